@@ -1,0 +1,94 @@
+#include "NumberText.h"
+
+#include <QLocale>
+#include <cmath>
+#include <limits>
+
+namespace Tavlo::Util::NumberText {
+
+QString Format(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    if (value == 0)
+        return QStringLiteral("0"); // also for -0
+    // Whole numbers within the exact integer range are written without exponent.
+    if (std::trunc(value) == value && std::fabs(value) < 1e21)
+        return QString::number(value, 'f', 0);
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+static bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
+}
+
+double Parse(QStringView text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && isBlank(text[b]))
+        ++b;
+    while (e > b && isBlank(text[e - 1]))
+        --e;
+    QStringView t = text.mid(b, e - b);
+    if (t.isEmpty())
+        return 0;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    if (t.size() > 2 && t[0] == u'0' && (t[1] == u'x' || t[1] == u'X')) {
+        double v = 0;
+        for (qsizetype i = 2; i < t.size(); ++i) {
+            char16_t c = t[i].unicode();
+            int d = c - '0';
+            if (c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
+            else if (!(c >= '0' && c <= '9'))
+                return nan;
+            v = v * 16 + d;
+        }
+        return v;
+    }
+    // Decimal: optional sign, digits with an optional fraction, optional exponent.
+    qsizetype i = 0;
+    if (t[i] == u'+' || t[i] == u'-')
+        ++i;
+    if (t.mid(i) == u"Infinity")
+        return t[0] == u'-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    bool digits = false;
+    while (i < t.size() && t[i] >= u'0' && t[i] <= u'9')
+        ++i, digits = true;
+    if (i < t.size() && t[i] == u'.') {
+        ++i;
+        while (i < t.size() && t[i] >= u'0' && t[i] <= u'9')
+            ++i, digits = true;
+    }
+    if (!digits)
+        return nan;
+    if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+            ++i;
+        bool expDigits = false;
+        while (i < t.size() && t[i] >= u'0' && t[i] <= u'9')
+            ++i, expDigits = true;
+        if (!expDigits)
+            return nan;
+    }
+    if (i != t.size())
+        return nan;
+    bool ok = false;
+    double v = QLocale::c().toDouble(t, &ok);
+    return ok ? v : nan;
+}
+
+double Parse(const char* utf8)
+{
+    if (!utf8 || !*utf8)
+        return 0;
+    return Parse(QString::fromUtf8(utf8));
+}
+
+} // namespace Tavlo::Util::NumberText

@@ -1,0 +1,75 @@
+#include "Trace.h"
+
+#include <QRegularExpression>
+
+Q_LOGGING_CATEGORY(lcTavloTrace, "tavlo.trace", QtWarningMsg)
+
+namespace Tavlo::Util::Trace {
+
+static std::function<void(const QString&)>& sink()
+{
+    static std::function<void(const QString&)> s;
+    return s;
+}
+
+void SetSink(std::function<void(const QString&)> s) { sink() = std::move(s); }
+
+bool Enabled() { return lcTavloTrace().isDebugEnabled(); }
+
+void SetEnabled(bool on) { const_cast<QLoggingCategory&>(lcTavloTrace()).setEnabled(QtDebugMsg, on); }
+
+void Write(const QString& line)
+{
+    const bool on = Enabled();
+    if (!on && !sink())
+        return;
+    const QString safe = Redact(line);
+    if (sink())
+        sink()(safe);
+    if (on)
+        qCDebug(lcTavloTrace).noquote() << safe;
+}
+
+bool IsSecretKey(QStringView key)
+{
+    return key.contains(u"Secret") || key.contains(u"Password") || key.contains(u"Key");
+}
+
+QString Redact(const QString& text)
+{
+    if (!text.contains(u"Secret") && !text.contains(u"Password") && !text.contains(u"Key"))
+        return text;
+    // key="K" ... value="V" and value="V" ... key="K" inside one tag.
+    static const QRegularExpression keyFirst(
+        QStringLiteral(R"((\bkey\s*=\s*(["'])([^"']*)\2[^<>]*?\bvalue\s*=\s*)(["'])([^"']*)\4)"));
+    static const QRegularExpression valueFirst(
+        QStringLiteral(R"((\bvalue\s*=\s*)(["'])([^"']*)\2([^<>]*?\bkey\s*=\s*(["'])([^"']*)\5))"));
+    QString out;
+    out.reserve(text.size());
+    qsizetype last = 0;
+    auto it = keyFirst.globalMatch(text);
+    while (it.hasNext()) {
+        auto m = it.next();
+        if (!IsSecretKey(m.capturedView(3)))
+            continue;
+        out += QStringView(text).mid(last, m.capturedStart(5) - last);
+        out += u"***";
+        last = m.capturedEnd(5);
+    }
+    out += QStringView(text).mid(last);
+    QString out2;
+    last = 0;
+    it = valueFirst.globalMatch(out);
+    while (it.hasNext()) {
+        auto m = it.next();
+        if (!IsSecretKey(m.capturedView(6)))
+            continue;
+        out2 += QStringView(out).mid(last, m.capturedStart(3) - last);
+        out2 += u"***";
+        last = m.capturedEnd(3);
+    }
+    out2 += QStringView(out).mid(last);
+    return out2;
+}
+
+} // namespace Tavlo::Util::Trace

@@ -1,0 +1,131 @@
+// Number text forms, the XML handle and trace redaction: everything else is written on these.
+#include "Util/NumberText.h"
+#include "Util/Trace.h"
+#include "Util/Xml.h"
+
+#include <QTest>
+#include <cmath>
+
+using namespace Tavlo::Util;
+
+class FoundationTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void format_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("integer") << 245.0 << "245";
+        QTest::newRow("negative") << -1.0 << "-1";
+        QTest::newRow("fraction") << 2.5 << "2.5";
+        QTest::newRow("shortest") << 0.1 << "0.1";
+        QTest::newRow("third") << 1.0 / 3 << "0.3333333333333333";
+        QTest::newRow("large integer") << 1234567890123.0 << "1234567890123";
+        QTest::newRow("negative zero") << -0.0 << "0";
+        QTest::newRow("nan") << std::nan("") << "NaN";
+    }
+    void format()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(NumberText::Format(value), text);
+        if (!std::isnan(value))
+            QCOMPARE(NumberText::Parse(text), value);
+    }
+
+    void parse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("blanks only") << "  " << 0.0;
+        QTest::newRow("decimal") << "12" << 12.0;
+        QTest::newRow("surrounding blanks") << " 12 " << 12.0;
+        QTest::newRow("fraction") << "-1.25" << -1.25;
+        QTest::newRow("exponent") << "1e3" << 1000.0;
+        QTest::newRow("hex") << "0x6B6663" << double(0x6B6663);
+        QTest::newRow("hex upper digits") << "0xFFFFFF" << double(0xFFFFFF);
+        QTest::newRow("number sign is no number") << "#6B6663" << std::nan("");
+        QTest::newRow("letters") << "abc" << std::nan("");
+        QTest::newRow("trailing garbage") << "12px" << std::nan("");
+        QTest::newRow("bare 0x") << "0x" << std::nan("");
+        QTest::newRow("bad hex digit") << "0xZZ" << std::nan("");
+        QTest::newRow("inner blank") << "1 2" << std::nan("");
+    }
+    void parse()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        const double got = NumberText::Parse(text);
+        if (std::isnan(value))
+            QVERIFY2(std::isnan(got), qPrintable(QString::number(got)));
+        else
+            QCOMPARE(got, value);
+        QCOMPARE(std::isnan(NumberText::Parse(text.toUtf8().constData())), std::isnan(got));
+    }
+
+    void xmlKeepsWhitespaceAndWritesRaw()
+    {
+        QString error;
+        XmlElement root = XmlElement::Parse(QByteArray("<Data>\n  <A x=\"1\"> </A>\n</Data>"), &error);
+        QVERIFY(error.isEmpty());
+        QCOMPARE(root.ChildNodes().size(), size_t(3)); // text, element, text
+        QCOMPARE(root.Children().size(), size_t(1));
+        QCOMPARE(root.FirstChild("A").Text(), QString(" "));
+        XmlElement made = XmlElement::Create("Data");
+        XmlElement child = made.AppendChild("Rec");
+        child.SetAttribute("B", QString("2"));
+        child.SetAttribute("A", QString("1 & <2>"));
+        child.SetAttribute("B", QString("3")); // keeps its place
+        QCOMPARE(made.ToString(), QString("<Data><Rec B=\"3\" A=\"1 &amp; &lt;2>\"/></Data>"));
+    }
+
+    void xmlCopyAndShare()
+    {
+        XmlElement root = XmlElement::Parse(QByteArray("<Data><Content id=\"1\"><Text/></Content></Data>"));
+        XmlElement shared = root.FirstChild("Content");
+        XmlElement copy = shared.DeepCopy();
+        shared.SetAttribute("id", "2");
+        QCOMPARE(copy.Attribute("id"), QString("1"));
+        QCOMPARE(root.ToString(), QString("<Data><Content id=\"2\"><Text/></Content></Data>"));
+        // A handle keeps its document alive after the root handle is gone.
+        root = XmlElement();
+        QCOMPARE(shared.Attribute("id"), QString("2"));
+        XmlElement empty;
+        QVERIFY(empty.IsNull());
+        QCOMPARE(empty.FirstChild("x").Attribute("y"), QString());
+        QVERIFY(empty.ToUtf8().isEmpty());
+    }
+
+    void xmlMalformedReportsPosition()
+    {
+        QString error;
+        QVERIFY(XmlElement::Parse(QByteArray("<Data><A></Data>"), &error).IsNull());
+        QVERIFY2(error.contains("offset"), qPrintable(error));
+        QVERIFY(XmlElement::Parse(QByteArray(""), &error).IsNull());
+        QVERIFY(!error.isEmpty());
+    }
+
+    void redactSecrets_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("secret") << R"(<S key="TwitterConsumerSecret" value="abc"/>)"
+                                << R"(<S key="TwitterConsumerSecret" value="***"/>)";
+        QTest::newRow("password value first") << R"(<S value="pw" key="NewsletterConfigPassword"/>)"
+                                              << R"(<S value="***" key="NewsletterConfigPassword"/>)";
+        QTest::newRow("key") << R"(<S key="BingKey" value="k1"/><S key="FontColor" value="0xFFFFFF"/>)"
+                             << R"(<S key="BingKey" value="***"/><S key="FontColor" value="0xFFFFFF"/>)";
+        QTest::newRow("plain") << R"(<S key="FontFamily" value="Arial"/>)" << R"(<S key="FontFamily" value="Arial"/>)";
+    }
+    void redactSecrets()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(Trace::Redact(text), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(FoundationTest)
+#include "tst_foundation.moc"
