@@ -1,0 +1,30 @@
+#pragma once
+#include <QImage>
+#include <QObject>
+#include <QUrl>
+
+namespace Tavlo::Core::Platform {
+
+// One bitmap load: exactly one of completed / failed is emitted, later, from the event loop.
+class BitmapRequest : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    QUrl url;
+    virtual void Abort() {}
+
+signals:
+    void completed(const QImage& image);
+    void failed(const QString& message);
+};
+
+class IBitmapLoader
+{
+public:
+    virtual ~IBitmapLoader() = default;
+    // The caller owns the request (parent it or delete it after a notice).
+    virtual BitmapRequest* Load(const QUrl& url, QObject* parent) = 0;
+};
+
+} // namespace Tavlo::Core::Platform

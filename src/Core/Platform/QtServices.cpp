@@ -1,0 +1,182 @@
+#include "QtServices.h"
+
+#include "Services.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTimer>
+#include <QUuid>
+#include <cmath>
+
+namespace Tavlo::Core::Platform {
+
+namespace {
+class QtLocalStoreFile : public ILocalStoreFile
+{
+public:
+    explicit QtLocalStoreFile(const QString& path) : _Settings(path, QSettings::IniFormat) {}
+    QVariant Read(const QString& key) const override { return _Settings.value(key); }
+    bool Contains(const QString& key) const override { return _Settings.contains(key); }
+    void Write(const QString& key, const QVariant& value) override { _Settings.setValue(key, value); }
+    bool Flush() override
+    {
+        _Settings.sync();
+        return _Settings.status() == QSettings::NoError;
+    }
+
+private:
+    QSettings _Settings;
+};
+} // namespace
+
+QString QtLocalStore::FilePath(const QString& name)
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(dir);
+    return dir + u'/' + name + QStringLiteral(".ini");
+}
+
+std::unique_ptr<ILocalStoreFile> QtLocalStore::Open(const QString& name)
+{
+    return std::make_unique<QtLocalStoreFile>(FilePath(name));
+}
+
+QString QtUniqueId::NewId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+QString QtDeviceInfo::OSText() const
+{
+    return _OS.isEmpty() ? QSysInfo::prettyProductName() : _OS;
+}
+
+QString QtDeviceInfo::RuntimeVersionText() const
+{
+    if (!_Runtime.isEmpty()) return _Runtime;
+    return QSysInfo::productType().toUpper().left(3) + u' ' + QString::fromLatin1(qVersion());
+}
+
+QStringList QtDeviceInfo::PreferredLanguages() const
+{
+    return QLocale::system().uiLanguages();
+}
+
+int QtDeviceInfo::DensityClassForDpi(double dpi)
+{
+    static const int classes[] = {120, 160, 240, 320, 480, 640};
+    int best = 160;
+    double bestDistance = 1e9;
+    for (int c : classes) {
+        const double d = std::abs(dpi - c);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = c;
+        }
+    }
+    return best;
+}
+
+int QtDeviceInfo::DensityClass() const
+{
+    return _DensityClass > 0 ? _DensityClass : DensityClassForDpi(Dpi());
+}
+
+QSize QtDeviceInfo::Resolution() const
+{
+    if (_Resolution.isValid()) return _Resolution;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? (screen->size() * screen->devicePixelRatio()) : QSize();
+}
+
+double QtDeviceInfo::Dpi() const
+{
+    if (_DensityClass > 0) return _DensityClass;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->physicalDotsPerInch() : 160;
+}
+
+bool QtUrlOpener::Open(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+void QtAppExit::Exit(int code)
+{
+    // Leave the current handler first: ending inside a signal of a dying object is not safe.
+    QTimer::singleShot(0, qApp, [code] { QCoreApplication::exit(code); });
+}
+
+qint64 QtClock::NowMs() const
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+namespace {
+class QtBitmapRequest : public BitmapRequest
+{
+public:
+    QtBitmapRequest(const QUrl& u, QObject* parent) : BitmapRequest(parent)
+    {
+        url = u;
+        if (u.isLocalFile() || u.scheme() == u"qrc") {
+            const QString path = u.isLocalFile() ? u.toLocalFile() : u':' + u.path();
+            QTimer::singleShot(0, this, [this, path] {
+                QImage image(path);
+                if (image.isNull())
+                    emit failed(QStringLiteral("Cannot load ") + url.toString());
+                else
+                    emit completed(image);
+            });
+            return;
+        }
+        QNetworkRequest request(u);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+        _Reply = Services::Instance().NetworkAccessManager()->get(request);
+        connect(_Reply, &QNetworkReply::finished, this, [this] {
+            QNetworkReply* reply = _Reply;
+            _Reply = nullptr;
+            reply->deleteLater();
+            if (reply->error() != QNetworkReply::NoError) {
+                emit failed(reply->errorString());
+                return;
+            }
+            QImage image;
+            if (!image.loadFromData(reply->readAll()))
+                emit failed(QStringLiteral("Cannot decode ") + url.toString());
+            else
+                emit completed(image);
+        });
+    }
+    ~QtBitmapRequest() override { Abort(); }
+    void Abort() override
+    {
+        if (QNetworkReply* reply = _Reply) {
+            _Reply = nullptr;
+            reply->disconnect(this);
+            reply->abort();
+            reply->deleteLater();
+        }
+    }
+
+private:
+    QPointer<QNetworkReply> _Reply;
+};
+} // namespace
+
+BitmapRequest* QtBitmapLoader::Load(const QUrl& url, QObject* parent)
+{
+    return new QtBitmapRequest(url, parent);
+}
+
+} // namespace Tavlo::Core::Platform

@@ -1,0 +1,61 @@
+#pragma once
+// The one registry of platform services. Each starts as its Qt implementation; tests install fakes
+// (Fakes.h) with the setters and go back with Reset().
+#include "IAppExit.h"
+#include "IBitmapLoader.h"
+#include "IClock.h"
+#include "IDeviceInfo.h"
+#include "ILocalStore.h"
+#include "ISoundPlayer.h"
+#include "IUniqueId.h"
+#include "IUrlOpener.h"
+
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace Tavlo::Core::Platform {
+
+class Services
+{
+public:
+    static Services& Instance();
+
+    ILocalStore& LocalStore() const { return *_LocalStore; }
+    IUniqueId& UniqueId() const { return *_UniqueId; }
+    IDeviceInfo& DeviceInfo() const { return *_DeviceInfo; }
+    IUrlOpener& UrlOpener() const { return *_UrlOpener; }
+    IAppExit& AppExit() const { return *_AppExit; }
+    ISoundPlayer& SoundPlayer() const { return *_SoundPlayer; }
+    IClock& Clock() const { return *_Clock; }
+    IBitmapLoader& BitmapLoader() const { return *_BitmapLoader; }
+    // The app's one network access manager (with a disk cache), created on first use.
+    QNetworkAccessManager* NetworkAccessManager();
+
+    void SetLocalStore(std::shared_ptr<ILocalStore> s) { _LocalStore = std::move(s); }
+    void SetUniqueId(std::shared_ptr<IUniqueId> s) { _UniqueId = std::move(s); }
+    void SetDeviceInfo(std::shared_ptr<IDeviceInfo> s) { _DeviceInfo = std::move(s); }
+    void SetUrlOpener(std::shared_ptr<IUrlOpener> s) { _UrlOpener = std::move(s); }
+    void SetAppExit(std::shared_ptr<IAppExit> s) { _AppExit = std::move(s); }
+    void SetSoundPlayer(std::shared_ptr<ISoundPlayer> s) { _SoundPlayer = std::move(s); }
+    void SetClock(std::shared_ptr<IClock> s) { _Clock = std::move(s); }
+    void SetBitmapLoader(std::shared_ptr<IBitmapLoader> s) { _BitmapLoader = std::move(s); }
+    void SetNetworkAccessManager(QNetworkAccessManager* manager);
+
+    // Back to the Qt implementations.
+    void Reset();
+
+private:
+    Services();
+    std::shared_ptr<ILocalStore> _LocalStore;
+    std::shared_ptr<IUniqueId> _UniqueId;
+    std::shared_ptr<IDeviceInfo> _DeviceInfo;
+    std::shared_ptr<IUrlOpener> _UrlOpener;
+    std::shared_ptr<IAppExit> _AppExit;
+    std::shared_ptr<ISoundPlayer> _SoundPlayer;
+    std::shared_ptr<IClock> _Clock;
+    std::shared_ptr<IBitmapLoader> _BitmapLoader;
+    QNetworkAccessManager* _Network = nullptr;
+};
+
+} // namespace Tavlo::Core::Platform

@@ -1,0 +1,204 @@
+#include "PopUpManager.h"
+
+#include <QSGSimpleRectNode>
+
+namespace Tavlo::Core {
+
+namespace {
+// Input-eating dimmer beneath a modal pop-up.
+class Scrim : public QQuickItem
+{
+public:
+    explicit Scrim(QQuickItem* parent) : QQuickItem(parent)
+    {
+        setFlag(ItemHasContents, true);
+        setAcceptedMouseButtons(Qt::AllButtons);
+        setAcceptHoverEvents(true);
+        setAcceptTouchEvents(true);
+        setObjectName(QStringLiteral("popUpScrim"));
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseMoveEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
+    void wheelEvent(QWheelEvent* e) override { e->accept(); }
+    void touchEvent(QTouchEvent* e) override { e->accept(); }
+    void hoverEnterEvent(QHoverEvent* e) override { e->accept(); }
+    void hoverMoveEvent(QHoverEvent* e) override { e->accept(); }
+
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override
+    {
+        auto* node = static_cast<QSGSimpleRectNode*>(old);
+        if (!node) node = new QSGSimpleRectNode(boundingRect(), QColor(0, 0, 0, 90));
+        node->setRect(boundingRect());
+        return node;
+    }
+    void geometryChange(const QRectF& n, const QRectF& o) override
+    {
+        QQuickItem::geometryChange(n, o);
+        update();
+    }
+};
+
+void fill(QQuickItem* item, QQuickItem* over)
+{
+    item->setPosition({0, 0});
+    item->setSize(over->size());
+}
+} // namespace
+
+PopUpManager& PopUpManager::Instance()
+{
+    static PopUpManager* manager = new PopUpManager; // lives for the whole run
+    return *manager;
+}
+
+void PopUpManager::SetRoot(QQuickItem* applicationItem)
+{
+    if (_Root == applicationItem) return;
+    Clear();
+    if (_Layer) _Layer->deleteLater();
+    _Layer = nullptr;
+    _Root = applicationItem;
+    ensureLayer();
+}
+
+void PopUpManager::ensureLayer()
+{
+    if (_Layer || !_Root) return;
+    _Layer = new QQuickItem(_Root);
+    _Layer->setObjectName(QStringLiteral("popUpLayer"));
+    _Layer->setZ(1e6);
+    fill(_Layer, _Root);
+    auto relayout = [this] {
+        if (!_Layer || !_Root) return;
+        fill(_Layer, _Root);
+        for (const Entry& e : std::as_const(_Entries))
+            if (e.scrim) fill(e.scrim, _Layer);
+        recenterAll();
+    };
+    connect(_Root, &QQuickItem::widthChanged, _Layer, relayout);
+    connect(_Root, &QQuickItem::heightChanged, _Layer, relayout);
+}
+
+qsizetype PopUpManager::indexOf(const QQuickItem* popUp) const
+{
+    for (qsizetype i = 0; i < _Entries.size(); ++i)
+        if (_Entries[i].key == popUp) return i;
+    return -1;
+}
+
+void PopUpManager::AddPopUp(QQuickItem* popUp, bool modal, Ownership ownership)
+{
+    if (!popUp || indexOf(popUp) >= 0) return;
+    ensureLayer();
+    if (!_Layer) {
+        qWarning("PopUpManager: no application item set; pop-up not shown");
+        return;
+    }
+    Entry entry;
+    entry.key = popUp;
+    entry.popUp = popUp;
+    entry.ownership = ownership;
+    if (modal) {
+        entry.scrim = new Scrim(_Layer);
+        fill(entry.scrim, _Layer);
+    }
+    popUp->setParentItem(_Layer);
+    if (ownership == Ownership::Layer) popUp->setParent(_Layer);
+    // A pop-up deleted by someone else takes its scrim with it.
+    connect(popUp, &QObject::destroyed, this, [this, popUp] { forget(popUp); });
+    _Entries.append(entry);
+    restack();
+    popUp->forceActiveFocus();
+    emit popUpAdded(popUp);
+}
+
+void PopUpManager::restack()
+{
+    qreal z = 0;
+    for (const Entry& e : std::as_const(_Entries)) {
+        if (e.scrim) e.scrim->setZ(z++);
+        if (e.popUp) e.popUp->setZ(z++);
+    }
+}
+
+void PopUpManager::center(Entry& entry)
+{
+    if (!entry.popUp || !_Layer) return;
+    QQuickItem* p = entry.popUp;
+    p->setPosition({(_Layer->width() - p->width()) / 2, (_Layer->height() - p->height()) / 2});
+}
+
+void PopUpManager::recenterAll()
+{
+    for (Entry& e : _Entries)
+        if (e.centered) center(e);
+}
+
+void PopUpManager::CenterPopUp(QQuickItem* popUp)
+{
+    const qsizetype i = indexOf(popUp);
+    if (i < 0) return;
+    Entry& entry = _Entries[i];
+    if (!entry.centered) {
+        entry.centered = true;
+        auto again = [this, popUp] {
+            const qsizetype at = indexOf(popUp);
+            if (at >= 0) center(_Entries[at]);
+        };
+        connect(popUp, &QQuickItem::widthChanged, this, again);
+        connect(popUp, &QQuickItem::heightChanged, this, again);
+    }
+    center(entry);
+}
+
+void PopUpManager::RemovePopUp(QQuickItem* popUp)
+{
+    const qsizetype i = indexOf(popUp);
+    if (i < 0) return;
+    Entry entry = _Entries.takeAt(i);
+    disconnect(popUp, nullptr, this, nullptr);
+    if (entry.scrim) entry.scrim->deleteLater();
+    if (entry.popUp) {
+        entry.popUp->setParentItem(nullptr);
+        if (entry.ownership == Ownership::Layer) entry.popUp->deleteLater();
+    }
+    restack();
+    emit popUpRemoved(popUp);
+}
+
+void PopUpManager::forget(QQuickItem* popUp)
+{
+    const qsizetype i = indexOf(popUp);
+    if (i < 0) return;
+    Entry entry = _Entries.takeAt(i);
+    if (entry.scrim) entry.scrim->deleteLater();
+    restack();
+    emit popUpRemoved(popUp);
+}
+
+bool PopUpManager::IsOpen(QQuickItem* popUp) const
+{
+    return popUp && indexOf(popUp) >= 0;
+}
+
+int PopUpManager::Count() const
+{
+    return int(_Entries.size());
+}
+
+QQuickItem* PopUpManager::Top() const
+{
+    return _Entries.isEmpty() ? nullptr : _Entries.last().popUp.data();
+}
+
+void PopUpManager::Clear()
+{
+    while (!_Entries.isEmpty())
+        RemovePopUp(const_cast<QQuickItem*>(_Entries.last().key));
+}
+
+} // namespace Tavlo::Core

@@ -1,0 +1,63 @@
+#pragma once
+// PopUpManager: the one pop-up layer above the application item. Newest pop-up on top; a modal
+// pop-up gets a scrim beneath it that eats all pointer, wheel and hover input, so nothing below it
+// can be used. Removed pop-ups are released (deleteLater) unless the caller keeps them.
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+
+namespace Tavlo::Core {
+
+class PopUpManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Ownership { Layer, Caller };
+
+    static PopUpManager& Instance();
+
+    // The application item the layer covers; pop-ups are laid out in its coordinates.
+    void SetRoot(QQuickItem* applicationItem);
+    QQuickItem* Root() const { return _Root; }
+    QQuickItem* Layer() const { return _Layer; }
+
+    void AddPopUp(QQuickItem* popUp, bool modal, Ownership ownership = Ownership::Layer);
+    // Centres the pop-up over the application item now and whenever either of them changes size.
+    void CenterPopUp(QQuickItem* popUp);
+    void RemovePopUp(QQuickItem* popUp);
+    bool IsOpen(QQuickItem* popUp) const;
+    int Count() const;
+    // The pop-up on top, or nullptr.
+    QQuickItem* Top() const;
+    // Removes every pop-up (tests, shutdown).
+    void Clear();
+
+signals:
+    void popUpAdded(QQuickItem* popUp);
+    void popUpRemoved(QQuickItem* popUp);
+
+private:
+    PopUpManager() = default;
+    struct Entry
+    {
+        const QQuickItem* key = nullptr; // identity, also while the pop-up is being destroyed
+        QPointer<QQuickItem> popUp;
+        QPointer<QQuickItem> scrim;
+        bool centered = false;
+        Ownership ownership = Ownership::Layer;
+    };
+    qsizetype indexOf(const QQuickItem* popUp) const;
+    void ensureLayer();
+    void restack();
+    void center(Entry& entry);
+    void recenterAll();
+    void forget(QQuickItem* popUp);
+
+    QPointer<QQuickItem> _Root;
+    QPointer<QQuickItem> _Layer;
+    QList<Entry> _Entries;
+};
+
+} // namespace Tavlo::Core

@@ -1,0 +1,241 @@
+#include "SkinnableComponent.h"
+
+#include "Util/Trace.h"
+
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+
+namespace Tavlo::Core {
+
+namespace {
+struct SkinRegistry
+{
+    QStringList searchPaths;
+    QPointer<QQmlEngine> engine;
+    QHash<QString, QUrl> overrides;
+    QHash<QString, QPointer<QObject>> contextObjects;
+};
+
+SkinRegistry& registry()
+{
+    static SkinRegistry r;
+    return r;
+}
+
+bool urlExists(const QUrl& url)
+{
+    if (url.scheme() == u"qrc") return QFile::exists(u':' + url.path());
+    if (url.isLocalFile()) return QFile::exists(url.toLocalFile());
+    return !url.isEmpty();
+}
+
+QQuickItem* findPart(QQuickItem* root, const QString& name)
+{
+    if (!root) return nullptr;
+    if (root->objectName() == name) return root;
+    const auto children = root->childItems();
+    for (QQuickItem* child : children)
+        if (QQuickItem* hit = findPart(child, name)) return hit;
+    return nullptr;
+}
+} // namespace
+
+SkinnableComponent::SkinnableComponent(QQuickItem* parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, false);
+}
+
+SkinnableComponent::~SkinnableComponent() = default;
+
+QString SkinnableComponent::skinState() const
+{
+    return _StateComputed ? _SkinState : getCurrentSkinState();
+}
+
+void SkinnableComponent::invalidateSkinState()
+{
+    const QString state = getCurrentSkinState();
+    const bool changed = !_StateComputed || state != _SkinState;
+    _SkinState = state;
+    _StateComputed = true;
+    if (changed) emit skinStateChanged();
+}
+
+QString SkinnableComponent::getCurrentSkinState() const
+{
+    return QStringLiteral("normal");
+}
+
+QString SkinnableComponent::skinClassName() const
+{
+    QString name = QString::fromLatin1(metaObject()->className());
+    const qsizetype colon = name.lastIndexOf(u':');
+    if (colon >= 0) name = name.mid(colon + 1);
+    return name + QStringLiteral("Skin");
+}
+
+QQuickItem* SkinnableComponent::skinPart(const QString& objectName) const
+{
+    if (!_Skin) return nullptr;
+    if (QQuickItem* hit = findPart(_Skin, objectName)) return hit;
+    // Parts that are not (yet) in the visual tree, e.g. inside a state's PropertyChanges.
+    return _Skin->findChild<QQuickItem*>(objectName);
+}
+
+void SkinnableComponent::AddSkinSearchPath(const QString& qrcPrefix)
+{
+    auto& paths = registry().searchPaths;
+    paths.removeAll(qrcPrefix);
+    paths.prepend(qrcPrefix);
+}
+
+void SkinnableComponent::SetDefaultEngine(QQmlEngine* engine)
+{
+    registry().engine = engine;
+}
+
+QQmlEngine* SkinnableComponent::DefaultEngine()
+{
+    return registry().engine;
+}
+
+void SkinnableComponent::SetSkinOverride(const QString& skinClassName, const QUrl& url)
+{
+    if (url.isEmpty())
+        registry().overrides.remove(skinClassName);
+    else
+        registry().overrides.insert(skinClassName, url);
+}
+
+void SkinnableComponent::SetSkinContextObject(const QString& name, QObject* object)
+{
+    if (object)
+        registry().contextObjects.insert(name, object);
+    else
+        registry().contextObjects.remove(name);
+}
+
+QUrl SkinnableComponent::ResolveSkinUrl(const QString& skinClassName)
+{
+    const auto& r = registry();
+    if (auto it = r.overrides.constFind(skinClassName); it != r.overrides.constEnd()) return *it;
+    for (const QString& prefix : r.searchPaths) {
+        const QUrl url(prefix + skinClassName + QStringLiteral(".qml"));
+        if (urlExists(url)) return url;
+    }
+    return {};
+}
+
+void SkinnableComponent::createSkin()
+{
+    if (_Skin || _CreatingSkin || _SkinAttempted) return;
+    QQmlEngine* engine = qmlEngine(this);
+    if (!engine) engine = DefaultEngine();
+    if (!engine) return; // tried again once an engine or a window is there
+    _CreatingSkin = true;
+    _SkinAttempted = true;
+    invalidateSkinState(); // the skin starts in the right state, without a transition
+
+    const QString className = skinClassName();
+    const QUrl url = ResolveSkinUrl(className);
+    if (url.isEmpty()) {
+        qWarning("SkinnableComponent: no skin %s", qPrintable(className));
+        Util::Trace::Write(QStringLiteral("SkinnableComponent: no skin ") + className);
+    } else {
+        QQmlComponent component(engine, url, QQmlComponent::PreferSynchronous);
+        if (component.isError()) {
+            qWarning().noquote() << "SkinnableComponent:" << component.errorString();
+            Util::Trace::Write(QStringLiteral("SkinnableComponent: ") + component.errorString());
+        } else {
+            QQmlContext* parentContext = qmlContext(this) ? qmlContext(this) : engine->rootContext();
+            auto* context = new QQmlContext(parentContext, this);
+            context->setContextProperty(QStringLiteral("hostComponent"), this);
+            for (auto it = registry().contextObjects.cbegin(); it != registry().contextObjects.cend(); ++it)
+                context->setContextProperty(it.key(), it.value().data());
+            QObject* object = component.beginCreate(context);
+            if (object && object->metaObject()->indexOfProperty("hostComponent") >= 0)
+                component.setInitialProperties(
+                    object, {{QStringLiteral("hostComponent"), QVariant::fromValue<QObject*>(this)}});
+            auto* item = qobject_cast<QQuickItem*>(object);
+            if (item) {
+                QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+                item->setParent(this);
+                item->setParentItem(this);
+            }
+            if (object) component.completeCreate();
+            if (!item) {
+                delete object;
+                qWarning().noquote() << "SkinnableComponent: skin" << className << "is not an item"
+                                     << component.errorString();
+            } else {
+                _Skin = item;
+                followSkinImplicitSize();
+                layoutSkin();
+            }
+        }
+    }
+    _CreatingSkin = false;
+
+    try {
+        const QStringList required = requiredSkinParts();
+        for (const QString& name : required) {
+            if (QQuickItem* part = skinPart(name)) {
+                partAdded(name, part);
+            } else {
+                qWarning("%s: required skin part %s is missing", qPrintable(className), qPrintable(name));
+                Util::Trace::Write(className + QStringLiteral(": required skin part missing: ") + name);
+            }
+        }
+        const QStringList optional = optionalSkinParts();
+        for (const QString& name : optional)
+            if (QQuickItem* part = skinPart(name)) partAdded(name, part);
+        _CreationComplete = true;
+        emit skinChanged();
+        onCreationComplete();
+        emit creationComplete();
+    } catch (const std::exception& e) {
+        // Never let a component's fault cross the event loop.
+        _CreationComplete = true;
+        Util::Trace::Write(className + QStringLiteral(": creation failed: ") + QString::fromUtf8(e.what()));
+        qWarning("%s: creation failed: %s", qPrintable(className), e.what());
+    }
+}
+
+void SkinnableComponent::componentComplete()
+{
+    QQuickItem::componentComplete();
+    if (qmlEngine(this)) createSkin();
+}
+
+void SkinnableComponent::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange && value.window && isComponentComplete()) createSkin();
+}
+
+void SkinnableComponent::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) layoutSkin();
+}
+
+void SkinnableComponent::layoutSkin()
+{
+    if (!_Skin) return;
+    _Skin->setPosition({0, 0});
+    _Skin->setSize(size());
+}
+
+void SkinnableComponent::followSkinImplicitSize()
+{
+    auto update = [this] {
+        if (_Skin) setImplicitSize(_Skin->implicitWidth(), _Skin->implicitHeight());
+    };
+    connect(_Skin, &QQuickItem::implicitWidthChanged, this, update);
+    connect(_Skin, &QQuickItem::implicitHeightChanged, this, update);
+    update();
+}
+
+} // namespace Tavlo::Core

@@ -1,0 +1,78 @@
+#pragma once
+// SkinnableComponent: behaviour in C++, the look in "<ClassName>Skin.qml". The skin is created with
+// `hostComponent` (this object) as initial and context property, is parented to the component and
+// fills it; the component's implicit size follows the skin's. Skins follow `skinState` with their
+// QML states; C++ decides the state in getCurrentSkinState() and refreshes it with invalidateSkinState().
+#include <QHash>
+#include <QPointer>
+#include <QQuickItem>
+#include <QUrl>
+
+class QQmlEngine;
+
+namespace Tavlo::Core {
+
+class SkinnableComponent : public QQuickItem
+{
+    Q_OBJECT
+    Q_PROPERTY(QString skinState READ skinState NOTIFY skinStateChanged FINAL)
+
+public:
+    explicit SkinnableComponent(QQuickItem* parent = nullptr);
+    ~SkinnableComponent() override;
+
+    QString skinState() const;
+    // Recomputes getCurrentSkinState() and emits skinStateChanged when it changed.
+    Q_INVOKABLE void invalidateSkinState();
+
+    QQuickItem* skin() const { return _Skin; }
+    // The skin's descendant with this objectName, or nullptr.
+    Q_INVOKABLE QQuickItem* skinPart(const QString& objectName) const;
+    bool isCreationComplete() const { return _CreationComplete; }
+
+    // Loads the skin now if it is not loaded. Runs by itself once the component has an engine or a
+    // window; from C++ it can be called as soon as a default engine is set.
+    void createSkin();
+
+    // Skins are looked up as "<prefix><ClassName>Skin.qml" under each prefix, newest prefix first.
+    static void AddSkinSearchPath(const QString& qrcPrefix);
+    static void SetDefaultEngine(QQmlEngine* engine);
+    static QQmlEngine* DefaultEngine();
+    // Replaces the skin of a class (tests use an empty skin); an empty url removes the override.
+    static void SetSkinOverride(const QString& skinClassName, const QUrl& url);
+    // Extra context properties every skin sees (e.g. the app settings object under "appSettings").
+    static void SetSkinContextObject(const QString& name, QObject* object);
+    // The url a skin class resolves to, empty when none is found.
+    static QUrl ResolveSkinUrl(const QString& skinClassName);
+
+signals:
+    void skinStateChanged();
+    void creationComplete();
+    void skinChanged();
+
+protected:
+    virtual QString getCurrentSkinState() const;
+    virtual QString skinClassName() const;
+    // Parts the behaviour needs; a missing one is reported (warning and trace), the component stays usable.
+    virtual QStringList requiredSkinParts() const { return {}; }
+    virtual QStringList optionalSkinParts() const { return {}; }
+    virtual void partAdded(const QString& name, QQuickItem* part) {}
+    virtual void onCreationComplete() {}
+
+    void componentComplete() override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+private:
+    void layoutSkin();
+    void followSkinImplicitSize();
+
+    QPointer<QQuickItem> _Skin;
+    QString _SkinState;
+    bool _StateComputed = false;
+    bool _CreatingSkin = false;
+    bool _SkinAttempted = false;
+    bool _CreationComplete = false;
+};
+
+} // namespace Tavlo::Core

@@ -1,0 +1,111 @@
+#include "Core/Platform/QtServices.h"
+#include "Core/Platform/QtSound.h"
+
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+#include <QtEndian>
+
+using namespace Tavlo::Core::Platform;
+
+namespace {
+// A WAV header: RIFF, an optional extra chunk, "fmt " with the byte rate, then "data".
+QByteArray makeWav(quint32 byteRate, quint32 dataSize, bool extraChunk)
+{
+    auto le32 = [](quint32 v) {
+        QByteArray b(4, 0);
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    auto le16 = [](quint16 v) {
+        QByteArray b(2, 0);
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    QByteArray h = "RIFF" + le32(36 + dataSize) + "WAVE";
+    if (extraChunk) h += "LIST" + le32(3) + "abc" + QByteArray(1, 0); // odd size is padded
+    h += "fmt " + le32(16) + le16(1) + le16(2) + le32(byteRate / 4) + le32(byteRate) + le16(4) + le16(16);
+    h += "data" + le32(dataSize);
+    return h;
+}
+} // namespace
+
+class TestCorePlatform : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void wavHeader_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("rate");
+        QTest::addColumn<qint64>("offset");
+        const QByteArray plain = makeWav(176400, 1000, false);
+        const QByteArray extra = makeWav(88200, 1000, true);
+        QTest::newRow("plain") << plain << true << qint64(176400) << qint64(44);
+        QTest::newRow("extra chunk first") << extra << true << qint64(88200) << qint64(56);
+        QTest::newRow("cut before data") << plain.left(40) << false << qint64(0) << qint64(0);
+        QTest::newRow("not wav") << QByteArray("OggS0000000000000000") << false << qint64(0) << qint64(0);
+    }
+    void wavHeader()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(bool, ok);
+        QFETCH(qint64, rate);
+        QFETCH(qint64, offset);
+        qint64 gotRate = 0, gotOffset = 0, size = 0;
+        QCOMPARE(QtSound::ParseWavHeader(head, &gotRate, &gotOffset, &size), ok);
+        if (ok) {
+            QCOMPARE(gotRate, rate);
+            QCOMPARE(gotOffset, offset);
+            QCOMPARE(size, qint64(1000));
+        }
+    }
+
+    void densityClass_data()
+    {
+        QTest::addColumn<double>("dpi");
+        QTest::addColumn<int>("cls");
+        QTest::newRow("desktop 96") << 96.0 << 120;
+        QTest::newRow("150") << 150.0 << 160;
+        QTest::newRow("230") << 230.0 << 240;
+        QTest::newRow("326") << 326.0 << 320;
+        QTest::newRow("460") << 460.0 << 480;
+    }
+    void densityClass()
+    {
+        QFETCH(double, dpi);
+        QFETCH(int, cls);
+        QCOMPARE(QtDeviceInfo::DensityClassForDpi(dpi), cls);
+    }
+
+    void uniqueIdForm()
+    {
+        static const QRegularExpression form(
+            QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+        QtUniqueId ids;
+        const QString a = ids.NewId(), b = ids.NewId();
+        QVERIFY2(form.match(a).hasMatch(), qPrintable(a));
+        QVERIFY(a != b);
+    }
+
+    void localStoreSurvivesReopen()
+    {
+        QtLocalStore store;
+        QFile::remove(QtLocalStore::FilePath(QStringLiteral("Sorvi-Tavlo-test")));
+        {
+            auto file = store.Open(QStringLiteral("Sorvi-Tavlo-test"));
+            QVERIFY(!file->Contains(QStringLiteral("DeviceIdentifier")));
+            file->Write(QStringLiteral("DeviceIdentifier"), QStringLiteral("X"));
+            QVERIFY(file->Flush());
+        }
+        auto again = store.Open(QStringLiteral("Sorvi-Tavlo-test"));
+        QCOMPARE(again->Read(QStringLiteral("DeviceIdentifier")).toString(), QStringLiteral("X"));
+        QFile::remove(QtLocalStore::FilePath(QStringLiteral("Sorvi-Tavlo-test")));
+    }
+};
+
+QTEST_MAIN(TestCorePlatform)
+#include "tst_coreplatform.moc"

@@ -1,0 +1,162 @@
+#include "Core/PopUpManager.h"
+#include "Core/SkinnableComponent.h"
+#include "Core/SorviApplication.h"
+#include "Util/Trace.h"
+
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Tavlo::Core;
+
+// A component whose state and parts the test controls.
+class Probe : public SkinnableComponent
+{
+    Q_OBJECT
+public:
+    QString state = QStringLiteral("normal");
+    QStringList required{QStringLiteral("partA")};
+    QStringList added;
+    int completions = 0;
+
+protected:
+    QString getCurrentSkinState() const override { return state; }
+    QStringList requiredSkinParts() const override { return required; }
+    void partAdded(const QString& name, QQuickItem*) override { added << name; }
+    void onCreationComplete() override { ++completions; }
+};
+
+class TestSkinnableComponent : public QObject
+{
+    Q_OBJECT
+    QQmlEngine* _Engine = nullptr;
+    QQuickWindow* _Window = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        _Engine = new QQmlEngine(this);
+        SkinnableComponent::SetDefaultEngine(_Engine);
+        SkinnableComponent::AddSkinSearchPath(QStringLiteral("qrc:/coretest/skins/"));
+        _Window = new QQuickWindow;
+        _Window->resize(400, 300);
+    }
+    void cleanupTestCase() { delete _Window; }
+
+    void skinLoadsOnSceneAndFollowsState()
+    {
+        Probe p;
+        QCOMPARE(p.skin(), nullptr);
+        QSignalSpy done(&p, &SkinnableComponent::creationComplete);
+        p.setParentItem(_Window->contentItem());
+        QVERIFY(p.isCreationComplete());
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(p.completions, 1);
+        QCOMPARE(p.added, QStringList{QStringLiteral("partA")});
+        QVERIFY(p.skin());
+        QCOMPARE(p.skin()->parentItem(), &p);
+        // Implicit size comes from the skin; the skin fills the component.
+        QCOMPARE(p.implicitWidth(), 120.0);
+        p.setSize({300, 90});
+        QCOMPARE(p.skin()->width(), 300.0);
+        QCOMPARE(p.skin()->height(), 90.0);
+
+        QQuickItem* part = p.skinPart(QStringLiteral("partA"));
+        QVERIFY(part);
+        QVERIFY(!part->isVisible());
+        QSignalSpy stateSpy(&p, &SkinnableComponent::skinStateChanged);
+        p.state = QStringLiteral("alt");
+        p.invalidateSkinState();
+        QCOMPARE(p.skinState(), QStringLiteral("alt"));
+        QCOMPARE(stateSpy.count(), 1);
+        QVERIFY(part->isVisible());
+        p.invalidateSkinState(); // unchanged: no signal
+        QCOMPARE(stateSpy.count(), 1);
+        p.createSkin(); // loaded once only
+        QCOMPARE(done.count(), 1);
+    }
+
+    void overrideAndMissingParts()
+    {
+        SkinnableComponent::SetSkinOverride(QStringLiteral("ProbeSkin"),
+                                            QUrl(QStringLiteral("qrc:/coretest/skins/EmptySkin.qml")));
+        QStringList trace;
+        Tavlo::Util::Trace::SetSink([&](const QString& l) { trace << l; });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("required skin part partA is missing"));
+        Probe p;
+        p.createSkin(); // from C++ with the default engine, no window needed
+        Tavlo::Util::Trace::SetSink({});
+        SkinnableComponent::SetSkinOverride(QStringLiteral("ProbeSkin"), {});
+        QVERIFY(p.isCreationComplete());
+        QVERIFY(p.added.isEmpty());
+        QCOMPARE(p.skinPart(QStringLiteral("partA")), nullptr);
+        QVERIFY(!trace.filter(QStringLiteral("partA")).isEmpty());
+    }
+
+    void popUpLayerStacksAndBlocks()
+    {
+        auto& pm = PopUpManager::Instance();
+        QQuickItem root(_Window->contentItem());
+        root.setSize({1000, 600});
+        pm.SetRoot(&root);
+        auto* a = new QQuickItem;
+        a->setSize({200, 100});
+        QPointer<QQuickItem> kept = new QQuickItem;
+        pm.AddPopUp(a, true);
+        pm.CenterPopUp(a);
+        QCOMPARE(a->position(), QPointF(400, 250));
+        pm.AddPopUp(kept, false, PopUpManager::Ownership::Caller);
+        QCOMPARE(pm.Count(), 2);
+        QCOMPARE(pm.Top(), kept.data());
+        QVERIFY(kept->z() > a->z());
+        // The modal scrim covers the application beneath its pop-up.
+        QQuickItem* scrim = pm.Layer()->findChild<QQuickItem*>(QStringLiteral("popUpScrim"));
+        QVERIFY(scrim);
+        QCOMPARE(scrim->size(), QSizeF(1000, 600));
+        QVERIFY(scrim->z() < a->z());
+        // Centred pop-ups follow a resize of the application.
+        root.setWidth(800);
+        QCOMPARE(a->x(), 300.0);
+
+        QPointer<QQuickItem> released = a;
+        pm.RemovePopUp(a);
+        pm.RemovePopUp(kept);
+        QVERIFY(!pm.IsOpen(a) && !pm.IsOpen(kept));
+        QCOMPARE(pm.Count(), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(released.isNull());
+        QVERIFY(!kept.isNull());
+        delete kept;
+
+        // A pop-up deleted by its owner leaves the layer with its scrim.
+        auto* b = new QQuickItem;
+        pm.AddPopUp(b, true);
+        delete b;
+        QCOMPARE(pm.Count(), 0);
+        pm.SetRoot(nullptr);
+    }
+
+    void applicationInstance()
+    {
+        QVERIFY(!SorviApplication::HasInstance());
+        try {
+            SorviApplication::instance();
+            QFAIL("no error");
+        } catch (const std::runtime_error& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Application instance not initialized!"));
+        }
+        {
+            SorviApplication app;
+            QCOMPARE(SorviApplication::instance(), &app);
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, app.scaleFactor());
+            app.updateStyleDefinition(QStringLiteral("global"), QStringLiteral("backgroundColor"), 0xFFFFFF);
+            QCOMPARE(app.style(QStringLiteral("global"), QStringLiteral("backgroundColor")).toInt(),
+                     0xFFFFFF);
+        }
+        QVERIFY(!SorviApplication::HasInstance());
+    }
+};
+
+QTEST_MAIN(TestSkinnableComponent)
+#include "tst_skinnablecomponent.moc"
