@@ -1,0 +1,244 @@
+#include "ContentView.h"
+
+#include "BL/AppSettingManager.h"
+#include "Viewer/Component/ContentControl.h"
+#include "Viewer/Component/VerticalGroup.h"
+#include "Core/SkinnableComponent.h"
+#include "Util/Trace.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+namespace Tavlo::Viewer {
+
+namespace {
+// A Flickable needs the QML engine; one component per engine, made on first use.
+QQuickItem* createFlickable(QQuickItem* parent)
+{
+    QQmlEngine* engine = Core::SkinnableComponent::DefaultEngine();
+    if (!engine)
+        return nullptr;
+    static QHash<QQmlEngine*, QPointer<QQmlComponent>> components;
+    QPointer<QQmlComponent>& component = components[engine];
+    if (!component) {
+        component = new QQmlComponent(engine, engine);
+        component->setData("import QtQuick\n"
+                           "Flickable { clip: true; flickableDirection: Flickable.VerticalFlick;"
+                           " boundsBehavior: Flickable.StopAtBounds; pixelAligned: true }",
+                           QUrl());
+    }
+    QObject* object = component->create();
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item) {
+        Util::Trace::Write(QStringLiteral("ContentView: no scroller: ") + component->errorString());
+        delete object;
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+    item->setParent(parent);
+    item->setParentItem(parent);
+    return item;
+}
+
+QQuickItem* scrollerContent(QQuickItem* scroller)
+{
+    auto* content = scroller->property("contentItem").value<QQuickItem*>();
+    return content ? content : scroller;
+}
+} // namespace
+
+ContentView::ContentView(const Util::XmlElement& contentXML, QQuickItem* parent)
+    : QQuickItem(parent), _ContentXML(contentXML),
+      _ContentViewInitTime(double(BL::AppSettingManager::CurrentTimeMs()))
+{
+    // contentGroup is the view itself: title bar on top, the scroller filling the rest.
+    CreateScroller();
+}
+
+ContentView::~ContentView() = default;
+
+void ContentView::CreateScroller()
+{
+    _ContentScroller = createFlickable(this);
+    if (!_ContentScroller) {
+        // Without an engine (unit tests) a clipping item stands in; nothing scrolls.
+        _ContentScroller = new QQuickItem(this);
+        _ContentScroller->setClip(true);
+    }
+    _ContentScroller->setObjectName(QStringLiteral("contentScroller"));
+    _ContentContainer = new VerticalGroup(scrollerContent(_ContentScroller));
+    _ContentContainer->setParent(this);
+    _ContentContainer->setObjectName(QStringLiteral("contentContainer"));
+    _ContentContainer->SetFillsHeight([](QQuickItem* child) {
+        auto* control = qobject_cast<ContentControl*>(child);
+        return control && control->FillsScrollArea();
+    });
+    connect(_ContentContainer, &QQuickItem::heightChanged, this, [this] {
+        if (_ContentScroller->metaObject()->indexOfProperty("contentHeight") >= 0)
+            _ContentScroller->setProperty("contentHeight", _ContentContainer->height());
+    });
+    SetVerticalScrollEnabled(true);
+}
+
+void ContentView::SetTitlebarControl(QQuickItem* titleBar)
+{
+    _TitleBar = titleBar;
+    if (!titleBar)
+        return;
+    titleBar->setParent(this);
+    titleBar->setParentItem(this);
+    titleBar->stackBefore(_ContentScroller);
+    if (titleBar->metaObject()->indexOfSignal("backButtonClick()") >= 0)
+        connect(titleBar, SIGNAL(backButtonClick()), this, SLOT(OnBackButtonClick()));
+    LayoutParts();
+}
+
+void ContentView::AddContentControl(ContentControl* control)
+{
+    control->setParent(this);
+    control->setParentItem(_ContentContainer);
+    _Controls.append(control);
+    if (control->EnableConfigurationEvent())
+        connect(control, &ContentControl::controlConfigurationChangedEvent, this,
+                &ContentView::OnConfigurationChanged);
+    if (control->EnableCustomBackButtonHandling())
+        connect(this, &ContentView::backButtonCustomEvent, control, [control] { control->CustomBackButtonHandler(); });
+    MergeControlFlags(control);
+    _ContentContainer->Relayout();
+}
+
+QList<ContentControl*> ContentView::ContentControls() const
+{
+    QList<ContentControl*> controls;
+    for (const auto& control : _Controls)
+        if (control)
+            controls.append(control);
+    return controls;
+}
+
+void ContentView::MergeControlFlags(ContentControl* control)
+{
+    SetVerticalScrollEnabled(control->AllowVerticalScroll());
+    // Everything else only ever moves away from its initial value.
+    if (!control->AllowViewChaching())
+        _AllowCaching = false;
+    if (control->EnableCustomBackButtonHandling())
+        _EnableCustomBackButtonHandler = true;
+    if (!control->AllowBackgroundImage())
+        _AllowBackgroundImage = false;
+    if (control->AllowAutoOrientation())
+        _AllowAutoOrientation = true;
+}
+
+void ContentView::OnConfigurationChanged(const ControlConfigurationChangedEvent& event)
+{
+    if (event.Control())
+        MergeControlFlags(event.Control());
+}
+
+void ContentView::SetVerticalScrollEnabled(bool on)
+{
+    _VerticalScrollEnabled = on;
+    if (_ContentScroller->metaObject()->indexOfProperty("interactive") >= 0) {
+        _ContentScroller->setProperty("interactive", on);
+        if (!on)
+            _ContentScroller->setProperty("contentY", 0);
+    }
+}
+
+template <typename Hook>
+void ContentView::ForEachControl(Hook hook)
+{
+    // A copy: a hook may open another screen, which changes nothing here but keeps us safe.
+    const auto controls = _Controls;
+    for (const auto& control : controls)
+        if (control)
+            hook(control.data());
+}
+
+void ContentView::OrientationChange()
+{
+    ForEachControl([](ContentControl* c) { c->OrientationChange(); });
+}
+
+void ContentView::ResumeContentView()
+{
+    ForEachControl([](ContentControl* c) { c->ResumeControl(); });
+}
+
+void ContentView::UnloadContentView()
+{
+    ForEachControl([](ContentControl* c) { c->UnloadControl(); });
+}
+
+void ContentView::DisposeContentView()
+{
+    ForEachControl([](ContentControl* c) { c->DisposeControl(); });
+}
+
+void ContentView::OnBackButtonClick()
+{
+    // Called from a tap: nothing may escape into the event loop.
+    try {
+        if (_EnableCustomBackButtonHandler)
+            emit backButtonCustomEvent();
+        else if (_ContentEventHandler)
+            _ContentEventHandler->ContentSelected(_ParentContentId);
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        Util::Trace::Write(QStringLiteral("ContentView: back button failed: ") + message);
+        emit contentFailed(message);
+    }
+}
+
+void ContentView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        LayoutParts();
+}
+
+void ContentView::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemParentHasChanged)
+        FollowParentSize();
+}
+
+void ContentView::FollowParentSize()
+{
+    disconnect(_ParentWidth);
+    disconnect(_ParentHeight);
+    QQuickItem* parent = parentItem();
+    if (!parent)
+        return;
+    auto fill = [this] {
+        if (QQuickItem* p = parentItem())
+            setSize(p->size());
+    };
+    _ParentWidth = connect(parent, &QQuickItem::widthChanged, this, fill);
+    _ParentHeight = connect(parent, &QQuickItem::heightChanged, this, fill);
+    fill();
+}
+
+void ContentView::LayoutParts()
+{
+    double top = 0;
+    if (_TitleBar) {
+        top = BL::AppSettingManager::TitleBarControlHeight;
+        _TitleBar->setPosition({0, 0});
+        _TitleBar->setSize({width(), top});
+    }
+    const double scrollHeight = qMax(0.0, height() - top);
+    _ContentScroller->setPosition({0, top});
+    _ContentScroller->setSize({width(), scrollHeight});
+    if (_ContentScroller->metaObject()->indexOfProperty("contentWidth") >= 0)
+        _ContentScroller->setProperty("contentWidth", width());
+    _ContentContainer->setWidth(width());
+    _ContentContainer->SetFillHeight(scrollHeight);
+    _ContentContainer->Relayout();
+}
+
+} // namespace Tavlo::Viewer

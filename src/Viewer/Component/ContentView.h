@@ -1,0 +1,102 @@
+#pragma once
+// ContentView: one screen. The title bar stays fixed at the top; below it the controls sit in one
+// vertically scrolling column. The view merges its controls' flags into its screen-wide settings,
+// answers the title bar's back button and passes the container's lifecycle calls to its controls.
+#include "Viewer/Interface/IContentEventHandler.h"
+#include "Util/Xml.h"
+
+#include <QList>
+#include <QPointer>
+#include <QQuickItem>
+
+namespace Tavlo::Viewer {
+
+class ContentControl;
+class ControlConfigurationChangedEvent;
+class VerticalGroup;
+
+class ContentView : public QQuickItem
+{
+    Q_OBJECT
+
+public:
+    static constexpr QLatin1StringView BACKBUTTON_CUSTOMEVENT{"backButtonCustomEvent"};
+
+    // Records the creation time (the app's clock) and builds the title area and the scroller.
+    explicit ContentView(const Util::XmlElement& contentXML, QQuickItem* parent = nullptr);
+    ~ContentView() override;
+
+    const Util::XmlElement& ContentXML() const { return _ContentXML; }
+    double ContentViewInitTime() const { return _ContentViewInitTime; }
+    double ContentId() const { return _ContentId; }
+    void SetContentId(double id) { _ContentId = id; }
+    double ParentContentId() const { return _ParentContentId; }
+    void SetParentContentId(double id) { _ParentContentId = id; }
+    bool AllowCaching() const { return _AllowCaching; }
+    void SetAllowCaching(bool on) { _AllowCaching = on; }
+    bool EnableCustomBackButtonHandler() const { return _EnableCustomBackButtonHandler; }
+    void SetEnableCustomBackButtonHandler(bool on) { _EnableCustomBackButtonHandler = on; }
+    bool AllowBackgroundImage() const { return _AllowBackgroundImage; }
+    bool AllowAutoOrientation() const { return _AllowAutoOrientation; }
+    void SetContentEventHandler(IContentEventHandler* handler) { _ContentEventHandler = handler; }
+
+    // The title bar, inserted above the scroller. When it has a signal backButtonClick() the view
+    // answers it (OnBackButtonClick).
+    void SetTitlebarControl(QQuickItem* titleBar);
+    QQuickItem* TitlebarControl() const { return _TitleBar; }
+
+    // Appends the control to the scrolling column and merges its flags into the screen.
+    void AddContentControl(ContentControl* control);
+    QList<ContentControl*> ContentControls() const;
+    // Whether the column scrolls vertically; the control merged last decides.
+    bool VerticalScrollEnabled() const { return _VerticalScrollEnabled; }
+
+    QQuickItem* ContentScroller() const { return _ContentScroller; }
+    VerticalGroup* ContentContainer() const { return _ContentContainer; }
+
+    void OrientationChange();
+    void ResumeContentView();
+    void UnloadContentView();
+    void DisposeContentView();
+
+    // The title bar's back button: the controls that asked for it, or the parent content.
+    Q_INVOKABLE void OnBackButtonClick();
+
+signals:
+    void backButtonCustomEvent();
+    // A control's hook failed while the view answered input; the container reports it.
+    void contentFailed(const QString& message);
+
+protected:
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+
+private:
+    void MergeControlFlags(ContentControl* control);
+    void OnConfigurationChanged(const ControlConfigurationChangedEvent& event);
+    void SetVerticalScrollEnabled(bool on);
+    void CreateScroller();
+    void LayoutParts();
+    void FollowParentSize();
+    template <typename Hook>
+    void ForEachControl(Hook hook);
+
+    Util::XmlElement _ContentXML;
+    double _ContentViewInitTime = 0;
+    double _ContentId = 0;
+    double _ParentContentId = 0;
+    bool _AllowCaching = true;
+    IContentEventHandler* _ContentEventHandler = nullptr;
+    bool _EnableCustomBackButtonHandler = false;
+    bool _AllowBackgroundImage = true;
+    bool _AllowAutoOrientation = false;
+    bool _VerticalScrollEnabled = true;
+
+    QPointer<QQuickItem> _TitleBar;
+    QQuickItem* _ContentScroller = nullptr;
+    VerticalGroup* _ContentContainer = nullptr;
+    QList<QPointer<ContentControl>> _Controls;
+    QMetaObject::Connection _ParentWidth, _ParentHeight;
+};
+
+} // namespace Tavlo::Viewer

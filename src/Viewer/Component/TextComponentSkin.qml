@@ -1,0 +1,44 @@
+import QtQuick
+
+// One label for plain text, a rich-text display for HTML and layout markup.
+Item {
+    id: skin
+    implicitHeight: lblText.visible ? lblText.implicitHeight : tlfText.implicitHeight
+    state: hostComponent.skinState
+
+    Text {
+        id: lblText
+        objectName: "lblText"
+        width: skin.width
+        text: hostComponent.text
+        color: appSettings.fontQColor
+        font.family: appSettings.fontFamily
+        font.pixelSize: 16
+        lineHeight: 1.2
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+    }
+    Text {
+        id: tlfText
+        objectName: "tlfText"
+        visible: false
+        width: skin.width
+        text: hostComponent.richText
+        color: appSettings.fontQColor
+        linkColor: appSettings.fontQColor
+        font.family: appSettings.fontFamily
+        font.pixelSize: 16
+        lineHeight: 1.2
+        wrapMode: Text.Wrap
+        textFormat: Text.RichText
+    }
+
+    states: [
+        State { name: "text" },
+        State {
+            name: "richtext"
+            PropertyChanges { target: lblText; visible: false }
+            PropertyChanges { target: tlfText; visible: true }
+        }
+    ]
+}

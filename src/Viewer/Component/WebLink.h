@@ -1,0 +1,51 @@
+#pragma once
+// WebLink: a web address that opens on a tap: inside the app as a sub-content with a web screen
+// when it has a content event handler, outside the app otherwise.
+#include "Core/SkinnableComponent.h"
+#include "Viewer/Interface/IContentEventHandler.h"
+
+#include <QtQml/qqmlregistration.h>
+
+namespace Tavlo::Viewer {
+
+class WebLink : public Core::SkinnableComponent
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString webUrl READ webUrl WRITE SetWebUrl NOTIFY webUrlChanged FINAL)
+    Q_PROPERTY(double paddingTop READ paddingTop WRITE setPaddingTop NOTIFY paddingChanged FINAL)
+    Q_PROPERTY(double paddingBottom READ paddingBottom WRITE setPaddingBottom NOTIFY paddingChanged FINAL)
+    // Skins hand on the control's handler; only a QObject handler can pass through QML.
+    Q_PROPERTY(QObject* contentEventHandler WRITE setContentEventHandlerObject FINAL)
+
+public:
+    static constexpr QLatin1StringView CONTENT_ELEMENT{"Content"};
+    static constexpr QLatin1StringView WEB_ELEMENT{"Web"};
+    static constexpr QLatin1StringView URL_ELEMENT{"URL"};
+
+    explicit WebLink(QQuickItem* parent = nullptr);
+
+    QString webUrl() const { return _WebUrl; }
+    void SetWebUrl(const QString& url);
+    double paddingTop() const { return _PaddingTop; }
+    void setPaddingTop(double padding);
+    double paddingBottom() const { return _PaddingBottom; }
+    void setPaddingBottom(double padding);
+    void SetContentEventHandler(IContentEventHandler* handler) { _ContentEventHandler = handler; }
+    void setContentEventHandlerObject(QObject* handler);
+
+    // The link label was tapped.
+    Q_INVOKABLE void HandleLabelLinkClick();
+
+signals:
+    void webUrlChanged();
+    void paddingChanged();
+
+private:
+    QString _WebUrl;
+    double _PaddingTop = 0;
+    double _PaddingBottom = 0;
+    IContentEventHandler* _ContentEventHandler = nullptr;
+};
+
+} // namespace Tavlo::Viewer

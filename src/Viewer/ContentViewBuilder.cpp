@@ -1,0 +1,139 @@
+#include "Viewer/ContentViewBuilder.h"
+
+#include "Viewer/Component/ContentControl.h"
+#include "Viewer/Component/ContentView.h"
+#include "Viewer/Controls/TitleBar/DefaultTitleBarControl.h"
+#include "Viewer/Interface/IShareBar.h"
+#include "Util/NumberText.h"
+#include "Util/TextUtil.h"
+
+#include <memory>
+#include <optional>
+
+namespace Tavlo::Viewer {
+
+namespace {
+bool isActive(const Util::XmlElement& element)
+{
+    // Only the exact text "false" switches a child off.
+    return !(element.HasAttribute("active") && std::strcmp(element.AttributeUtf8("active"), "false") == 0);
+}
+
+double numberAttribute(const Util::XmlElement& element, const char* name)
+{
+    return Util::NumberText::Parse(element.AttributeUtf8(name));
+}
+
+void placeControl(ContentControl* control)
+{
+    // Full width comes from the column; the height is fixed here, before initialisation.
+    control->SetFillsScrollArea(control->FitHeightToContainer());
+}
+} // namespace
+
+void ContentViewBuilder::RegisterContentControl(const QString& className, ControlFactory factory)
+{
+    _ContentControls.insert(ShortClassName(className), std::move(factory));
+}
+
+bool ContentViewBuilder::IsRegistered(const QString& className) const
+{
+    return _ContentControls.contains(ShortClassName(className));
+}
+
+QString ContentViewBuilder::ShortClassName(const QString& className)
+{
+    qsizetype cut = className.lastIndexOf(u':');
+    const qsizetype dot = className.lastIndexOf(u'.');
+    cut = std::max(cut, dot);
+    return cut >= 0 ? className.mid(cut + 1) : className;
+}
+
+ContentControl* ContentViewBuilder::CreateControl(const QString& className) const
+{
+    const auto it = _ContentControls.constFind(className);
+    return it == _ContentControls.constEnd() ? nullptr : (*it)();
+}
+
+ContentView* ContentViewBuilder::CreateContentView(const Util::XmlElement& content) const
+{
+    auto view = std::make_unique<ContentView>(content);
+    view->SetContentEventHandler(_ContentEventHandler);
+
+    // A missing "contentId" reads as 0 (the empty text).
+    const double contentId = numberAttribute(content, "contentId");
+    view->SetContentId(contentId);
+    double parentId = -1;
+    if (content.HasAttribute("parentId")) {
+        parentId = numberAttribute(content, "parentId");
+        view->SetParentContentId(parentId);
+    }
+
+    ShareContent share;
+    share.FacebookEnabled = ContentControl::AttributeIsTrue(content, "showFacebook");
+    share.TwitterEnabled = ContentControl::AttributeIsTrue(content, "showTwitter");
+    share.EmailEnabled = ContentControl::AttributeIsTrue(content, "showEmail");
+
+    // The title bar is placed first and initialised afterwards, with the root element itself.
+    const QString titleBarClass = TITLEBAR_ELEMENT + CONTROL_SUFFIX;
+    std::unique_ptr<ContentControl> titleBar(CreateControl(titleBarClass));
+    if (!titleBar)
+        titleBar = std::make_unique<DefaultTitleBarControl>();
+    ContentControl* titleBarControl = titleBar.get();
+    view->SetTitlebarControl(titleBar.release());
+    titleBarControl->InitializeContentControl(content, _ContentEventHandler);
+
+    bool shareTextTaken = false;
+    for (const Util::XmlElement& child : content.Children()) {
+        if (!isActive(child))
+            continue;
+        std::unique_ptr<ContentControl> control(CreateControl(child.Name() + CONTROL_SUFFIX));
+        if (!control)
+            continue;
+        placeControl(control.get());
+        control->SetCurrentContentId(contentId);
+        control->SetParentContentId(parentId);
+        control->InitializeContentControl(child, _ContentEventHandler);
+        ContentControl* added = control.release();
+        view->AddContentControl(added);
+
+        if (!shareTextTaken && share.AnyEnabled() && child.Name() == TEXT_ELEMENT) {
+            shareTextTaken = true;
+            if (child.HasAttribute("header"))
+                share.Title = child.Attribute("header");
+            const QString text = ContentControl::OwnText(child);
+            share.Description = ContentControl::AttributeIsTrue(child, "isTLF")
+                                    ? Util::TextUtil::ConvertMarkupToPlainText(text)
+                                    : text;
+        }
+    }
+
+    // The share bar comes last, created only once its class exists.
+    if (share.AnyEnabled()) {
+        std::unique_ptr<ContentControl> bar(CreateControl(SHAREBAR_CLASS));
+        if (auto* shareBar = dynamic_cast<IShareBar*>(bar.get())) {
+            shareBar->SetShareContent(share);
+            placeControl(bar.get());
+            bar->SetParentContentId(parentId);
+            bar->InitializeContentControl({}, _ContentEventHandler);
+            view->AddContentControl(bar.release());
+        }
+    }
+    return view.release();
+}
+
+ContentView* ContentViewBuilder::CreateSubContentView(const Util::XmlElement& mainContent,
+                                                      const Util::XmlElement& subContent) const
+{
+    const QString id = Util::NumberText::Format(numberAttribute(mainContent, "contentId"));
+    Util::XmlElement content = Util::XmlElement::Create(CONTENT_ELEMENT);
+    content.SetAttribute("contentId", id);
+    content.SetAttribute("parentId", id);
+    content.SetAttribute("title", mainContent.Attribute("title"));
+    content.SetAttribute("icon", mainContent.Attribute("icon"));
+    for (const Util::XmlElement& child : subContent.Children())
+        content.AppendCopy(child);
+    return CreateContentView(content);
+}
+
+} // namespace Tavlo::Viewer

@@ -1,0 +1,306 @@
+#include "Viewer/ViewContainer.h"
+
+#include "BL/AppSettingManager.h"
+#include "Viewer/Component/ContentView.h"
+#include "Viewer/Component/Debug.h"
+#include "Viewer/Controls/Text/TextControl.h"
+#include "Core/Platform/Services.h"
+#include "Core/SorviApplication.h"
+#include "Util/GlobalSettings.h"
+#include "Util/NumberText.h"
+#include "Util/Trace.h"
+
+#include <QKeyEvent>
+#include <limits>
+
+namespace Tavlo::Viewer {
+
+namespace {
+const QString GroupContainerPart = QStringLiteral("groupContainer");
+const QString GroupBackgroundImagePart = QStringLiteral("groupBackgroundImage");
+const char* const AllowLandscapeProperty = "AllowLandscape";
+
+QString idText(double id) { return Util::NumberText::Format(id); }
+
+void trace(const QString& line) { Util::Trace::Write(line); }
+} // namespace
+
+ViewContainer::ViewContainer(QQuickItem* parent) : Core::SkinnableComponent(parent), _ContentViewBuilder(this)
+{
+    setFlag(ItemIsFocusScope);
+    setActiveFocusOnTab(false);
+    RegisterViewerControls();
+}
+
+ViewContainer::~ViewContainer()
+{
+    // Views are children of the container and go with it; nothing to unload.
+    _ViewStack.clear();
+}
+
+void ViewContainer::RegisterViewerControls()
+{
+    // In the order of the element list; controls that are not written yet are simply not filed,
+    // so their elements are skipped like any unregistered child.
+    _ContentViewBuilder.RegisterContentControl<TextControl>();
+}
+
+void ViewContainer::RegisterControl(const QString& shortClassName, ControlFactory factory)
+{
+    _ContentViewBuilder.RegisterContentControl(shortClassName, std::move(factory));
+}
+
+template <typename Action>
+bool ViewContainer::Guarded(const QString& what, Action action)
+{
+    // Controls run inside these calls; their faults must not cross the event loop.
+    QString message;
+    try {
+        action();
+        return true;
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    } catch (...) {
+        message = QStringLiteral("unknown error");
+    }
+    trace(QStringLiteral("ViewContainer::") + what + QStringLiteral(" failed: ") + message);
+    emit contentFailed(message);
+    return false;
+}
+
+void ViewContainer::ShowContent(const Util::XmlElement& content)
+{
+    Guarded(QStringLiteral("ShowContent"), [&] {
+        trace(QStringLiteral("ViewContainer::ShowContent - ") + content.ToString());
+        ContentView* view = _ContentViewBuilder.CreateContentView(content);
+        view->setParent(this);
+        _CurrentMainContentXML = content;
+        ShowView(view);
+    });
+}
+
+void ViewContainer::SetContentXMLSource(const Util::XmlElement& content)
+{
+    if (content.IsNull())
+        return;
+    if (_IsCreationComplete)
+        ShowContent(content);
+    else
+        _CurrentMainContentXML = content;
+}
+
+void ViewContainer::ShowView(ContentView* view)
+{
+    const double id = view->ContentId();
+    if (!Util::GlobalSettings::ViewerRunsInPreviewMode && view->AllowCaching() && !_ViewStack.count(id)) {
+        trace(QStringLiteral("caching content view: ") + idText(id));
+        _ViewStack[id] = view;
+    }
+
+    QQuickItem* group = GroupContainer();
+    ContentView* previous = _CurrentContentView;
+    const auto shown = group->childItems();
+    for (QQuickItem* item : shown)
+        if (qobject_cast<ContentView*>(item))
+            item->setParentItem(nullptr);
+    if (previous)
+        previous->UnloadContentView();
+    _CurrentContentView = view;
+
+    if (Core::SorviApplication::HasInstance()) {
+        QObject* app = Core::SorviApplication::instance();
+        if (app->metaObject()->indexOfProperty(AllowLandscapeProperty) >= 0)
+            app->setProperty(AllowLandscapeProperty, view->AllowAutoOrientation());
+    }
+
+    view->setParentItem(group);
+    SetBackgroundImage(view->AllowBackgroundImage());
+    if (window())
+        forceActiveFocus();
+    if (previous != view)
+        Release(previous);
+}
+
+void ViewContainer::ContentSelected(double contentId, const QStringList& paramKeys)
+{
+    Guarded(QStringLiteral("ContentSelected"), [&] {
+        trace(QStringLiteral("Content selected: ") + idText(contentId));
+        const auto it = _ViewStack.find(contentId);
+        ContentView* cached = it == _ViewStack.end() ? nullptr : it->second.data();
+        if (cached && BL::AppSettingManager::Instance().isValidCacheTime(cached->ContentViewInitTime())) {
+            trace(QStringLiteral("Using view from cache: ") + idText(contentId));
+            _CurrentMainContentXML = cached->ContentXML();
+            cached->ResumeContentView();
+            ShowView(cached);
+            return;
+        }
+        // A stale screen is dropped here and only here.
+        if (it != _ViewStack.end()) {
+            _ViewStack.erase(it);
+            Release(cached);
+        }
+        emit contentSelected(contentId, paramKeys);
+    });
+}
+
+void ViewContainer::SubContentSelected(const Util::XmlElement& subContent)
+{
+    Guarded(QStringLiteral("SubContentSelected"), [&] {
+        trace(QStringLiteral("SubContent selected:") + subContent.ToString());
+        ContentView* view = _ContentViewBuilder.CreateSubContentView(_CurrentMainContentXML, subContent);
+        view->setParent(this);
+        ShowView(view);
+    });
+}
+
+void ViewContainer::DataSubmitted(const Util::XmlElement& data, std::function<void(bool)> callback)
+{
+    if (Util::GlobalSettings::ViewerRunsInPreviewMode)
+        return;
+    const double contentId =
+        _CurrentContentView ? _CurrentContentView->ContentId() : std::numeric_limits<double>::quiet_NaN();
+    Guarded(QStringLiteral("DataSubmitted"), [&] { emit dataSubmitted(contentId, data, callback); });
+}
+
+bool ViewContainer::BackKeyPressed()
+{
+    if (!_CurrentContentView || !(_CurrentContentView->ParentContentId() > 0))
+        return false;
+    ContentSelected(_CurrentContentView->ParentContentId());
+    return true;
+}
+
+void ViewContainer::OrientationChange()
+{
+    if (!_CurrentContentView)
+        return;
+    if (_CurrentContentView->AllowAutoOrientation())
+        Guarded(QStringLiteral("OrientationChange"), [&] { _CurrentContentView->OrientationChange(); });
+    else if (!_CurrentMainContentXML.IsNull())
+        ShowContent(_CurrentMainContentXML);
+}
+
+void ViewContainer::SetBackgroundImage(bool visible)
+{
+    const QString reference = BL::AppSettingManager::Instance().viewBGImage();
+    if (reference.isEmpty())
+        return;
+    if (!_BackgroundImage) {
+        if (!_BackgroundImageFactory)
+            return;
+        // Made once; a later change of the setting does not replace it.
+        _BackgroundImage = _BackgroundImageFactory(reference);
+        if (!_BackgroundImage)
+            return;
+        _BackgroundImage->setParent(this);
+        _BackgroundImage->setParentItem(GroupBackgroundImage());
+        connect(_BackgroundImage, &QQuickItem::implicitHeightChanged, this, &ViewContainer::PlaceBackgroundImage);
+        PlaceBackgroundImage();
+    }
+    _BackgroundImage->setVisible(visible);
+}
+
+void ViewContainer::PlaceBackgroundImage()
+{
+    // Full width, bottom edge on the container's bottom.
+    if (!_BackgroundImage)
+        return;
+    QQuickItem* group = GroupBackgroundImage();
+    const double height = _BackgroundImage->implicitHeight();
+    _BackgroundImage->setSize({group->width(), height});
+    _BackgroundImage->setPosition({0, group->height() - height});
+}
+
+void ViewContainer::ClearViewStack()
+{
+    auto entries = std::move(_ViewStack);
+    _ViewStack.clear();
+    for (auto& [id, view] : entries)
+        Release(view);
+}
+
+ContentView* ViewContainer::CachedView(double contentId) const
+{
+    const auto it = _ViewStack.find(contentId);
+    return it == _ViewStack.end() ? nullptr : it->second.data();
+}
+
+bool ViewContainer::IsCached(const ContentView* view) const
+{
+    for (const auto& [id, cached] : _ViewStack)
+        if (cached == view)
+            return true;
+    return false;
+}
+
+void ViewContainer::Release(ContentView* view)
+{
+    // A screen that is neither shown nor cached goes; later, since a control of it may be running.
+    if (!view || view == _CurrentContentView || IsCached(view))
+        return;
+    view->setParentItem(nullptr);
+    view->deleteLater();
+}
+
+QQuickItem* ViewContainer::GroupContainer() const
+{
+    return _GroupContainer ? _GroupContainer.data() : const_cast<ViewContainer*>(this);
+}
+
+QQuickItem* ViewContainer::GroupBackgroundImage() const
+{
+    return _GroupBackgroundImage ? _GroupBackgroundImage.data() : const_cast<ViewContainer*>(this);
+}
+
+QString ViewContainer::getCurrentSkinState() const
+{
+    return _IsCreationComplete ? QStringLiteral("normal") : QStringLiteral("disabled");
+}
+
+QStringList ViewContainer::requiredSkinParts() const { return {GroupContainerPart, GroupBackgroundImagePart}; }
+
+void ViewContainer::partAdded(const QString& name, QQuickItem* part)
+{
+    if (name == GroupContainerPart) {
+        _GroupContainer = part;
+        if (_CurrentContentView)
+            _CurrentContentView->setParentItem(part);
+    } else if (name == GroupBackgroundImagePart) {
+        _GroupBackgroundImage = part;
+        connect(part, &QQuickItem::heightChanged, this, &ViewContainer::PlaceBackgroundImage);
+        connect(part, &QQuickItem::widthChanged, this, &ViewContainer::PlaceBackgroundImage);
+        if (_BackgroundImage) {
+            _BackgroundImage->setParentItem(part);
+            PlaceBackgroundImage();
+        }
+    }
+}
+
+void ViewContainer::onCreationComplete()
+{
+    _IsCreationComplete = true;
+    invalidateSkinState();
+    if (Util::GlobalSettings::DebugEnabled)
+        ShowDeviceDebugMessage();
+    // Also a content shown before creation complete is built once more here.
+    if (!_CurrentMainContentXML.IsNull())
+        ShowContent(_CurrentMainContentXML);
+}
+
+void ViewContainer::ShowDeviceDebugMessage()
+{
+    const auto& device = Core::Platform::Services::Instance().DeviceInfo();
+    Debug::ShowDebugMessageBox(QStringLiteral("OS: ") + Util::GlobalSettings::DeviceOS() + u'\n' +
+                               QStringLiteral("DPI") + Util::NumberText::Format(device.Dpi()));
+}
+
+void ViewContainer::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Back || event->key() == Qt::Key_Escape) && BackKeyPressed()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+} // namespace Tavlo::Viewer

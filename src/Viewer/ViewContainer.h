@@ -1,0 +1,114 @@
+#pragma once
+// ViewContainer: the one item that shows content. It builds screens with its ContentViewBuilder,
+// keeps built screens in a cache keyed by content id, and is the content event handler of every
+// control. It never talks to the service: a content that is not cached and every data submission
+// leave as signals that the application answers (ShowContent with the new content).
+#include "Viewer/Component/ContentControl.h"
+#include "Viewer/ContentViewBuilder.h"
+#include "Core/SkinnableComponent.h"
+#include "Viewer/Event/ContentSelectedEvent.h"
+#include "Viewer/Event/DataSubmittedEvent.h"
+#include "Viewer/Interface/IContentEventHandler.h"
+#include "Util/Xml.h"
+
+#include <QPointer>
+#include <functional>
+#include <map>
+
+namespace Tavlo::Viewer {
+
+class ContentView;
+
+class ViewContainer : public Core::SkinnableComponent, public IContentEventHandler
+{
+    Q_OBJECT
+
+public:
+    using ControlFactory = ContentViewBuilder::ControlFactory;
+    // Makes the background picture from the "ViewBGImage" setting (an image reference).
+    using BackgroundImageFactory = std::function<QQuickItem*(const QString& imageReference)>;
+
+    static constexpr QLatin1StringView CONTENT_SELECTED = ContentSelectedEvent::TYPE;
+    static constexpr QLatin1StringView DATA_SUBMITTED = DataSubmittedEvent::TYPE;
+
+    // Registers the control classes the viewer has. The application sizes and scales it.
+    explicit ViewContainer(QQuickItem* parent = nullptr);
+    ~ViewContainer() override;
+
+    // Files a control class by its short name; the same name again replaces the earlier class.
+    void RegisterControl(const QString& shortClassName, ControlFactory factory);
+    template <typename T>
+    void RegisterControl()
+    {
+        _ContentViewBuilder.RegisterContentControl<T>();
+    }
+    const ContentViewBuilder& Builder() const { return _ContentViewBuilder; }
+
+    // Builds and shows a main content. A fault while building leaves the current screen and is
+    // reported through contentFailed.
+    void ShowContent(const Util::XmlElement& content);
+    // Shows the content at once when creation is complete, otherwise at creation complete.
+    void SetContentXMLSource(const Util::XmlElement& content);
+    // The display changed size.
+    void OrientationChange();
+    // The device's back key (Escape on desktop): goes to the parent content when the screen has one
+    // above 0; true when it did.
+    bool BackKeyPressed();
+
+    void SetBackgroundImage(bool visible);
+    void SetBackgroundImageFactory(BackgroundImageFactory factory) { _BackgroundImageFactory = std::move(factory); }
+    QQuickItem* BackgroundImage() const { return _BackgroundImage; }
+    void ClearViewStack();
+
+    ContentView* CurrentView() const { return _CurrentContentView; }
+    ContentView* CachedView(double contentId) const;
+    int CachedViewCount() const { return int(_ViewStack.size()); }
+    const Util::XmlElement& CurrentMainContentXML() const { return _CurrentMainContentXML; }
+    bool IsCreationComplete() const { return _IsCreationComplete; }
+
+    void ContentSelected(double contentId, const QStringList& paramKeys = {}) override;
+    void SubContentSelected(const Util::XmlElement& subContent) override;
+    void DataSubmitted(const Util::XmlElement& data, std::function<void(bool)> callback = {}) override;
+
+signals:
+    // Only when no fresh cached screen exists for the id; the application requests the content.
+    void contentSelected(double contentId, const QStringList& contentRequestParamKeys);
+    void dataSubmitted(double contentId, const Tavlo::Util::XmlElement& dataXML,
+                       const std::function<void(bool)>& callback);
+    // Building or switching a screen failed; the screen shown stays.
+    void contentFailed(const QString& message);
+
+protected:
+    QString getCurrentSkinState() const override;
+    QStringList requiredSkinParts() const override;
+    void partAdded(const QString& name, QQuickItem* part) override;
+    void onCreationComplete() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void RegisterViewerControls();
+    void ShowView(ContentView* view);
+    void Release(ContentView* view);
+    bool IsCached(const ContentView* view) const;
+    QQuickItem* GroupContainer() const;
+    QQuickItem* GroupBackgroundImage() const;
+    void PlaceBackgroundImage();
+    void ShowDeviceDebugMessage();
+    template <typename Action>
+    bool Guarded(const QString& what, Action action);
+
+    ContentViewBuilder _ContentViewBuilder;
+    QPointer<ContentView> _CurrentContentView;
+    Util::XmlElement _CurrentMainContentXML;
+    std::map<double, QPointer<ContentView>> _ViewStack;
+    bool _IsCreationComplete = false;
+    QPointer<QQuickItem> _BackgroundImage;
+    BackgroundImageFactory _BackgroundImageFactory;
+    QPointer<QQuickItem> _GroupContainer;
+    QPointer<QQuickItem> _GroupBackgroundImage;
+};
+
+} // namespace Tavlo::Viewer
+
+Q_DECLARE_METATYPE(Tavlo::Util::XmlElement)
+Q_DECLARE_METATYPE(std::function<void(bool)>)

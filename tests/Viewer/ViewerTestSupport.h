@@ -1,0 +1,117 @@
+#pragma once
+// Shared pieces of the viewer tests: a control that records its hooks, a handler that records
+// calls, and a QML engine whose skins can be replaced by an empty one.
+#include "Viewer/Component/ContentControl.h"
+#include "Viewer/Interface/IContentEventHandler.h"
+#include "Viewer/ViewerLibrary.h"
+#include "Core/SkinnableComponent.h"
+#include "Util/Xml.h"
+
+#include <QFile>
+#include <QQmlEngine>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <functional>
+#include <stdexcept>
+
+namespace ViewerTest {
+
+using Tavlo::Util::XmlElement;
+using Tavlo::Viewer::ContentControl;
+using Tavlo::Viewer::IContentEventHandler;
+
+inline XmlElement Xml(const char* text)
+{
+    QString error;
+    XmlElement element = XmlElement::Parse(QByteArray(text), &error);
+    if (element.IsNull())
+        qFatal("bad test XML: %s", qPrintable(error));
+    return element;
+}
+
+// Records every hook with the name of the element it was built from.
+class RecordingControl : public ContentControl
+{
+    Q_OBJECT
+public:
+    inline static QStringList Log; // "Unload:Text", ...
+    std::function<void(RecordingControl*)> onInitialize;
+    std::function<void()> onCustomBack;
+
+    QString Tag() const { return ContentElement().IsNull() ? QStringLiteral("-") : ContentElement().Name(); }
+    void CustomBackButtonHandler() override
+    {
+        Log << QStringLiteral("Back:") + Tag();
+        if (onCustomBack)
+            onCustomBack();
+    }
+    void OrientationChange() override { Log << QStringLiteral("Orientation:") + Tag(); }
+    void ResumeControl() override { Log << QStringLiteral("Resume:") + Tag(); }
+    void UnloadControl() override { Log << QStringLiteral("Unload:") + Tag(); }
+    void DisposeControl() override { Log << QStringLiteral("Dispose:") + Tag(); }
+
+protected:
+    void InitializeControl() override
+    {
+        if (onInitialize)
+            onInitialize(this);
+    }
+};
+
+// A factory for a RecordingControl with some flags set in its "constructor".
+inline std::function<ContentControl*()> Recording(std::function<void(RecordingControl*)> setup = {},
+                                                  std::function<void(RecordingControl*)> init = {})
+{
+    return [setup, init] {
+        auto* control = new RecordingControl;
+        if (setup)
+            setup(control);
+        control->onInitialize = init;
+        return control;
+    };
+}
+
+struct RecordingHandler : IContentEventHandler
+{
+    QList<double> selected;
+    QList<QStringList> selectedKeys;
+    QList<XmlElement> subContents;
+    QList<XmlElement> data;
+
+    void ContentSelected(double contentId, const QStringList& keys = {}) override
+    {
+        selected << contentId;
+        selectedKeys << keys;
+    }
+    void SubContentSelected(const XmlElement& sub) override { subContents << sub; }
+    void DataSubmitted(const XmlElement& d, std::function<void(bool)> = {}) override { data << d; }
+};
+
+// One engine for the test process; skins named in EmptySkins get an empty Item.
+class QmlFixture
+{
+public:
+    QmlFixture()
+    {
+        Tavlo::Viewer::InitializeViewerLibrary();
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        Tavlo::Core::SkinnableComponent::SetDefaultEngine(&engine);
+        QFile file(dir.filePath(QStringLiteral("EmptySkin.qml")));
+        if (file.open(QIODevice::WriteOnly))
+            file.write("import QtQuick\nItem {}\n");
+    }
+    ~QmlFixture() { Tavlo::Core::SkinnableComponent::SetDefaultEngine(nullptr); }
+
+    void UseEmptySkin(const QString& skinClassName)
+    {
+        Tavlo::Core::SkinnableComponent::SetSkinOverride(
+            skinClassName, QUrl::fromLocalFile(dir.filePath(QStringLiteral("EmptySkin.qml"))));
+    }
+
+    QQmlEngine engine;
+    QTemporaryDir dir;
+};
+
+} // namespace ViewerTest
