@@ -1,0 +1,364 @@
+#include "BatchProcessor.h"
+
+#include "ContentShaper.h"
+#include "Soap.h"
+#include "Util/NumberText.h"
+#include "Util/Trace.h"
+
+#include "ServiceAccess/Transfer/AppClientDataPostRequest.h"
+#include "ServiceAccess/Transfer/AppSettingsRequest.h"
+#include "ServiceAccess/Transfer/AppStringTableRequest.h"
+#include "ServiceAccess/Transfer/ConfigureLanguageRequest.h"
+#include "ServiceAccess/Transfer/ContentViewRequest.h"
+#include "ServiceAccess/Transfer/ContentViewResponse.h"
+#include "ServiceAccess/Transfer/DeviceCredentials.h"
+#include "ServiceAccess/Transfer/ErrorResponse.h"
+#include "ServiceAccess/Transfer/SelectedLanguageResponse.h"
+#include "ServiceAccess/Transfer/SettingsResponse.h"
+#include "ServiceAccess/Transfer/StringTableResponse.h"
+#include "ServiceAccess/Transfer/SuccessResponse.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <cstring>
+
+namespace Tavlo::Service {
+
+using namespace Tavlo::ServiceAccess;
+
+namespace {
+
+constexpr char ImageServiceUrlKey[] = "ImageServiceURL";
+constexpr char AutoValue[] = "auto";
+constexpr qsizetype FieldLimit = 1000;
+constexpr qsizetype FragmentLimit = 4096;
+
+std::optional<qint64> WholeId(double d)
+{
+    if (!std::isfinite(d) || d != std::floor(d) || d < 1 || d > 9e15) return std::nullopt;
+    return qint64(d);
+}
+
+} // namespace
+
+struct BatchProcessor::Context
+{
+    QByteArray* out = nullptr;
+    bool escape = true;
+    QString host;
+    std::shared_ptr<const ClientSnapshot> client;
+    QString device;
+    int languageId = 0;
+    std::optional<QSet<qint64>> usedCoupons;
+
+    void Append(const QByteArray& xml)
+    {
+        if (escape)
+            Soap::AppendEscaped(*out, xml);
+        else
+            out->append(xml);
+    }
+    void Emit(const TransferData& record) { Append(record.ToXML().ToUtf8()); }
+};
+
+int BatchProcessor::BuildNumber(const QString& version)
+{
+    const QString first = version.trimmed().section(u' ', 0, 0);
+    const QStringList parts = first.split(u'.');
+    if (parts.size() < 3) return -1;
+    bool ok = false;
+    const int build = parts[2].toInt(&ok);
+    return ok && build >= 0 ? build : -1;
+}
+
+bool BatchProcessor::IsEmailAddress(const QString& text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^[A-Z0-9._%+\-]+@(?:[A-Z0-9\-]+\.)+[A-Z]{2,4}$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(text).hasMatch();
+}
+
+QByteArray BatchProcessor::AnswerEscaped(const QString& batchText, const QString& host)
+{
+    QByteArray out;
+    out.reserve(4096);
+    Process(batchText, host, out);
+    return out;
+}
+
+QByteArray BatchProcessor::Answer(const QString& batchText, const QString& host)
+{
+    QByteArray escaped = AnswerEscaped(batchText, host);
+    escaped.replace("&lt;", "<").replace("&gt;", ">").replace("&#13;", "\r").replace("&amp;", "&");
+    return escaped;
+}
+
+void BatchProcessor::Process(const QString& batchText, const QString& host, QByteArray& out)
+{
+    Context c;
+    c.out = &out;
+    c.host = host;
+    if (Util::Trace::Enabled()) Util::Trace::Write(QStringLiteral("Batch: ") + batchText);
+    const qsizetype start = out.size();
+    auto finish = [&] {
+        c.Append("</Data>");
+        if (Util::Trace::Enabled())
+            Util::Trace::Write(QStringLiteral("Answer: ") + QString::fromUtf8(out.mid(start)));
+    };
+    c.Append("<Data>");
+
+    auto error = [&](const char* code, const Util::XmlElement& request) {
+        ErrorResponse e;
+        e.SetCode(QString::fromLatin1(code));
+        if (request.HasAttribute("RequestId"))
+            e.SetRequestId(Util::NumberText::Parse(request.AttributeUtf8("RequestId")));
+        c.Emit(e);
+    };
+
+    QString parseError;
+    const Util::XmlElement batch = Util::XmlElement::Parse(batchText, &parseError);
+    if (!batch) {
+        error(ErrorCode::MalformedBatch, {});
+        return finish();
+    }
+    const std::vector<Util::XmlElement> records = batch.Children();
+    if (records.empty() || std::strcmp(records.front().NameUtf8(), "DeviceCredentials") != 0) {
+        error(ErrorCode::MissingCredentials, {});
+        return finish();
+    }
+
+    // Who is asking.
+    {
+        DeviceCredentials credentials;
+        credentials.FromXML(records.front());
+        const double appId = credentials.AppId();
+        const auto id = WholeId(appId);
+        try {
+            c.client = id && *id <= 2147483647 ? _Store.Client(int(*id)) : nullptr;
+        } catch (const std::exception& e) {
+            Util::Trace::Write(QStringLiteral("Batch: storage failure: ") + QString::fromUtf8(e.what()));
+            error(ErrorCode::StorageFailure, {});
+            return finish();
+        }
+        if (!c.client) {
+            error(ErrorCode::UnknownApp, {});
+            return finish();
+        }
+        c.device = credentials.Identifier();
+        c.languageId = c.client->defaultLanguageId;
+        if (BuildNumber(credentials.Version()) < c.client->minimumBuild) error(ErrorCode::OldVersion, {});
+        if (!c.device.isEmpty()) {
+            try {
+                _Store.RecordDevice(c.client->appId, c.device.left(FieldLimit),
+                                    credentials.OS().left(FieldLimit));
+            } catch (const std::exception& e) {
+                // Not worth failing the batch for: the answer does not depend on it.
+                Util::Trace::Write(QStringLiteral("Batch: device not recorded: ") +
+                                   QString::fromUtf8(e.what()));
+            }
+        }
+    }
+    const ClientSnapshot& client = *c.client;
+    if (_Fragments.size() > FragmentLimit) _Fragments.clear();
+
+    auto withId = [](TransferData& answer, const Util::XmlElement& request) -> TransferData& {
+        if (request.HasAttribute("RequestId"))
+            answer.SetRequestId(Util::NumberText::Parse(request.AttributeUtf8("RequestId")));
+        return answer;
+    };
+    // Emits a cached fragment, or builds, caches and emits it.
+    auto cached = [&](const QByteArray& key, const auto& build) {
+        if (!c.escape) {
+            c.Emit(*build());
+            return;
+        }
+        auto it = _Fragments.constFind(key);
+        if (it == _Fragments.constEnd()) {
+            QByteArray fragment;
+            Soap::AppendEscaped(fragment, build()->ToXML().ToUtf8());
+            it = _Fragments.insert(key, fragment);
+        }
+        out.append(*it);
+    };
+    auto keyOf = [&](const char* kind, const Util::XmlElement& request, std::initializer_list<qint64> parts) {
+        QByteArray k = QByteArray::number(client.appId) + '/' + QByteArray::number(client.revision) + '/' +
+                       kind + '/' + request.AttributeUtf8("RequestId");
+        for (qint64 p : parts)
+            k += '/' + QByteArray::number(p);
+        return k;
+    };
+
+    for (size_t i = 1; i < records.size(); ++i) {
+        const Util::XmlElement& r = records[i];
+        const char* kind = r.NameUtf8();
+        try {
+            if (std::strcmp(kind, "DeviceCredentials") == 0) {
+                // Answered by nothing of its own; only the first one counts.
+            } else if (std::strcmp(kind, "ConfigureLanguageRequest") == 0) {
+                ConfigureLanguageRequest request;
+                request.FromXML(r);
+                c.languageId = client.ChooseLanguage(request.PreferredLanguages());
+                SelectedLanguageResponse answer;
+                answer.SetSelectedLanguageId(c.languageId);
+                c.Emit(withId(answer, r));
+            } else if (std::strcmp(kind, "AppSettingsRequest") == 0) {
+                AppSettingsRequest request;
+                request.FromXML(r);
+                if (request.HasAppId() && request.AppId() != client.appId) {
+                    error(ErrorCode::WrongApp, r);
+                    continue;
+                }
+                QByteArray key = keyOf("settings", r, {}) + '/' + host.toUtf8();
+                cached(key, [&] {
+                    auto answer = std::make_shared<SettingsResponse>();
+                    bool imageUrl = false;
+                    const QString ownImageUrl =
+                        QStringLiteral("http://") + host + QStringLiteral("/Image.ashx");
+                    for (const auto& [k, v] : client.settings) {
+                        if (k == QLatin1String(ImageServiceUrlKey)) {
+                            imageUrl = true;
+                            answer->AddSetting(k, v.isEmpty() || v == QLatin1String(AutoValue) ? ownImageUrl
+                                                                                               : v);
+                        } else {
+                            answer->AddSetting(k, v);
+                        }
+                    }
+                    if (!imageUrl) answer->AddSetting(QString::fromLatin1(ImageServiceUrlKey), ownImageUrl);
+                    withId(*answer, r);
+                    return answer;
+                });
+            } else if (std::strcmp(kind, "AppStringTableRequest") == 0) {
+                AppStringTableRequest request;
+                request.FromXML(r);
+                if (request.AppId() != 0 && request.AppId() != client.appId) {
+                    error(ErrorCode::WrongApp, r);
+                    continue;
+                }
+                int language = c.languageId;
+                if (request.HasLanguageId() && client.HasLanguage(int(request.LanguageId())))
+                    language = int(request.LanguageId());
+                if (!client.strings.contains(language)) language = client.defaultLanguageId;
+                cached(keyOf("strings", r, {language}), [&] {
+                    auto answer = std::make_shared<StringTableResponse>();
+                    answer->SetLoadedLanguageId(language);
+                    for (const auto& [k, v] : client.strings.value(language))
+                        answer->AddString(k, v);
+                    withId(*answer, r);
+                    return answer;
+                });
+            } else if (std::strcmp(kind, "ContentViewRequest") == 0) {
+                ContentViewRequest request;
+                request.FromXML(r);
+                int language = c.languageId;
+                const double asked = request.LanguageId();
+                if (asked != 0 && std::isfinite(asked) && client.HasLanguage(int(asked)))
+                    language = int(asked);
+                const auto contentId = request.HasContentId() ? WholeId(request.ContentId())
+                                                              : std::optional<qint64>(client.startContentId);
+                const qint64 key = contentId ? client.ResolveKey(language, *contentId) : -1;
+                if (key < 0) {
+                    error(ErrorCode::UnknownContent, r);
+                    continue;
+                }
+                const std::optional<GeoPoint> position = ContentShaper::DevicePosition(request.Parameters());
+                const bool geo = client.withGeoButtons.contains(key);
+                const bool coupons = client.withCouponButtons.contains(key);
+                auto build = [&] {
+                    Util::XmlElement content = client.contents.value(key);
+                    if (geo || coupons) {
+                        content = content.DeepCopy();
+                        if (coupons && !c.usedCoupons)
+                            c.usedCoupons = c.device.isEmpty() ? QSet<qint64>()
+                                                               : _Store.UsedCoupons(client.appId, c.device);
+                        ContentShaper::Shape(content, client, language, position,
+                                             c.usedCoupons ? *c.usedCoupons : QSet<qint64>());
+                    }
+                    auto answer = std::make_shared<ContentViewResponse>();
+                    answer->SetContentXML(content);
+                    withId(*answer, r);
+                    return answer;
+                };
+                // What this device has used, and where it is, are not cached.
+                if (coupons || (geo && position))
+                    c.Emit(*build());
+                else
+                    cached(keyOf("content", r, {language, *contentId}), build);
+            } else if (std::strcmp(kind, "AppClientDataPostRequest") == 0) {
+                HandlePost(c, r);
+            } else if (std::strcmp(kind, "AppSettingsPostRequest") == 0) {
+                // No device may change a client's settings.
+                SettingsResponse refusal;
+                refusal.AddSetting(QString::fromLatin1(Refusal::Key), QString::fromLatin1(Refusal::ReadOnly));
+                c.Emit(withId(refusal, r));
+            } else {
+                error(ErrorCode::UnknownRequest, r);
+            }
+        } catch (const std::exception& e) {
+            Util::Trace::Write(QStringLiteral("Batch: storage failure: ") + QString::fromUtf8(e.what()));
+            error(ErrorCode::StorageFailure, r);
+        }
+    }
+    finish();
+}
+
+void BatchProcessor::HandlePost(Context& c, const Util::XmlElement& r)
+{
+    AppClientDataPostRequest request;
+    request.FromXML(r);
+    auto answerWith = [&](TransferData& answer) {
+        if (r.HasAttribute("RequestId"))
+            answer.SetRequestId(Util::NumberText::Parse(r.AttributeUtf8("RequestId")));
+        c.Emit(answer);
+    };
+    auto refuse = [&](const char* reason) {
+        SettingsResponse refusal;
+        refusal.AddSetting(QString::fromLatin1(Refusal::Key), QString::fromLatin1(reason));
+        answerWith(refusal);
+    };
+    const int appId = c.client->appId;
+    // The content whose form sent the data; 0 when the app left it out.
+    const double sentFrom = request.ContentId();
+    const qint64 contentId = WholeId(sentFrom).value_or(0);
+    const Util::XmlElement data = request.Data();
+    const char* form = data ? data.NameUtf8() : "";
+    auto field = [&](const char* name, QString* value) {
+        const Util::XmlElement e = data.FirstChild(name);
+        if (!e) return false;
+        *value = e.Text();
+        return value->size() <= FieldLimit;
+    };
+
+    if (std::strcmp(form, "UsedCoupon") == 0) {
+        const auto coupon = WholeId(Util::NumberText::Parse(data.AttributeUtf8("ContentId")));
+        if (!coupon || c.device.isEmpty()) return refuse(Refusal::InvalidData);
+        _Store.AddUsedCoupon(appId, contentId, c.device, *coupon);
+        if (c.usedCoupons) c.usedCoupons->insert(*coupon);
+    } else if (std::strcmp(form, "Sweepstake") == 0) {
+        SweepstakeEntry e;
+        QString answer;
+        const bool complete = field("FirstName", &e.firstName) && field("LastName", &e.lastName) &&
+                              field("Street", &e.street) && field("ZIP", &e.zip) && field("City", &e.city) &&
+                              field("Email", &e.email);
+        if (!complete || e.firstName.isEmpty() || e.lastName.isEmpty() || e.street.isEmpty() ||
+            e.zip.isEmpty() || e.city.isEmpty() || !IsEmailAddress(e.email))
+            return refuse(Refusal::InvalidData);
+        if (data.FirstChild("Answer")) {
+            if (!field("Answer", &answer) || answer.isEmpty()) return refuse(Refusal::InvalidData);
+            e.answer = answer;
+        }
+        _Store.AddSweepstakeEntry(appId, contentId, c.device.left(FieldLimit), e);
+    } else if (std::strcmp(form, "Newsletter") == 0) {
+        const QString type = data.Attribute("type");
+        QString email;
+        if ((type != u"signin" && type != u"signout") || !field("Email", &email) || !IsEmailAddress(email))
+            return refuse(Refusal::InvalidData);
+        _Store.AddNewsletterRequest(appId, contentId, c.device.left(FieldLimit), type, email);
+    } else {
+        return refuse(Refusal::UnknownForm);
+    }
+    SuccessResponse ok;
+    answerWith(ok);
+}
+
+} // namespace Tavlo::Service

@@ -1,0 +1,61 @@
+#pragma once
+// BatchProcessor: answers one batch ("Data" with DeviceCredentials first, then requests), record by
+// record and in order; each answer carries the RequestId of its request. Answers that depend only on
+// the client's published data are kept, already escaped for the SOAP result, until the next import.
+#include "Store.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+namespace Tavlo::Service {
+
+// Error codes of ours, sent in ErrorResponse "Code".
+namespace ErrorCode {
+inline constexpr char OldVersion[] = "OldVersion";
+inline constexpr char UnknownApp[] = "UnknownApp";
+inline constexpr char UnknownContent[] = "UnknownContent";
+inline constexpr char UnknownRequest[] = "UnknownRequest";
+inline constexpr char MalformedBatch[] = "MalformedBatch";
+inline constexpr char MissingCredentials[] = "MissingCredentials";
+inline constexpr char WrongApp[] = "WrongApp";
+inline constexpr char StorageFailure[] = "StorageFailure";
+} // namespace ErrorCode
+
+// A refused submission is answered with a SettingsResponse holding one "Refused" entry with the
+// reason: a record the app knows and routes to the form, which takes anything but SuccessResponse as
+// a refusal. An ErrorResponse would make the app report a connection failure instead.
+namespace Refusal {
+inline constexpr char Key[] = "Refused";
+inline constexpr char InvalidData[] = "InvalidData";
+inline constexpr char UnknownForm[] = "UnknownForm";
+inline constexpr char ReadOnly[] = "ReadOnly";
+} // namespace Refusal
+
+class BatchProcessor
+{
+public:
+    explicit BatchProcessor(Store& store) : _Store(store) {}
+
+    // The answer batch as XML text, escaped for the SOAP result element. host (already checked)
+    // fills an "ImageServiceURL" of "auto".
+    QByteArray AnswerEscaped(const QString& batchText, const QString& host);
+    // The same, unescaped.
+    QByteArray Answer(const QString& batchText, const QString& host);
+
+    // Build number of a version text "1.2.4825 - 11.09.2012" (the third dotted number); -1 if none.
+    static int BuildNumber(const QString& version);
+    static bool IsEmailAddress(const QString& text);
+
+private:
+    struct Context;
+    void Process(const QString& batchText, const QString& host, QByteArray& out);
+    // Validates and stores one submission; answers SuccessResponse only once the row is committed.
+    void HandlePost(Context& c, const Util::XmlElement& request);
+
+    Store& _Store;
+    QHash<QByteArray, QByteArray> _Fragments; // escaped answer records, by what they depend on
+    qint64 _FragmentRevisionSum = -1;
+};
+
+} // namespace Tavlo::Service

@@ -1,0 +1,160 @@
+#include "Database.h"
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QUrl>
+#include <stdexcept>
+
+namespace Tavlo::Service {
+
+namespace {
+
+QAtomicInt connectionCounter;
+
+// Column types and key forms that differ between the dialects.
+struct Types
+{
+    const char* blob;
+    const char* serial;
+};
+
+Types TypesOf(Database::Dialect d)
+{
+    if (d == Database::Dialect::Postgres) return {"BYTEA", "BIGSERIAL PRIMARY KEY"};
+    return {"BLOB", "INTEGER PRIMARY KEY AUTOINCREMENT"};
+}
+
+} // namespace
+
+Database::Database(const QString& spec)
+{
+    _Name = QStringLiteral("tavlo-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
+    const bool pg = spec.startsWith(u"postgresql://") || spec.startsWith(u"postgres://");
+    if (pg) {
+        const QUrl url(spec);
+        if (!url.isValid() || url.path().size() < 2)
+            throw std::runtime_error("invalid PostgreSQL address (postgresql://user@host:port/dbname)");
+        _Dialect = Dialect::Postgres;
+        _Db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), _Name);
+        _Db.setHostName(url.host());
+        _Db.setPort(url.port(5432));
+        _Db.setUserName(url.userName());
+        _Db.setPassword(url.password());
+        _Db.setDatabaseName(url.path().mid(1));
+        _Description = QStringLiteral("postgresql://%1@%2:%3%4")
+                           .arg(url.userName(), url.host())
+                           .arg(url.port(5432))
+                           .arg(url.path());
+    } else {
+        const QString file = spec.isEmpty() ? DefaultFile() : spec;
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        _Dialect = Dialect::Sqlite;
+        _Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _Name);
+        _Db.setDatabaseName(file);
+        _Db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        _Description = QFileInfo(file).absoluteFilePath();
+    }
+    if (!_Db.open())
+        throw std::runtime_error(QStringLiteral("cannot open database %1: %2")
+                                     .arg(_Description, _Db.lastError().text())
+                                     .toStdString());
+    if (_Dialect == Dialect::Sqlite) {
+        Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        // An acknowledged submission must survive a crash of the process and of the machine.
+        Exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    }
+    CreateSchema();
+}
+
+Database::~Database()
+{
+    _Db.close();
+    _Db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(_Name);
+}
+
+QString Database::DefaultFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/tavlo/tavlo-service.db");
+}
+
+QString Database::Now()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+void Database::Exec(const QString& sql)
+{
+    QSqlQuery q(_Db);
+    if (!q.exec(sql))
+        throw std::runtime_error(
+            QStringLiteral("database error: %1").arg(q.lastError().text()).toStdString());
+}
+
+void Database::CreateSchema()
+{
+    const Types t = TypesOf(_Dialect);
+    const QString statements[] = {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS clients (app_id INTEGER PRIMARY KEY, name TEXT NOT NULL,"
+                       " default_language TEXT NOT NULL, minimum_build INTEGER NOT NULL,"
+                       " start_content_id INTEGER NOT NULL, revision INTEGER NOT NULL)"),
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS languages (app_id INTEGER NOT NULL, language_id INTEGER NOT NULL,"
+            " code TEXT NOT NULL, name TEXT NOT NULL, PRIMARY KEY (app_id, language_id))"),
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS settings (app_id INTEGER NOT NULL, position INTEGER NOT NULL,"
+            " skey TEXT NOT NULL, svalue TEXT NOT NULL, PRIMARY KEY (app_id, position))"),
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS strings (app_id INTEGER NOT NULL, language_id INTEGER NOT NULL,"
+            " position INTEGER NOT NULL, skey TEXT NOT NULL, svalue TEXT NOT NULL,"
+            " PRIMARY KEY (app_id, language_id, position))"),
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS contents (app_id INTEGER NOT NULL, language_id INTEGER NOT NULL,"
+            " content_id INTEGER NOT NULL, xml TEXT NOT NULL, PRIMARY KEY (app_id, language_id, "
+            "content_id))"),
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS media (media_id INTEGER PRIMARY KEY, app_id INTEGER NOT NULL,"
+            " content_type TEXT NOT NULL, etag TEXT NOT NULL, data %1 NOT NULL)")
+            .arg(QLatin1String(t.blob)),
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS devices (app_id INTEGER NOT NULL, identifier TEXT NOT NULL,"
+            " os TEXT NOT NULL, first_seen TEXT NOT NULL, last_seen TEXT NOT NULL,"
+            " PRIMARY KEY (app_id, identifier, os))"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS used_coupons (id %1, app_id INTEGER NOT NULL,"
+                       " content_id INTEGER NOT NULL, device TEXT NOT NULL, coupon_id INTEGER NOT NULL,"
+                       " created_at TEXT NOT NULL)")
+            .arg(QLatin1String(t.serial)),
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS used_coupons_once ON used_coupons (app_id, device, "
+                       "coupon_id)"),
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS sweepstake_entries (id %1, app_id INTEGER NOT NULL,"
+            " content_id INTEGER NOT NULL, device TEXT NOT NULL, first_name TEXT NOT NULL,"
+            " last_name TEXT NOT NULL, street TEXT NOT NULL, zip TEXT NOT NULL, city TEXT NOT NULL,"
+            " email TEXT NOT NULL, answer TEXT, created_at TEXT NOT NULL)")
+            .arg(QLatin1String(t.serial)),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS newsletter_requests (id %1, app_id INTEGER NOT NULL,"
+                       " content_id INTEGER NOT NULL, device TEXT NOT NULL, action TEXT NOT NULL,"
+                       " email TEXT NOT NULL, created_at TEXT NOT NULL)")
+            .arg(QLatin1String(t.serial)),
+    };
+    if (_Dialect == Dialect::Postgres) {
+        // Several processes may start at once against one server; CREATE ... IF NOT EXISTS races there.
+        Exec(QStringLiteral("SELECT pg_advisory_lock(724524)"));
+    }
+    try {
+        for (const QString& s : statements)
+            Exec(s);
+    } catch (...) {
+        if (_Dialect == Dialect::Postgres) Exec(QStringLiteral("SELECT pg_advisory_unlock(724524)"));
+        throw;
+    }
+    if (_Dialect == Dialect::Postgres) Exec(QStringLiteral("SELECT pg_advisory_unlock(724524)"));
+}
+
+} // namespace Tavlo::Service

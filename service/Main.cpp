@@ -1,0 +1,164 @@
+// tavlo-service: serve | import DIR | export newsletter|sweepstake|coupons
+#include "CsvExport.h"
+#include "Database.h"
+#include "Importer.h"
+#include "ServiceServer.h"
+#include "Store.h"
+#include "TermSignal.h"
+#include "Util/Trace.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdio>
+
+using namespace Tavlo::Service;
+
+namespace {
+
+constexpr char Usage[] =
+    "Usage: tavlo-service serve|import|export [options]   (--help after a command for its options)\n";
+
+QCommandLineOption DbOption()
+{
+    return QCommandLineOption(QStringLiteral("db"),
+                              QStringLiteral("SQLite file, or postgresql://user@host:port/dbname "
+                                             "(default: %1).")
+                                  .arg(Database::DefaultFile()),
+                              QStringLiteral("db"));
+}
+
+QCommandLineOption VerboseOption()
+{
+    return QCommandLineOption(QStringLiteral("verbose"),
+                              QStringLiteral("Trace requests and answers to stderr."));
+}
+
+void Prepare(QCommandLineParser& p, const QString& description, const QStringList& args)
+{
+    p.setApplicationDescription(description);
+    p.addHelpOption();
+    p.addOption(DbOption());
+    p.addOption(VerboseOption());
+    p.process(args);
+    if (p.isSet(QStringLiteral("verbose"))) Tavlo::Util::Trace::SetEnabled(true);
+}
+
+int Serve(QCoreApplication& app, const QStringList& args)
+{
+    QCommandLineParser p;
+    p.addOption(
+        {QStringLiteral("listen"),
+         QStringLiteral("Address and port to listen on (default 127.0.0.1:8245; port 0 picks a free one)."),
+         QStringLiteral("host:port"), QStringLiteral("127.0.0.1:8245")});
+    p.addOption({QStringLiteral("bench-routes"),
+                 QStringLiteral("Add /bench/static, the last SOAP answer as a static page.")});
+    Prepare(p, QStringLiteral("Serves the SOAP endpoint /Service.asmx and the image service /Image.ashx."),
+            args);
+
+    const QString listen = p.value(QStringLiteral("listen"));
+    const qsizetype colon = listen.lastIndexOf(u':');
+    bool portOk = false;
+    const uint port = listen.mid(colon + 1).toUInt(&portOk);
+    QString hostText = colon > 0 ? listen.left(colon) : QString();
+    if (hostText.startsWith(u'[') && hostText.endsWith(u']')) hostText = hostText.mid(1, hostText.size() - 2);
+    const QHostAddress address(hostText);
+    if (colon <= 0 || !portOk || port > 65535 || address.isNull()) {
+        std::fprintf(stderr, "--listen wants HOST:PORT with a numeric address, e.g. 127.0.0.1:8245\n");
+        return 2;
+    }
+    Database db(p.value(QStringLiteral("db")));
+    Store store(db);
+    ServiceServer server(store, p.isSet(QStringLiteral("bench-routes")));
+    const quint16 bound = server.Listen(address, quint16(port));
+    if (!bound) {
+        std::fprintf(stderr, "cannot listen on %s\n", qPrintable(listen));
+        return 1;
+    }
+    TermSignal term;
+    QObject::connect(&term, &TermSignal::received, &app, [&](int) {
+        server.StopListening();
+        // Let the answers already written leave their sockets, then end.
+        QTimer::singleShot(200, &app, [&] { app.exit(0); });
+    });
+    const QString shownHost = address.protocol() == QAbstractSocket::IPv6Protocol
+                                  ? u'[' + address.toString() + u']'
+                                  : address.toString();
+    std::printf("listening on http://%s:%u\n", qPrintable(shownHost), unsigned(bound));
+    std::fflush(stdout);
+    Tavlo::Util::Trace::Write(QStringLiteral("Service: database ") + db.Description());
+    return app.exec();
+}
+
+int Import(const QStringList& args)
+{
+    QCommandLineParser p;
+    p.addPositionalArgument(
+        QStringLiteral("DIR"),
+        QStringLiteral(
+            "The client folder (client.json, settings.xml, strings/, contents/, images/, media/)."));
+    Prepare(p, QStringLiteral("Imports a client folder, replacing that client whole."), args);
+    if (p.positionalArguments().size() != 1) {
+        std::fprintf(stderr, "import wants one folder\n");
+        return 2;
+    }
+    Database db(p.value(QStringLiteral("db")));
+    const int appId = Importer(db).Import(p.positionalArguments().front());
+    std::printf("imported app %d into %s\n", appId, qPrintable(db.Description()));
+    return 0;
+}
+
+int Export(const QStringList& args)
+{
+    QCommandLineParser p;
+    p.addPositionalArgument(QStringLiteral("KIND"), QStringLiteral("newsletter, sweepstake or coupons."));
+    p.addOption({QStringLiteral("app"), QStringLiteral("Only this client."), QStringLiteral("id")});
+    Prepare(p, QStringLiteral("Writes submitted data as CSV to stdout."), args);
+    if (p.positionalArguments().size() != 1) {
+        std::fprintf(stderr, "export wants one of newsletter, sweepstake, coupons\n");
+        return 2;
+    }
+    int appId = -1;
+    if (p.isSet(QStringLiteral("app"))) {
+        bool ok = false;
+        appId = p.value(QStringLiteral("app")).toInt(&ok);
+        if (!ok || appId < 0) {
+            std::fprintf(stderr, "--app wants a client id\n");
+            return 2;
+        }
+    }
+    Database db(p.value(QStringLiteral("db")));
+    QTextStream out(stdout);
+    CsvExport::Write(db, p.positionalArguments().front(), appId, out);
+    out.flush();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tavlo-service"));
+    QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fputs(Usage, stderr);
+        return 2;
+    }
+    const QString command = args.takeAt(1);
+    args[0] = args[0] + u' ' + command;
+    try {
+        if (command == u"serve") return Serve(app, args);
+        if (command == u"import") return Import(args);
+        if (command == u"export") return Export(args);
+        if (command == u"--help" || command == u"-h" || command == u"help") {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tavlo-service %s: %s\n", qPrintable(command), e.what());
+        return 1;
+    }
+    std::fputs(Usage, stderr);
+    return 2;
+}

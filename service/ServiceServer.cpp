@@ -1,0 +1,97 @@
+#include "ServiceServer.h"
+
+#include "Soap.h"
+#include "Util/Trace.h"
+
+#include <QHttpServerRequest>
+#include <QRegularExpression>
+#include <QTcpServer>
+
+namespace Tavlo::Service {
+
+namespace {
+using Method = QHttpServerRequest::Method;
+using Status = QHttpServerResponder::StatusCode;
+
+QHttpServerResponse Xml(QByteArray body, Status status = Status::Ok)
+{
+    return QHttpServerResponse(QByteArrayLiteral("text/xml; charset=utf-8"), std::move(body), status);
+}
+} // namespace
+
+ServiceServer::ServiceServer(Store& store, bool benchRoutes, QObject* parent)
+    : QObject(parent), _Store(store), _Batches(store), _Images(store), _BenchRoutes(benchRoutes)
+{
+    _Http.route("/Service.asmx", Method::Get, [this](const QHttpServerRequest& request) {
+        const QString query = request.url().query();
+        if (query.compare(u"wsdl", Qt::CaseInsensitive) != 0)
+            return QHttpServerResponse(QByteArrayLiteral("text/plain; charset=utf-8"),
+                                       QByteArrayLiteral("SOAP endpoint; the description is at ?WSDL\n"));
+        return Xml(Soap::Wsdl(CheckedHost(request.value("Host"))));
+    });
+    _Http.route("/Service.asmx", Method::Post,
+                [this](const QHttpServerRequest& request) { return HandleSoap(request); });
+    _Http.route("/Image.ashx", Method::Get, [this](const QHttpServerRequest& request) {
+        try {
+            return _Images.Handle(request);
+        } catch (const std::exception& e) {
+            Util::Trace::Write(QStringLiteral("Image: ") + QString::fromUtf8(e.what()));
+            return QHttpServerResponse(QByteArrayLiteral("text/plain"), QByteArrayLiteral("server error\n"),
+                                       Status::InternalServerError);
+        }
+    });
+    if (_BenchRoutes) {
+        _Http.route("/bench/static", Method::Get,
+                    [this](const QHttpServerRequest&) { return Xml(_LastAnswer); });
+    }
+}
+
+quint16 ServiceServer::Listen(const QHostAddress& address, quint16 port)
+{
+    const quint16 bound = _Http.listen(address, port);
+    if (bound) {
+        const QString a = address.protocol() == QAbstractSocket::IPv6Protocol
+                              ? u'[' + address.toString() + u']'
+                              : address.toString();
+        _OwnHost = a + u':' + QString::number(bound);
+    }
+    return bound;
+}
+
+void ServiceServer::StopListening()
+{
+    for (QTcpServer* s : _Http.servers())
+        s->close();
+}
+
+QString ServiceServer::CheckedHost(const QByteArray& hostHeader) const
+{
+    // The header names the address the client used; anything else than a host and port is refused,
+    // as it ends up in the WSDL and in the settings.
+    static const QRegularExpression plain(
+        QStringLiteral(R"(^(?:[A-Za-z0-9](?:[A-Za-z0-9.\-]{0,252})|\[[0-9A-Fa-f:.]+\])(?::[0-9]{1,5})?$)"));
+    const QString host = QString::fromLatin1(hostHeader.trimmed());
+    return plain.match(host).hasMatch() ? host : _OwnHost;
+}
+
+QHttpServerResponse ServiceServer::HandleSoap(const QHttpServerRequest& request)
+{
+    const QByteArray body = request.body();
+    if (body.size() > Soap::MaxEnvelopeBytes)
+        return Xml(Soap::Fault(QStringLiteral("The request is larger than 1 MiB"), true),
+                   Status::PayloadTooLarge);
+    const Soap::Request soap = Soap::ReadRequest(body, request.value("SOAPAction"));
+    if (!soap.ok) return Xml(Soap::Fault(soap.fault, true), Status::InternalServerError);
+    QByteArray answer = Soap::ResultHead();
+    try {
+        answer += _Batches.AnswerEscaped(soap.argument, CheckedHost(request.value("Host")));
+    } catch (const std::exception& e) {
+        Util::Trace::Write(QStringLiteral("Service: ") + QString::fromUtf8(e.what()));
+        return Xml(Soap::Fault(QStringLiteral("Internal error"), false), Status::InternalServerError);
+    }
+    answer += Soap::ResultTail();
+    if (_BenchRoutes) _LastAnswer = answer;
+    return Xml(std::move(answer));
+}
+
+} // namespace Tavlo::Service

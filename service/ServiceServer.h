@@ -1,0 +1,40 @@
+#pragma once
+// ServiceServer: the HTTP side. /Service.asmx (WSDL and the SOAP operation) and /Image.ashx on one
+// listener; everything runs on the event thread, one request after the other.
+#include "BatchProcessor.h"
+#include "ImageService.h"
+
+#include <QHostAddress>
+#include <QHttpServer>
+#include <QObject>
+
+namespace Tavlo::Service {
+
+class ServiceServer : public QObject
+{
+    Q_OBJECT
+public:
+    // benchRoutes adds /bench/static: the bytes of the last SOAP answer, for comparing throughput.
+    ServiceServer(Store& store, bool benchRoutes, QObject* parent = nullptr);
+
+    // Returns the port, or 0 when the address cannot be bound.
+    quint16 Listen(const QHostAddress& address, quint16 port);
+    // Stops accepting connections; requests already read are answered.
+    void StopListening();
+
+    // The Host header when it is a plain host[:port], else the listening address.
+    QString CheckedHost(const QByteArray& hostHeader) const;
+
+private:
+    QHttpServerResponse HandleSoap(const QHttpServerRequest& request);
+
+    Store& _Store;
+    BatchProcessor _Batches;
+    ImageService _Images;
+    QHttpServer _Http;
+    QString _OwnHost;
+    bool _BenchRoutes = false;
+    QByteArray _LastAnswer;
+};
+
+} // namespace Tavlo::Service

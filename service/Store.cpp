@@ -1,0 +1,264 @@
+#include "Store.h"
+
+#include "Util/Trace.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <stdexcept>
+
+namespace Tavlo::Service {
+
+namespace {
+constexpr qint64 DeviceRefreshMs = 60'000;
+constexpr qsizetype DeviceMemoryLimit = 100'000;
+} // namespace
+
+Store::Store(Database& db) : _Db(db)
+{
+}
+
+QSqlQuery& Store::Prepared(const char* name, const QString& sql)
+{
+    auto it = _Queries.find(QByteArray(name));
+    if (it != _Queries.end()) return **it;
+    auto q = std::make_unique<QSqlQuery>(_Db.Connection());
+    if (!q->prepare(sql))
+        throw std::runtime_error(
+            QStringLiteral("database error: %1").arg(q->lastError().text()).toStdString());
+    QSqlQuery* raw = q.get();
+    _Owned.push_back(std::move(q));
+    _Queries.insert(QByteArray(name), raw);
+    return *raw;
+}
+
+void Store::Run(QSqlQuery& q)
+{
+    if (!q.exec())
+        throw std::runtime_error(
+            QStringLiteral("database error: %1").arg(q.lastError().text()).toStdString());
+}
+
+std::shared_ptr<const ClientSnapshot> Store::Client(int appId)
+{
+    QSqlQuery& q = Prepared("revision", QStringLiteral("SELECT revision FROM clients WHERE app_id = ?"));
+    q.bindValue(0, appId);
+    Run(q);
+    if (!q.next()) {
+        q.finish();
+        _Clients.remove(appId);
+        return nullptr;
+    }
+    const qint64 revision = q.value(0).toLongLong();
+    q.finish();
+    auto it = _Clients.constFind(appId);
+    if (it != _Clients.constEnd() && (*it)->revision == revision) return *it;
+    auto snap = Load(appId);
+    if (!snap) return nullptr;
+    _Clients.insert(appId, snap);
+    return snap;
+}
+
+std::shared_ptr<ClientSnapshot> Store::Load(int appId)
+{
+    QSqlDatabase& db = _Db.Connection();
+    // One snapshot of all tables, even while another process imports.
+    if (!db.transaction()) throw std::runtime_error("database error: cannot start a transaction");
+    struct Rollback
+    {
+        QSqlDatabase& db;
+        bool done = false;
+        ~Rollback()
+        {
+            if (!done) db.rollback();
+        }
+    } guard{db};
+    if (_Db.Kind() == Database::Dialect::Postgres)
+        _Db.Exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+
+    auto snap = std::make_shared<ClientSnapshot>();
+    snap->appId = appId;
+    QString defaultCode;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT revision, name, default_language, minimum_build, start_content_id"
+                                 " FROM clients WHERE app_id = ?"));
+        q.bindValue(0, appId);
+        Run(q);
+        if (!q.next()) return nullptr;
+        snap->revision = q.value(0).toLongLong();
+        snap->name = q.value(1).toString();
+        defaultCode = q.value(2).toString();
+        snap->minimumBuild = q.value(3).toInt();
+        snap->startContentId = q.value(4).toInt();
+    }
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+            "SELECT language_id, code, name FROM languages WHERE app_id = ? ORDER BY language_id"));
+        q.bindValue(0, appId);
+        Run(q);
+        while (q.next()) {
+            Language l{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
+            if (l.code.compare(defaultCode, Qt::CaseInsensitive) == 0) snap->defaultLanguageId = l.id;
+            snap->languages.push_back(std::move(l));
+        }
+    }
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT skey, svalue FROM settings WHERE app_id = ? ORDER BY position"));
+        q.bindValue(0, appId);
+        Run(q);
+        while (q.next())
+            snap->settings.emplace_back(q.value(0).toString(), q.value(1).toString());
+    }
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+            "SELECT language_id, skey, svalue FROM strings WHERE app_id = ? ORDER BY language_id, position"));
+        q.bindValue(0, appId);
+        Run(q);
+        while (q.next())
+            snap->strings[q.value(0).toInt()].emplace_back(q.value(1).toString(), q.value(2).toString());
+    }
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT language_id, content_id, xml FROM contents WHERE app_id = ?"));
+        q.bindValue(0, appId);
+        Run(q);
+        while (q.next()) {
+            const qint64 key = ClientSnapshot::ContentKey(q.value(0).toInt(), q.value(1).toLongLong());
+            QString error;
+            Util::XmlElement content = Util::XmlElement::Parse(q.value(2).toString(), &error);
+            if (!content) {
+                Util::Trace::Write(
+                    QStringLiteral("Store: content %1 unreadable: %2").arg(q.value(1).toString(), error));
+                continue;
+            }
+            if (auto loc = ClientSnapshot::FindLocation(content)) snap->locations.insert(key, *loc);
+            if (ClientSnapshot::Holds(content, "GeoListButton")) snap->withGeoButtons.insert(key);
+            if (ClientSnapshot::Holds(content, "CouponListButton")) snap->withCouponButtons.insert(key);
+            snap->contents.insert(key, content);
+        }
+    }
+    guard.done = true;
+    db.commit();
+    return snap;
+}
+
+void Store::RecordDevice(int appId, const QString& identifier, const QString& os)
+{
+    const QString key = QString::number(appId) + u'\n' + identifier + u'\n' + os;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    auto it = _DeviceWritten.constFind(key);
+    if (it != _DeviceWritten.constEnd() && now - *it < DeviceRefreshMs) return;
+    QSqlQuery& q = Prepared(
+        "device",
+        QStringLiteral(
+            "INSERT INTO devices (app_id, identifier, os, first_seen, last_seen) VALUES (?, ?, ?, ?, ?)"
+            " ON CONFLICT (app_id, identifier, os) DO UPDATE SET last_seen = excluded.last_seen"));
+    const QString stamp = Database::Now();
+    q.bindValue(0, appId);
+    q.bindValue(1, identifier);
+    q.bindValue(2, os);
+    q.bindValue(3, stamp);
+    q.bindValue(4, stamp);
+    Run(q);
+    q.finish();
+    if (_DeviceWritten.size() > DeviceMemoryLimit) _DeviceWritten.clear();
+    _DeviceWritten.insert(key, now);
+}
+
+QSet<qint64> Store::UsedCoupons(int appId, const QString& device)
+{
+    QSqlQuery& q = Prepared(
+        "coupons", QStringLiteral("SELECT coupon_id FROM used_coupons WHERE app_id = ? AND device = ?"));
+    q.bindValue(0, appId);
+    q.bindValue(1, device);
+    Run(q);
+    QSet<qint64> ids;
+    while (q.next())
+        ids.insert(q.value(0).toLongLong());
+    q.finish();
+    return ids;
+}
+
+void Store::AddUsedCoupon(int appId, qint64 contentId, const QString& device, qint64 couponId)
+{
+    // A coupon counts once per device; validating it again is accepted and changes nothing.
+    QSqlQuery& q =
+        Prepared("usecoupon", QStringLiteral("INSERT INTO used_coupons (app_id, content_id, device, "
+                                             "coupon_id, created_at) VALUES (?, ?, ?, ?, ?)"
+                                             " ON CONFLICT (app_id, device, coupon_id) DO NOTHING"));
+    q.bindValue(0, appId);
+    q.bindValue(1, contentId);
+    q.bindValue(2, device);
+    q.bindValue(3, couponId);
+    q.bindValue(4, Database::Now());
+    Run(q);
+    q.finish();
+}
+
+void Store::AddSweepstakeEntry(int appId, qint64 contentId, const QString& device, const SweepstakeEntry& e)
+{
+    QSqlQuery& q = Prepared(
+        "sweepstake", QStringLiteral("INSERT INTO sweepstake_entries (app_id, content_id, device, "
+                                     "first_name, last_name, street, zip, city,"
+                                     " email, answer, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.bindValue(0, appId);
+    q.bindValue(1, contentId);
+    q.bindValue(2, device);
+    q.bindValue(3, e.firstName);
+    q.bindValue(4, e.lastName);
+    q.bindValue(5, e.street);
+    q.bindValue(6, e.zip);
+    q.bindValue(7, e.city);
+    q.bindValue(8, e.email);
+    q.bindValue(9, e.answer ? QVariant(*e.answer) : QVariant(QMetaType::fromType<QString>()));
+    q.bindValue(10, Database::Now());
+    Run(q);
+    q.finish();
+}
+
+void Store::AddNewsletterRequest(int appId, qint64 contentId, const QString& device, const QString& action,
+                                 const QString& email)
+{
+    QSqlQuery& q =
+        Prepared("newsletter",
+                 QStringLiteral(
+                     "INSERT INTO newsletter_requests (app_id, content_id, device, action, email, created_at)"
+                     " VALUES (?, ?, ?, ?, ?, ?)"));
+    q.bindValue(0, appId);
+    q.bindValue(1, contentId);
+    q.bindValue(2, device);
+    q.bindValue(3, action);
+    q.bindValue(4, email);
+    q.bindValue(5, Database::Now());
+    Run(q);
+    q.finish();
+}
+
+std::optional<MediaInfo> Store::Media(int mediaId)
+{
+    QSqlQuery& q =
+        Prepared("media", QStringLiteral("SELECT app_id, content_type, etag FROM media WHERE media_id = ?"));
+    q.bindValue(0, mediaId);
+    Run(q);
+    std::optional<MediaInfo> info;
+    if (q.next())
+        info = MediaInfo{q.value(0).toInt(), q.value(1).toString().toUtf8(), q.value(2).toString().toUtf8()};
+    q.finish();
+    return info;
+}
+
+QByteArray Store::MediaData(int mediaId)
+{
+    QSqlQuery& q = Prepared("mediadata", QStringLiteral("SELECT data FROM media WHERE media_id = ?"));
+    q.bindValue(0, mediaId);
+    Run(q);
+    QByteArray data;
+    if (q.next()) data = q.value(0).toByteArray();
+    q.finish();
+    return data;
+}
+
+} // namespace Tavlo::Service

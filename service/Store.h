@@ -1,0 +1,64 @@
+#pragma once
+// Store: what the request handlers read and write, over one Database connection. Clients are kept
+// as snapshots and reloaded when their revision changes (an import, maybe by another process).
+// Every statement with outside input is prepared once and bound.
+#include "ClientSnapshot.h"
+#include "Database.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+#include <memory>
+#include <optional>
+
+namespace Tavlo::Service {
+
+struct SweepstakeEntry
+{
+    QString firstName, lastName, street, zip, city, email;
+    std::optional<QString> answer;
+};
+
+struct MediaInfo
+{
+    int appId = 0;
+    QByteArray contentType;
+    QByteArray etag;
+};
+
+class Store
+{
+public:
+    explicit Store(Database& db);
+
+    // The client's current snapshot; nullptr for an unknown app. Throws on database failure.
+    std::shared_ptr<const ClientSnapshot> Client(int appId);
+
+    // First and last sighting of a device; the last is refreshed at most once a minute per device.
+    void RecordDevice(int appId, const QString& identifier, const QString& os);
+
+    QSet<qint64> UsedCoupons(int appId, const QString& device);
+    // Each returns only after the row is committed; throws on failure.
+    void AddUsedCoupon(int appId, qint64 contentId, const QString& device, qint64 couponId);
+    void AddSweepstakeEntry(int appId, qint64 contentId, const QString& device, const SweepstakeEntry& e);
+    void AddNewsletterRequest(int appId, qint64 contentId, const QString& device, const QString& action,
+                              const QString& email);
+
+    std::optional<MediaInfo> Media(int mediaId);
+    QByteArray MediaData(int mediaId);
+
+    Database& Db() { return _Db; }
+
+private:
+    QSqlQuery& Prepared(const char* name, const QString& sql);
+    void Run(QSqlQuery& q);
+    std::shared_ptr<ClientSnapshot> Load(int appId);
+
+    Database& _Db;
+    QHash<QByteArray, QSqlQuery*> _Queries;
+    std::vector<std::unique_ptr<QSqlQuery>> _Owned;
+    QHash<int, std::shared_ptr<const ClientSnapshot>> _Clients;
+    QHash<QString, qint64> _DeviceWritten; // device key -> ms of the last write
+};
+
+} // namespace Tavlo::Service
