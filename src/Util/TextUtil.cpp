@@ -1,0 +1,333 @@
+#include "TextUtil.h"
+
+#include "NumberText.h"
+#include "StringUtil.h"
+#include "Xml.h"
+
+#include <QColor>
+#include <QStringList>
+#include <QUrl>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+namespace Tavlo::Util {
+
+namespace {
+
+// Local name of an element or attribute: the part behind a namespace prefix.
+const char* LocalName(const char* name)
+{
+    const char* colon = std::strrchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+bool NameIs(const pugi::xml_node& node, const char* name)
+{
+    return std::strcmp(LocalName(node.name()), name) == 0;
+}
+
+// An attribute by local name, so "flow:fontWeight" and "fontWeight" both count.
+QString LocalAttribute(const pugi::xml_node& node, const char* name)
+{
+    for (const pugi::xml_attribute& attribute : node.attributes())
+        if (std::strcmp(LocalName(attribute.name()), name) == 0)
+            return QString::fromUtf8(attribute.value()).trimmed();
+    return QString();
+}
+
+// A colour attribute as "#rrggbb"; empty when it is no colour we know.
+QString ColourText(const QString& value)
+{
+    if (value.isEmpty()) return QString();
+    QColor colour;
+    if (value.startsWith(u'#')) {
+        colour = QColor::fromString(value);
+    } else {
+        const double number = NumberText::Parse(value);
+        if (std::isfinite(number) && number >= 0 && number <= 0xFFFFFF && number == std::trunc(number))
+            colour = QColor::fromRgb(QRgb(number));
+    }
+    return colour.isValid() ? colour.name(QColor::HexRgb) : QString();
+}
+
+// Font family names go into a CSS value: keep the characters such names are made of.
+QString FamilyText(const QString& value)
+{
+    QString family;
+    for (QChar c : value)
+        if (c.isLetterOrNumber() || c == u' ' || c == u'-' || c == u'_' || c == u',') family += c;
+    return family.trimmed();
+}
+
+struct Format
+{
+    std::optional<bool> bold, italic, underline, strike;
+    QString color, background, family, align;
+    double size = std::nan("");
+
+    Format With(const pugi::xml_node& node) const
+    {
+        Format f = *this;
+        const QString weight = LocalAttribute(node, "fontWeight").toLower();
+        if (weight == u"bold")
+            f.bold = true;
+        else if (weight == u"normal")
+            f.bold = false;
+        const QString style = LocalAttribute(node, "fontStyle").toLower();
+        if (style == u"italic")
+            f.italic = true;
+        else if (style == u"normal")
+            f.italic = false;
+        const QString decoration = LocalAttribute(node, "textDecoration").toLower();
+        if (decoration == u"underline")
+            f.underline = true;
+        else if (decoration == u"none")
+            f.underline = false;
+        const QString through = LocalAttribute(node, "lineThrough").toLower();
+        if (through == u"true")
+            f.strike = true;
+        else if (through == u"false")
+            f.strike = false;
+        if (const QString c = ColourText(LocalAttribute(node, "color")); !c.isEmpty()) f.color = c;
+        if (const QString c = ColourText(LocalAttribute(node, "backgroundColor")); !c.isEmpty())
+            f.background = c;
+        if (const QString family = FamilyText(LocalAttribute(node, "fontFamily")); !family.isEmpty())
+            f.family = family;
+        const double size = NumberText::Parse(LocalAttribute(node, "fontSize"));
+        if (std::isfinite(size) && size > 0 && size <= 1000) f.size = size;
+        const QString align = LocalAttribute(node, "textAlign").toLower();
+        if (align == u"left" || align == u"start")
+            f.align = QStringLiteral("left");
+        else if (align == u"right" || align == u"end")
+            f.align = QStringLiteral("right");
+        else if (align == u"center" || align == u"justify")
+            f.align = align;
+        return f;
+    }
+
+    // Only values checked above reach the style, so nothing here needs escaping.
+    QString Css() const
+    {
+        QStringList css;
+        if (bold.value_or(false)) css << QStringLiteral("font-weight:bold");
+        if (italic.value_or(false)) css << QStringLiteral("font-style:italic");
+        QStringList decorations;
+        if (underline.value_or(false)) decorations << QStringLiteral("underline");
+        if (strike.value_or(false)) decorations << QStringLiteral("line-through");
+        if (!decorations.isEmpty()) css << QStringLiteral("text-decoration:") + decorations.join(u' ');
+        if (!color.isEmpty()) css << QStringLiteral("color:") + color;
+        if (!background.isEmpty()) css << QStringLiteral("background-color:") + background;
+        if (!family.isEmpty()) css << QStringLiteral("font-family:'") + family + u'\'';
+        if (!std::isnan(size))
+            css << QStringLiteral("font-size:") + NumberText::Format(size) + QStringLiteral("px");
+        return css.join(u';');
+    }
+};
+
+// The link target when it is an address we let the user open from a text; empty otherwise.
+QString SafeHref(const QString& href)
+{
+    const QUrl url(href, QUrl::TolerantMode);
+    if (!url.isValid()) return QString();
+    const QString scheme = url.scheme().toLower();
+    bool openable = false;
+    if (scheme == u"http" || scheme == u"https")
+        openable = !url.host().isEmpty();
+    else if (scheme == u"mailto" || scheme == u"tel")
+        openable = !url.path().isEmpty();
+    return openable ? url.toString(QUrl::FullyEncoded) : QString();
+}
+
+bool IsBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+bool IsBlankText(const QString& text)
+{
+    for (QChar c : text)
+        if (!IsBlank(c)) return false;
+    return true;
+}
+
+QString Collapsed(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (!IsBlank(c))
+            out += c;
+        else if (!out.endsWith(u' '))
+            out += u' ';
+    }
+    return out;
+}
+
+bool HasParagraphInside(const pugi::xml_node& node)
+{
+    for (const pugi::xml_node& child : node.children())
+        if (child.type() == pugi::node_element && (NameIs(child, "p") || HasParagraphInside(child)))
+            return true;
+    return false;
+}
+
+// Walks the markup once and writes both forms; the caller takes the one it needs.
+class Converter
+{
+public:
+    QString Rich() const { return _Rich; }
+    QString Plain() const { return _Plain.join(u'\n'); }
+
+    void Block(const pugi::xml_node& node, const Format& format)
+    {
+        for (const pugi::xml_node& child : node.children()) {
+            const pugi::xml_node_type type = child.type();
+            if (type == pugi::node_pcdata || type == pugi::node_cdata) {
+                const QString text = QString::fromUtf8(child.value());
+                if (!_Open && IsBlankText(text)) continue; // layout between paragraphs
+                Open(format);
+                Text(text, format, QString());
+            } else if (type == pugi::node_element) {
+                if (NameIs(child, "p")) {
+                    Close();
+                    Open(format.With(child));
+                    Inline(child, format.With(child), QString());
+                    Close();
+                } else if (HasParagraphInside(child)) {
+                    Close();
+                    Block(child, format.With(child));
+                } else {
+                    Open(format);
+                    InlineElement(child, format, QString());
+                }
+            }
+        }
+        Close();
+    }
+
+private:
+    void Inline(const pugi::xml_node& node, const Format& format, const QString& href)
+    {
+        for (const pugi::xml_node& child : node.children()) {
+            const pugi::xml_node_type type = child.type();
+            if (type == pugi::node_pcdata || type == pugi::node_cdata)
+                Text(QString::fromUtf8(child.value()), format, href);
+            else if (type == pugi::node_element)
+                InlineElement(child, format, href);
+        }
+    }
+
+    void InlineElement(const pugi::xml_node& element, const Format& outer, const QString& href)
+    {
+        const Format format = outer.With(element);
+        if (NameIs(element, "br")) {
+            _Html += QStringLiteral("<br/>");
+            _Text += u'\n';
+            _AtBlank = true;
+        } else if (NameIs(element, "tab")) {
+            Run(QStringLiteral("<span style=\"white-space:pre\">\t</span>"), format, href);
+            _Text += u'\t';
+            _AtBlank = false;
+        } else if (NameIs(element, "a")) {
+            Inline(element, format, SafeHref(LocalAttribute(element, "href")));
+        } else {
+            Inline(element, format, href); // span, and unknown elements for their text
+        }
+    }
+
+    void Text(const QString& raw, const Format& format, const QString& href)
+    {
+        QString text = Collapsed(raw);
+        if (_AtBlank && text.startsWith(u' ')) text.remove(0, 1);
+        if (text.isEmpty()) return;
+        _AtBlank = text.endsWith(u' ');
+        _Text += text;
+        Run(text.toHtmlEscaped(), format, href);
+    }
+
+    void Run(const QString& html, const Format& format, const QString& href)
+    {
+        QString run = html;
+        if (const QString css = format.Css(); !css.isEmpty())
+            run = QStringLiteral("<span style=\"") + css + QStringLiteral("\">") + run +
+                  QStringLiteral("</span>");
+        if (!href.isEmpty())
+            run = QStringLiteral("<a href=\"") + href.toHtmlEscaped() + QStringLiteral("\">") + run +
+                  QStringLiteral("</a>");
+        _Html += run;
+    }
+
+    void Open(const Format& format)
+    {
+        if (_Open) return;
+        _Open = true;
+        _Align = format.align;
+        _Html.clear();
+        _Text.clear();
+        _AtBlank = true;
+    }
+
+    void Close()
+    {
+        if (!_Open) return;
+        _Open = false;
+        _Rich += _Align.isEmpty() ? QStringLiteral("<p>")
+                                  : QStringLiteral("<p align=\"") + _Align + QStringLiteral("\">");
+        // An empty paragraph still takes its line.
+        _Rich += _Html.isEmpty() ? QStringLiteral("&nbsp;") : _Html;
+        _Rich += QStringLiteral("</p>");
+        if (_Text.endsWith(u' ')) _Text.chop(1);
+        _Plain << _Text;
+    }
+
+    QString _Rich;
+    QStringList _Plain;
+    bool _Open = false;
+    QString _Align;
+    QString _Html;
+    QString _Text;
+    bool _AtBlank = true;
+};
+
+// The document root, or none when the text is no single well-formed XML element.
+XmlElement ParseMarkup(const QString& markup)
+{
+    XmlElement root = XmlElement::Parse(markup);
+    if (root.IsNull()) return {};
+    for (const pugi::xml_node& top : root.Document()->children()) {
+        if (top.type() == pugi::node_element && top != root.Node()) return {}; // a second root would be lost
+        if ((top.type() == pugi::node_pcdata || top.type() == pugi::node_cdata) &&
+            !IsBlankText(QString::fromUtf8(top.value())))
+            return {};
+    }
+    return root;
+}
+
+std::optional<Converter> Convert(const QString& markup)
+{
+    const XmlElement root = ParseMarkup(markup);
+    if (root.IsNull()) return std::nullopt;
+    Converter converter;
+    converter.Block(root.Node(), Format().With(root.Node()));
+    return converter;
+}
+
+} // namespace
+
+QString TextUtil::ConvertMarkupToRichText(const QString& markup)
+{
+    if (markup.isEmpty()) return QStringLiteral("");
+    if (const auto converter = Convert(markup)) return converter->Rich();
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + markup.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
+QString TextUtil::ConvertMarkupToPlainText(const QString& markup)
+{
+    if (StringUtil::IsNullOrEmpty(markup)) return QString();
+    if (const auto converter = Convert(markup)) return converter->Plain();
+    return markup;
+}
+
+} // namespace Tavlo::Util
