@@ -29,7 +29,9 @@ public:
     // Replaces "{0}", "{1}", ... in turn by the text of the values; a single value that is itself a
     // list stands for its entries. A null pattern gives "". Placeholders without a value stay.
     static QString Format(const QString& pattern, const QVariantList& values);
-    template <typename... Args> static QString Format(const QString& pattern, Args&&... values)
+    template <typename... Args>
+    requires(!(sizeof...(Args) == 1 && (std::is_same_v<std::remove_cvref_t<Args>, QVariantList> &&
+                                        ...))) static QString Format(const QString& pattern, Args&&... values)
     {
         return FormatValues(pattern, QVariantList{ToVariant(std::forward<Args>(values))...});
     }

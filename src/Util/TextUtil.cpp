@@ -177,7 +177,7 @@ class Converter
 {
 public:
     QString Rich() const { return _Rich; }
-    QString Plain() const { return _Plain.join(u'\n'); }
+    QString Plain() const { return _Plain.isEmpty() ? QStringLiteral("") : _Plain.join(u'\n'); }
 
     void Block(const pugi::xml_node& node, const Format& format)
     {
