@@ -36,10 +36,9 @@ std::optional<GeoPoint> ClientSnapshot::Location(int languageId, qint64 contentI
     return *it;
 }
 
-int ClientSnapshot::ChooseLanguage(const QString& preferred) const
+int ClientSnapshot::ChooseLanguage(const QStringList& preferred) const
 {
-    const QStringList codes = preferred.split(u';', Qt::SkipEmptyParts);
-    for (const QString& raw : codes) {
+    for (const QString& raw : preferred) {
         const QString code = raw.trimmed().toLower().replace(u'_', u'-');
         if (code.isEmpty()) continue;
         const QString primary = code.section(u'-', 0, 0);

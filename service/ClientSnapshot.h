@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -54,7 +55,7 @@ struct ClientSnapshot
     Util::XmlElement Content(int languageId, qint64 contentId) const;
     std::optional<GeoPoint> Location(int languageId, qint64 contentId) const;
     // The language of the preferred list the client offers ("de-AT" matches "de"), else the default.
-    int ChooseLanguage(const QString& preferred) const;
+    int ChooseLanguage(const QStringList& preferred) const;
 
     // The first "Map" element whose first "Location" child has "lat" and "long".
     static std::optional<GeoPoint> FindLocation(const Util::XmlElement& content);

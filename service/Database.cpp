@@ -63,6 +63,10 @@ Database::Database(const QString& spec)
         throw std::runtime_error(QStringLiteral("cannot open database %1: %2")
                                      .arg(_Description, _Db.lastError().text())
                                      .toStdString());
+    if (_Dialect == Dialect::Postgres) {
+        // "already exists, skipping" notices of the schema step are not worth printing.
+        Exec(QStringLiteral("SET client_min_messages TO WARNING"));
+    }
     if (_Dialect == Dialect::Sqlite) {
         Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         // An acknowledged submission must survive a crash of the process and of the machine.

@@ -1,0 +1,251 @@
+"""Batches against a running tavlo-service: each record kind, language choice, distances, coupons per
+device, submissions and their refusals, and bad input answered cleanly with the database intact.
+Runs against SQLite, or PostgreSQL with TAVLO_TEST_DB=postgres."""
+import csv
+import io
+import shutil
+import tempfile
+import unittest
+
+import service_harness as h
+from service_harness import credentials
+
+REFUSED = "Refused"
+
+
+def kinds(records):
+    return [(r.tag, r.get("RequestId")) for r in records]
+
+
+def pairs(record):
+    return {c.get("key"): c.get("value") for c in record}
+
+
+def post(data_xml, request_id=2, content_id=8):
+    return (f'<AppClientDataPostRequest ContentId="{content_id}" RequestId="{request_id}">'
+            f'<Data>{data_xml}</Data></AppClientDataPostRequest>')
+
+
+def sweepstake(first="Erika", last="Mustermann", street="Hauptstr. 1", zip_="10115", city="Berlin",
+               email="erika@example.de", answer=None):
+    from xml.sax.saxutils import escape as e
+    parts = [("FirstName", first), ("LastName", last), ("Street", street), ("ZIP", zip_), ("City", city),
+             ("Email", email)]
+    if answer is not None:
+        parts.append(("Answer", answer))
+    return "<Sweepstake>" + "".join(f"<{k}>{e(v)}</{k}>" for k, v in parts if v is not None) + "</Sweepstake>"
+
+
+class BatchTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp(prefix="tavlo-svc-")
+        cls.db = h.new_db(cls.tmp)
+        h.run_cli("import", h.FIXTURE, "--db", cls.db)
+        cls.svc = h.Service(cls.db)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.svc.stop()
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    def batch(self, *records, device="device-1", version="1.2.4825 - 11.09.2012"):
+        return self.svc.batch("<Data>" + credentials(device, version=version) + "".join(records) + "</Data>")
+
+    def content(self, request='<ContentViewRequest RequestId="2"/>', device="device-1"):
+        answer = self.batch(request, device=device)
+        self.assertEqual(kinds(answer), [("ContentViewResponse", "2")])
+        return answer[0].find("Content")
+
+    def export(self, kind):
+        out = h.run_cli("export", kind, "--app", "245", "--db", self.db).stdout
+        return list(csv.DictReader(io.StringIO(out)))
+
+    def test_startup_batch(self):
+        answer = self.svc.batch(h.STARTUP_BATCH.format(device="start-1", languages="de-AT;en"))
+        self.assertEqual(kinds(answer), [("SelectedLanguageResponse", "2"), ("SettingsResponse", "3"),
+                                         ("StringTableResponse", "4"), ("ContentViewResponse", "5")])
+        self.assertEqual(answer[0].get("SelectedLanguageId"), "1")
+        settings = pairs(answer[1])
+        self.assertEqual(settings["ViewBGColor"], "0x6B6663")
+        # "auto" becomes this service's own image address, as the client reached it.
+        self.assertEqual(settings["ImageServiceURL"], self.svc.base + "/Image.ashx")
+        self.assertEqual(answer[2].get("LoadedLanguageId"), "1")
+        self.assertEqual(pairs(answer[2])["Dialog_Yes"], "Ja")
+        start = answer[3].find("Content")
+        self.assertEqual(start.get("contentId"), "1")
+        self.assertEqual(start.find("Text").text, "Hallo & willkommen")
+
+    def test_language_choice(self):
+        table = [  # preferred list, chosen id
+            ("de-AT;en", "1"), ("en-GB;de", "2"), ("fr;en", "2"), ("EN", "2"), ("fr;it", "1"), ("", "1"),
+        ]
+        for preferred, chosen in table:
+            with self.subTest(preferred=preferred):
+                answer = self.batch(f'<ConfigureLanguageRequest AppId="245" PreferredLanguages="{preferred}" RequestId="2"/>',
+                                    '<AppStringTableRequest AppId="245" RequestId="3"/>',
+                                    '<ContentViewRequest RequestId="4"/>')
+                self.assertEqual(answer[0].get("SelectedLanguageId"), chosen)
+                self.assertEqual(answer[1].get("LoadedLanguageId"), chosen)
+                title = answer[2].find("Content/Text").get("header")
+                self.assertEqual(title, {"1": "Willkommen", "2": "Welcome"}[chosen])
+
+    def test_explicit_language_and_fallback(self):
+        answer = self.batch('<ConfigureLanguageRequest AppId="245" PreferredLanguages="en" RequestId="2"/>',
+                            '<AppStringTableRequest AppId="245" LanguageId="1" RequestId="3"/>',
+                            # content 2 exists only in German
+                            '<ContentViewRequest ContentId="2" LanguageId="2" RequestId="4"/>')
+        self.assertEqual(answer[1].get("LoadedLanguageId"), "1")
+        self.assertEqual(answer[2].find("Content").get("title"), "Nur deutsch")
+
+    def test_gps_distances(self):
+        # Known great-circle distances (km) from the device to Berlin (content 3) and Munich (content 4).
+        table = [
+            ("Berlin", 52.520008, 13.404954, 0.0, 504.3),
+            ("Hamburg", 53.551086, 9.993682, 255.2, 612.1),
+            ("New York", 40.712776, -74.005974, 6385.0, 6488.2),
+            ("Sydney", -33.868820, 151.209290, 16094.5, 16328.8),
+        ]
+        for name, lat, lon, to_berlin, to_munich in table:
+            with self.subTest(device_at=name):
+                content = self.content(f'<ContentViewRequest RequestId="2"><GPS lat="{lat}" long="{lon}"/></ContentViewRequest>')
+                buttons = {b.get("contentId"): b for b in content.findall("GeoListButton")}
+                self.assertAlmostEqual(float(buttons["3"].get("distance")), to_berlin, delta=0.5)
+                self.assertAlmostEqual(float(buttons["4"].get("distance")), to_munich, delta=0.5)
+                # A target without a location gets none, and a stored one is dropped.
+                self.assertIsNone(buttons["7"].get("distance"))
+
+    def test_no_distance_without_position(self):
+        for request in ['<ContentViewRequest RequestId="2"/>',
+                        '<ContentViewRequest RequestId="2"><GPS lat="abc" long="13"/></ContentViewRequest>',
+                        '<ContentViewRequest RequestId="2"><GPS lat="95" long="13"/></ContentViewRequest>']:
+            with self.subTest(request=request):
+                content = self.content(request)
+                self.assertEqual([b.get("distance") for b in content.findall("GeoListButton")], [None] * 3)
+
+    def test_coupons_are_used_per_device(self):
+        # The stored content marks coupon 5 used; that means nothing for a device that has not used it.
+        def used(device):
+            return {b.get("contentId"): b.get("used") for b in self.content(device=device).findall("CouponListButton")}
+
+        self.assertEqual(used("coupon-a"), {"5": None, "6": None})
+        for _ in range(2):  # validating again is accepted and stored once
+            answer = self.batch(post('<UsedCoupon ContentId="5"/>', content_id=1), device="coupon-a")
+            self.assertEqual(kinds(answer), [("SuccessResponse", "2")])
+        self.assertEqual(used("coupon-a"), {"5": "true", "6": None})
+        self.assertEqual(used("coupon-b"), {"5": None, "6": None})
+        rows = [r for r in self.export("coupons") if r["device"] == "coupon-a"]
+        self.assertEqual([(r["coupon_id"], r["content_id"]) for r in rows], [("5", "1")])
+
+    def test_submissions(self):
+        table = [  # name, data element, accepted
+            ("sweepstake", sweepstake(), True),
+            ("sweepstake with answer", sweepstake(answer="42"), True),
+            ("newsletter signin", '<Newsletter type="signin"><Email>max@example.com</Email></Newsletter>', True),
+            ("newsletter signout", '<Newsletter type="signout"><Email>max@example.com</Email></Newsletter>', True),
+            ("sweepstake without city", sweepstake(city=None), False),
+            ("sweepstake empty name", sweepstake(first=""), False),
+            ("sweepstake bad e-mail", sweepstake(email="erika@example"), False),
+            ("sweepstake empty answer", sweepstake(answer=""), False),
+            ("newsletter bad type", '<Newsletter type="maybe"><Email>max@example.com</Email></Newsletter>', False),
+            ("newsletter blank in address", '<Newsletter type="signin"><Email> max@example.com</Email></Newsletter>', False),
+            ("coupon without id", '<UsedCoupon ContentId="abc"/>', False),
+            ("another form", '<Survey q="1"/>', False),
+            ("no data", '', False),
+        ]
+        for name, data, accepted in table:
+            with self.subTest(name):
+                answer = self.batch(post(data), device="forms-1")
+                self.assertEqual(len(answer), 1)
+                self.assertEqual(answer[0].get("RequestId"), "2")
+                if accepted:
+                    self.assertEqual(answer[0].tag, "SuccessResponse")
+                else:
+                    # A refusal is neither success nor error (the app takes an error for a broken connection).
+                    self.assertEqual(answer[0].tag, "SettingsResponse")
+                    self.assertIn(REFUSED, pairs(answer[0]))
+        entries = [r for r in self.export("sweepstake") if r["device"] == "forms-1"]
+        self.assertEqual([(r["first_name"], r["answer"], r["content_id"]) for r in entries],
+                         [("Erika", "", "8"), ("Erika", "42", "8")])
+        letters = [(r["action"], r["email"]) for r in self.export("newsletter") if r["device"] == "forms-1"]
+        self.assertEqual(letters, [("signin", "max@example.com"), ("signout", "max@example.com")])
+
+    def test_settings_post_is_refused(self):
+        answer = self.batch('<AppSettingsPostRequest AppId="245" RequestId="2"><Setting key="ViewBGColor" value="0x0"/>'
+                            '</AppSettingsPostRequest><AppSettingsRequest AppId="245" RequestId="3"/>')
+        self.assertEqual(kinds(answer), [("SettingsResponse", "2"), ("SettingsResponse", "3")])
+        self.assertIn(REFUSED, pairs(answer[0]))
+        self.assertEqual(pairs(answer[1])["ViewBGColor"], "0x6B6663")
+
+    def test_errors(self):
+        table = [  # name, batch text, expected (kind, RequestId, Code) list
+            ("unknown app", "<Data>" + credentials(app=999) + '<ContentViewRequest RequestId="2"/></Data>',
+             [("ErrorResponse", None, "UnknownApp")]),
+            ("old version", "<Data>" + credentials(version="1.2.4824 - 10.09.2012") +
+             '<ContentViewRequest RequestId="2"/></Data>',
+             [("ErrorResponse", None, "OldVersion"), ("ContentViewResponse", "2", None)]),
+            ("unreadable version", "<Data>" + credentials(version="beta") + "</Data>",
+             [("ErrorResponse", None, "OldVersion")]),
+            ("no credentials", '<Data><ContentViewRequest RequestId="2"/></Data>',
+             [("ErrorResponse", None, "MissingCredentials")]),
+            ("not well-formed", "<Data><DeviceCredentials", [("ErrorResponse", None, "MalformedBatch")]),
+            ("empty", "", [("ErrorResponse", None, "MalformedBatch")]),
+            ("unknown record", "<Data>" + credentials() + '<FooRequest RequestId="2"/><SuccessResponse RequestId="3"/>'
+             '<ContentViewRequest RequestId="4"/></Data>',
+             [("ErrorResponse", "2", "UnknownRequest"), ("ErrorResponse", "3", "UnknownRequest"),
+              ("ContentViewResponse", "4", None)]),
+            ("unknown content", "<Data>" + credentials() + '<ContentViewRequest ContentId="404" RequestId="2"/>'
+             '<ContentViewRequest ContentId="x" RequestId="3"/></Data>',
+             [("ErrorResponse", "2", "UnknownContent"), ("ErrorResponse", "3", "UnknownContent")]),
+            ("another app's settings", "<Data>" + credentials() + '<AppSettingsRequest AppId="1" RequestId="2"/></Data>',
+             [("ErrorResponse", "2", "WrongApp")]),
+        ]
+        for name, text, expected in table:
+            with self.subTest(name):
+                answer = self.svc.batch(text)
+                self.assertEqual([(r.tag, r.get("RequestId"), r.get("Code")) for r in answer], expected)
+
+    def test_bad_envelopes(self):
+        big = h.envelope("<Data>" + credentials() + "<X a='" + "x" * (1024 * 1024) + "'/></Data>")
+        table = [  # name, body, extra headers, HTTP status
+            ("not XML", b"hello", {}, 500),
+            ("truncated", h.envelope("<Data/>")[:-20], {}, 500),
+            ("SOAP 1.2 envelope", h.envelope("<Data/>").replace(b"http://schemas.xmlsoap.org/soap/envelope/",
+                                                               b"http://www.w3.org/2003/05/soap-envelope"), {}, 500),
+            ("other operation", h.envelope("<Data/>").replace(b"ProcessXmlRequest", b"DeleteEverything"), {}, 500),
+            ("other SOAPAction", h.envelope("<Data/>"), {"SOAPAction": '"http://tempuri.org/Other"'}, 500),
+            ("over 1 MiB", big, {}, 413),
+        ]
+        for name, body, headers, status in table:
+            with self.subTest(name):
+                got, _, answer = self.svc.soap(body, headers)
+                self.assertEqual(got, status)
+                self.assertTrue(h.is_fault(answer), answer[:200])
+        # Still serving.
+        self.assertEqual(kinds(self.batch('<ContentViewRequest RequestId="2"/>')), [("ContentViewResponse", "2")])
+
+    def test_hostile_text_is_stored_verbatim(self):
+        hostile = "x'); DROP TABLE sweepstake_entries; --"
+        device = "d' OR '1'='1"
+        answer = self.batch(post(sweepstake(first=hostile, last='=HYPERLINK("http://evil")', street="a, \"b\"\nc")),
+                            device=device)
+        self.assertEqual(kinds(answer), [("SuccessResponse", "2")])
+        # A hostile device id sees no other device's coupons.
+        self.batch(post('<UsedCoupon ContentId="6"/>'), device="honest")
+        used = [b.get("used") for b in self.content(device=device).findall("CouponListButton")]
+        self.assertEqual(used, [None, None])
+        raw = h.run_cli("export", "sweepstake", "--db", self.db).stdout
+        rows = [r for r in csv.DictReader(io.StringIO(raw)) if r["device"] == device]
+        self.assertEqual(len(rows), 1)
+        self.assertEqual(rows[0]["first_name"], hostile)
+        self.assertEqual(rows[0]["last_name"], "'=HYPERLINK(\"http://evil\")")  # no formula in a spreadsheet
+        self.assertEqual(rows[0]["street"], "a, \"b\"\nc")
+        self.assertIn('"\'=HYPERLINK(""http://evil"")"', raw)
+
+
+if __name__ == "__main__":
+    h.require_storage()
+    try:
+        unittest.main(verbosity=2)
+    finally:
+        h.shutdown_storage()
