@@ -1,0 +1,135 @@
+#include "Controller.h"
+
+#include "ServiceAccess/Event/TransferFaultEvent.h"
+#include "ServiceAccess/Service/DataService.h"
+#include "ServiceAccess/Transfer/ErrorResponse.h"
+#include "Util/GlobalSettings.h"
+#include "Util/Trace.h"
+
+#include <exception>
+
+namespace Tavlo::BL {
+
+using namespace Tavlo::ServiceAccess;
+
+namespace {
+std::unique_ptr<Controller>& instance()
+{
+    static std::unique_ptr<Controller> s;
+    return s;
+}
+} // namespace
+
+Controller& Controller::Instance()
+{
+    if (!instance()) instance().reset(new Controller());
+    return *instance();
+}
+
+void Controller::ResetForTest()
+{
+    instance().reset();
+    DataService::ResetForTest();
+}
+
+Controller::Controller()
+{
+    EnsureConnected();
+}
+
+Controller::~Controller() = default;
+
+void Controller::EnsureConnected()
+{
+    DataService& service = DataService::Instance();
+    if (_Service == &service) return;
+    _Service = &service;
+    connect(&service, &DataService::serviceResponse, this, &Controller::OnServiceResponse);
+    connect(&service, &DataService::serviceFault, this, &Controller::FaultHandler);
+}
+
+void Controller::InitializeRequest()
+{
+    Util::Trace::Write(QStringLiteral("Controller:InitializeRequest"));
+    _CallbackList = {};
+    _RequestList = {};
+    if (_Credentials) _RequestList.Append(_Credentials);
+}
+
+void Controller::AddRequest(TransferDataPtr record, TransferCallback callback)
+{
+    if (!record) return;
+    Util::Trace::Write(QStringLiteral("Controller:AddRequest: ") + record->QualifiedClassName());
+    _RequestList.Append(record);
+    const double id = _RequestList.Count();
+    record->SetRequestId(id);
+    if (callback) _CallbackList.insert(id, std::move(callback));
+}
+
+void Controller::SendRequest(TransferDataPtr record, TransferCallback callback)
+{
+    InitializeRequest();
+    AddRequest(std::move(record), std::move(callback));
+    SendRequests();
+}
+
+void Controller::SendRequests()
+{
+    if (_RequestList.Count() == 0) return;
+    if (_RequestList.Count() == 1 && _RequestList.At(0) == _Credentials) return;
+    EnsureConnected();
+    try {
+        DataService::Instance().ProcessXmlRequest(_RequestList.toXml());
+    } catch (const std::exception& e) {
+        // Refused while another batch is in flight: that batch and its callbacks stay in charge.
+        Util::Trace::Write(QStringLiteral("Controller:SendRequests: ") + QString::fromUtf8(e.what()));
+        _RequestList = _SentList;
+        _CallbackList = _SentCallbacks;
+        return;
+    }
+    _SentList = _RequestList;
+    _SentCallbacks = _CallbackList;
+    emit requestSent();
+}
+
+QString Controller::FailureCode(const QString& message) const
+{
+    if (Util::GlobalSettings::DebugEnabled && !message.isEmpty()) return message;
+    return TransferFaultEvent::SERVICE_ERROR;
+}
+
+void Controller::FaultHandler(const QString& error)
+{
+    emit transferFault(FailureCode(error));
+}
+
+void Controller::OnServiceResponse(const Util::XmlElement& answer)
+{
+    const TransferDataList records(answer);
+    // A copy: a callback may send the next batch, which replaces the routing table.
+    const CallbackMap callbacks = _SentCallbacks;
+    for (const TransferDataPtr& record : records) {
+        if (auto* error = dynamic_cast<ErrorResponse*>(record.get())) {
+            emit transferFault(error->Code());
+            continue;
+        }
+        auto it = callbacks.constFind(record->RequestId());
+        if (it == callbacks.constEnd()) continue;
+        try {
+            (*it)(record);
+        } catch (const std::exception& e) {
+            // A record of the wrong kind: the answer cannot be used, so it counts as a failure.
+            const QString message = QString::fromUtf8(e.what());
+            Util::Trace::Write(QStringLiteral("Controller: ") + message);
+            emit transferFault(FailureCode(message));
+            return;
+        } catch (...) {
+            Util::Trace::Write(QStringLiteral("Controller: a callback failed"));
+            emit transferFault(FailureCode({}));
+            return;
+        }
+    }
+    emit transferComplete();
+}
+
+} // namespace Tavlo::BL

@@ -1,0 +1,66 @@
+#pragma once
+// Controller: collects records into one batch, numbers them, keeps a callback per request, sends
+// the batch through the data service and routes each answer record to its callback.
+#include "ServiceAccess/TransferDataList.h"
+#include "Util/Xml.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+namespace Tavlo::ServiceAccess {
+class DataService;
+}
+
+namespace Tavlo::BL {
+
+class Controller : public QObject
+{
+    Q_OBJECT
+public:
+    static Controller& Instance();
+    // Tests start from a fresh controller and a fresh data service.
+    static void ResetForTest();
+    ~Controller() override;
+
+    ServiceAccess::TransferDataPtr Credentials() const { return _Credentials; }
+    void SetCredentials(ServiceAccess::TransferDataPtr credentials) { _Credentials = std::move(credentials); }
+
+    // Starts a new batch: no callbacks, the credentials (when set) as first record.
+    void InitializeRequest();
+    // Appends a record; its RequestId becomes its 1-based position in the batch.
+    void AddRequest(ServiceAccess::TransferDataPtr record, ServiceAccess::TransferCallback callback = {});
+    // A batch of the credentials and this one record.
+    void SendRequest(ServiceAccess::TransferDataPtr record, ServiceAccess::TransferCallback callback);
+    // Sends the current batch; a batch of nothing or of the credentials alone is not sent. A batch
+    // refused because another is in flight is traced and dropped; the batch in flight is kept.
+    void SendRequests();
+    // Turns a service failure into a transferFault.
+    void FaultHandler(const QString& error);
+
+    const ServiceAccess::TransferDataList& RequestList() const { return _RequestList; }
+
+signals:
+    void transferFault(const QString& errorCode);
+    void requestSent();
+    void transferComplete();
+
+private:
+    Controller();
+    void EnsureConnected();
+    void OnServiceResponse(const Util::XmlElement& answer);
+    QString FailureCode(const QString& message) const;
+
+    using CallbackMap = QHash<double, ServiceAccess::TransferCallback>;
+
+    ServiceAccess::TransferDataPtr _Credentials;
+    CallbackMap _CallbackList;
+    ServiceAccess::TransferDataList _RequestList;
+    // The batch last handed to the data service; its answer is routed by these callbacks even
+    // when a new batch is being assembled meanwhile.
+    CallbackMap _SentCallbacks;
+    ServiceAccess::TransferDataList _SentList;
+    QPointer<ServiceAccess::DataService> _Service;
+};
+
+} // namespace Tavlo::BL

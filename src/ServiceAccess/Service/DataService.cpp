@@ -1,0 +1,113 @@
+#include "DataService.h"
+
+#include "SoapClient.h"
+#include "Util/GlobalSettings.h"
+#include "Util/NumberText.h"
+#include "Util/Trace.h"
+
+#include <stdexcept>
+
+namespace Tavlo::ServiceAccess {
+
+namespace {
+std::unique_ptr<DataService>& instance()
+{
+    static std::unique_ptr<DataService> s;
+    return s;
+}
+
+const QString RULE = QString(29, u'=');
+} // namespace
+
+DataService& DataService::Instance()
+{
+    if (!instance()) instance().reset(new DataService());
+    return *instance();
+}
+
+void DataService::ResetForTest()
+{
+    instance().reset();
+}
+
+DataService::DataService() : _WebService(new SoapClient(OPERATION, this))
+{
+    connect(_WebService, &SoapClient::wsdlLoaded, this, &DataService::OnWsdlLoaded);
+    connect(_WebService, &SoapClient::result, this, &DataService::OnResult);
+    connect(_WebService, &SoapClient::fault, this, &DataService::OnFault);
+}
+
+DataService::~DataService() = default;
+
+void DataService::LoadWebService()
+{
+    if (_WebServiceState != SERVICE_NOTLOADED) return;
+    const QString wsdl = Util::GlobalSettings::ServiceWSDL;
+    const double timeout = Util::GlobalSettings::ServiceRequestTimeout;
+    Util::Trace::Write(QStringLiteral("LoadWebService: WSDL=") + wsdl + QStringLiteral("; TimeOut=") +
+                       Util::NumberText::Format(timeout));
+    _WebServiceState = SERVICE_LOADING;
+    _WebService->SetWsdl(wsdl);
+    _WebService->SetTimeout(timeout);
+    _WebService->LoadWsdl();
+}
+
+void DataService::ProcessXmlRequest(const Util::XmlElement& batch)
+{
+    if (_WebServiceState == SERVICE_SENDING) throw std::runtime_error(ACTIVE_REQUEST_ERROR.toStdString());
+    _PendingRequest = {};
+    if (_WebServiceState == SERVICE_LOADED) {
+        Send(batch);
+        return;
+    }
+    // Not loaded yet, or loading: the latest batch waits for the description.
+    _PendingRequest = batch;
+    LoadWebService();
+}
+
+void DataService::Send(const Util::XmlElement& batch)
+{
+    _WebServiceState = SERVICE_SENDING;
+    const QString text = batch.ToString();
+    Util::Trace::Write(RULE);
+    Util::Trace::Write(QStringLiteral("DataService::Request: ") + text);
+    _WebService->Call(text);
+}
+
+void DataService::OnWsdlLoaded()
+{
+    if (_WebServiceState != SERVICE_LOADING) return;
+    _WebServiceState = SERVICE_LOADED;
+    if (_PendingRequest) {
+        const Util::XmlElement batch = _PendingRequest;
+        _PendingRequest = {};
+        Send(batch);
+    }
+}
+
+void DataService::OnResult(const QString& text)
+{
+    if (_WebServiceState != SERVICE_SENDING) return;
+    Util::Trace::Write(QStringLiteral("DataService::Result:") + text);
+    Util::Trace::Write(RULE);
+    QString error;
+    const Util::XmlElement answer = Util::XmlElement::Parse(text, &error);
+    if (!answer) {
+        // An answer that cannot be read would otherwise leave the batch waiting forever.
+        OnFault(QStringLiteral("The answer is not well-formed XML: ") + error);
+        return;
+    }
+    _WebServiceState = SERVICE_LOADED;
+    emit serviceResponse(answer);
+}
+
+void DataService::OnFault(const QString& message)
+{
+    Util::Trace::Write(QStringLiteral("DataService::Fault: ") + message);
+    Util::Trace::Write(RULE);
+    _WebServiceState = SERVICE_NOTLOADED;
+    _PendingRequest = {};
+    emit serviceFault(message);
+}
+
+} // namespace Tavlo::ServiceAccess

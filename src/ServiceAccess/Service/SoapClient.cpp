@@ -1,0 +1,225 @@
+#include "SoapClient.h"
+
+#include "WsdlReader.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <cstring>
+#include <pugixml.hpp>
+
+namespace Tavlo::ServiceAccess {
+
+namespace {
+const char* const ENVELOPE_NS = "http://schemas.xmlsoap.org/soap/envelope/";
+
+const char* localName(const char* qname)
+{
+    const char* colon = std::strchr(qname, ':');
+    return colon ? colon + 1 : qname;
+}
+
+bool hasLocalName(pugi::xml_node n, const char* local)
+{
+    return n.type() == pugi::node_element && std::strcmp(localName(n.name()), local) == 0;
+}
+
+pugi::xml_node childLocal(pugi::xml_node parent, const char* local)
+{
+    for (pugi::xml_node c : parent.children())
+        if (hasLocalName(c, local)) return c;
+    return {};
+}
+
+// All character data directly inside an element.
+QString textOf(pugi::xml_node n)
+{
+    QByteArray out;
+    for (pugi::xml_node c : n.children())
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) out.append(c.value());
+    return QString::fromUtf8(out);
+}
+
+// Escapes for element text and attribute values. CR is written as a reference so the receiver's
+// line-end normalisation cannot change the argument.
+void appendEscaped(QByteArray& out, const QByteArray& text)
+{
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+const char* const TIMED_OUT = "timedOut";
+} // namespace
+
+SoapClient::SoapClient(const QString& operation, QObject* parent) : QObject(parent), _OperationName(operation)
+{
+}
+
+QNetworkReply* SoapClient::Start(QNetworkReply* reply)
+{
+    // A deadline for the whole exchange, not only for silence between packets.
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, reply, [reply] {
+        reply->setProperty(TIMED_OUT, true);
+        reply->abort();
+    });
+    timer->start(int(_TimeoutSeconds * 1000));
+    return reply;
+}
+
+QString SoapClient::ReplyFailure(QNetworkReply* reply, const QByteArray& body) const
+{
+    if (reply->property(TIMED_OUT).toBool())
+        return QStringLiteral("Request timed out after %1 s").arg(_TimeoutSeconds);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) return {};
+    if (status != 0) {
+        // A SOAP fault travels with HTTP 500; its text says more than the status.
+        QString soapError;
+        if (_Operation && !body.isEmpty() && !ReadResult(body, *_Operation, &soapError) &&
+            soapError.startsWith(u"SOAP fault"))
+            return soapError;
+        return QStringLiteral("HTTP %1 %2")
+            .arg(status)
+            .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+    }
+    return reply->errorString();
+}
+
+void SoapClient::LoadWsdl()
+{
+    _Operation.reset();
+    QNetworkRequest request{QUrl(_Wsdl)};
+    QNetworkReply* reply = Start(_Network.get(request));
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        const QByteArray body = reply->readAll();
+        const QString failure = ReplyFailure(reply, body);
+        if (!failure.isNull()) {
+            emit fault(failure);
+            return;
+        }
+        QString error;
+        _Operation = WsdlReader::Read(body, _OperationName, reply->url(), &error);
+        if (!_Operation) {
+            emit fault(error);
+            return;
+        }
+        emit wsdlLoaded();
+    });
+}
+
+QByteArray SoapClient::BuildEnvelope(const SoapOperation& op, const QString& argument)
+{
+    const QByteArray ns = op.RequestNamespace.toUtf8();
+    const QByteArray wrapper = "m:" + op.RequestElement.toUtf8();
+    const QByteArray member = (op.ParameterQualified ? "m:" : "") + op.ParameterElement.toUtf8();
+    const QByteArray arg = argument.toUtf8();
+    QByteArray out;
+    out.reserve(arg.size() + arg.size() / 4 + 400);
+    out += "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"";
+    out += ENVELOPE_NS;
+    out += "\"><soap:Body><" + wrapper + " xmlns:m=\"";
+    appendEscaped(out, ns);
+    out += "\"><" + member + '>';
+    appendEscaped(out, arg);
+    out += "</" + member + "></" + wrapper + "></soap:Body></soap:Envelope>";
+    return out;
+}
+
+std::optional<QString> SoapClient::ReadResult(const QByteArray& body, const SoapOperation& op, QString* error)
+{
+    auto fail = [&](const QString& message) {
+        if (error) *error = message;
+        return std::nullopt;
+    };
+    pugi::xml_document doc;
+    pugi::xml_parse_result parsed =
+        doc.load_buffer(body.constData(), size_t(body.size()), pugi::parse_default | pugi::parse_ws_pcdata);
+    if (!parsed)
+        return fail(QStringLiteral("Malformed SOAP answer: %1 at offset %2")
+                        .arg(QString::fromUtf8(parsed.description()))
+                        .arg(parsed.offset));
+    pugi::xml_node envelope = doc.document_element();
+    pugi::xml_node soapBody =
+        hasLocalName(envelope, "Envelope") ? childLocal(envelope, "Body") : pugi::xml_node();
+    pugi::xml_node answer;
+    for (pugi::xml_node c : soapBody.children())
+        if (c.type() == pugi::node_element) {
+            answer = c;
+            break;
+        }
+    if (!answer) return fail(QStringLiteral("Malformed SOAP answer: no body element"));
+    if (hasLocalName(answer, "Fault")) {
+        QString text = textOf(childLocal(answer, "faultstring"));
+        if (text.isEmpty()) // SOAP 1.2 form
+            text = textOf(childLocal(childLocal(answer, "Reason"), "Text"));
+        return fail(QStringLiteral("SOAP fault: ") + text);
+    }
+    pugi::xml_node resultNode = childLocal(answer, op.ResultElement.toUtf8().constData());
+    if (!resultNode)
+        return fail(QStringLiteral("Malformed SOAP answer: no %1 in %2")
+                        .arg(op.ResultElement, QString::fromUtf8(answer.name())));
+    // A structured result carries the answer text in its RequestResult member.
+    for (pugi::xml_node c : resultNode.children())
+        if (c.type() == pugi::node_element) {
+            pugi::xml_node member = childLocal(resultNode, "RequestResult");
+            if (!member)
+                return fail(QStringLiteral("Malformed SOAP answer: the result has no RequestResult"));
+            return textOf(member);
+        }
+    return textOf(resultNode);
+}
+
+void SoapClient::Call(const QString& argument)
+{
+    if (!_Operation) {
+        // Reported as an event like every other outcome, never from inside the caller.
+        QTimer::singleShot(0, this,
+                           [this] { emit fault(QStringLiteral("The service description is not loaded")); });
+        return;
+    }
+    QNetworkRequest request(_Operation->Endpoint);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
+    request.setRawHeader("SOAPAction", '"' + _Operation->SoapAction.toUtf8() + '"');
+    const SoapOperation op = *_Operation;
+    QNetworkReply* reply = Start(_Network.post(request, BuildEnvelope(op, argument)));
+    connect(reply, &QNetworkReply::finished, this, [this, reply, op] {
+        reply->deleteLater();
+        const QByteArray body = reply->readAll();
+        const QString failure = ReplyFailure(reply, body);
+        if (!failure.isNull()) {
+            emit fault(failure);
+            return;
+        }
+        QString error;
+        std::optional<QString> text = ReadResult(body, op, &error);
+        if (!text) {
+            emit fault(error);
+            return;
+        }
+        emit result(*text);
+    });
+}
+
+} // namespace Tavlo::ServiceAccess

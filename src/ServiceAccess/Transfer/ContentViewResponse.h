@@ -1,0 +1,18 @@
+#pragma once
+#include "TransferData.h"
+
+namespace Tavlo::ServiceAccess {
+
+// One "Content" element: the screen to show.
+class ContentViewResponse : public TransferData
+{
+public:
+    ContentViewResponse() : TransferData(QStringLiteral("ContentViewResponse")) {}
+    QString ClassName() const override { return QStringLiteral("ContentViewResponse"); }
+
+    // A deep copy of the first "Content" child; an empty handle when there is none.
+    Util::XmlElement ContentXML() const { return _XML.FirstChild("Content").DeepCopy(); }
+    void SetContentXML(const Util::XmlElement& content) { _XML.AppendCopy(content); }
+};
+
+} // namespace Tavlo::ServiceAccess

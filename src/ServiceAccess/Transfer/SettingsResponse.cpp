@@ -1,0 +1,27 @@
+#include "SettingsResponse.h"
+
+namespace Tavlo::ServiceAccess {
+
+const QHash<QString, QString>& SettingsResponse::Settings() const
+{
+    if (!_Settings) {
+        QHash<QString, QString> map;
+        for (pugi::xml_node n = _XML.Node().first_child(); n; n = n.next_sibling()) {
+            if (n.type() != pugi::node_element) continue;
+            map.insert(QString::fromUtf8(n.attribute("key").value()),
+                       QString::fromUtf8(n.attribute("value").value()));
+        }
+        _Settings = std::move(map);
+    }
+    return *_Settings;
+}
+
+void SettingsResponse::AddSetting(const QString& key, const QString& value)
+{
+    Util::XmlElement s = _XML.AppendChild("Setting");
+    s.SetAttribute("key", key);
+    s.SetAttribute("value", value);
+    _Settings.reset();
+}
+
+} // namespace Tavlo::ServiceAccess

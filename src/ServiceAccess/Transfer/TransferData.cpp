@@ -1,0 +1,32 @@
+#include "TransferData.h"
+
+#include "Util/NumberText.h"
+
+namespace Tavlo::ServiceAccess {
+
+TransferData::TransferData(const QString& name) : _XML(Util::XmlElement::Create(name)), _TransferDataKey(name)
+{
+}
+
+void TransferData::FromXML(const Util::XmlElement& xml)
+{
+    _XML = xml;
+    XmlReplaced();
+}
+
+QString TransferData::QualifiedClassName() const
+{
+    return QualifiedNamePrefix + ClassName();
+}
+
+double TransferData::NumberAttribute(const char* name) const
+{
+    return Util::NumberText::Parse(_XML.AttributeUtf8(name));
+}
+
+void TransferData::SetNumberAttribute(const char* name, double value)
+{
+    _XML.SetAttribute(name, Util::NumberText::Format(value));
+}
+
+} // namespace Tavlo::ServiceAccess
