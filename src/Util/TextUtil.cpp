@@ -164,13 +164,52 @@ QString Collapsed(const QString& text)
     return out;
 }
 
+// Calls visit for every node below root in document order, without recursion (markup from the
+// service may be nested deeper than the stack allows).
+template <typename Visit> void ForEachDescendant(const pugi::xml_node& root, Visit visit)
+{
+    pugi::xml_node node = root.first_child();
+    while (node) {
+        if (!visit(node)) return;
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node != root && !node.next_sibling())
+            node = node.parent();
+        if (node == root) return;
+        node = node.next_sibling();
+    }
+}
+
 bool HasParagraphInside(const pugi::xml_node& node)
 {
-    for (const pugi::xml_node& child : node.children())
-        if (child.type() == pugi::node_element && (NameIs(child, "p") || HasParagraphInside(child)))
-            return true;
-    return false;
+    bool found = false;
+    ForEachDescendant(node, [&](const pugi::xml_node& n) {
+        found = n.type() == pugi::node_element && NameIs(n, "p");
+        return !found;
+    });
+    return found;
 }
+
+bool IsText(const pugi::xml_node& node)
+{
+    return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+}
+
+// All text below node, for content nested beyond MaxDepth.
+QString DeepText(const pugi::xml_node& node)
+{
+    QString text;
+    ForEachDescendant(node, [&](const pugi::xml_node& n) {
+        if (IsText(n)) text += QString::fromUtf8(n.value());
+        return true;
+    });
+    return text;
+}
+
+// Deeper nesting keeps its text but loses its structure.
+constexpr int MaxDepth = 100;
 
 // Walks the markup once and writes both forms; the caller takes the one it needs.
 class Converter
@@ -179,8 +218,14 @@ public:
     QString Rich() const { return _Rich; }
     QString Plain() const { return _Plain.isEmpty() ? QStringLiteral("") : _Plain.join(u'\n'); }
 
-    void Block(const pugi::xml_node& node, const Format& format)
+    void Block(const pugi::xml_node& node, const Format& format, int depth = 0)
     {
+        if (depth > MaxDepth) {
+            Open(format);
+            Text(DeepText(node), format, QString());
+            Close();
+            return;
+        }
         for (const pugi::xml_node& child : node.children()) {
             const pugi::xml_node_type type = child.type();
             if (type == pugi::node_pcdata || type == pugi::node_cdata) {
@@ -192,14 +237,14 @@ public:
                 if (NameIs(child, "p")) {
                     Close();
                     Open(format.With(child));
-                    Inline(child, format.With(child), QString());
+                    Inline(child, format.With(child), QString(), depth + 1);
                     Close();
                 } else if (HasParagraphInside(child)) {
                     Close();
-                    Block(child, format.With(child));
+                    Block(child, format.With(child), depth + 1);
                 } else {
                     Open(format);
-                    InlineElement(child, format, QString());
+                    InlineElement(child, format, QString(), depth + 1);
                 }
             }
         }
@@ -207,18 +252,22 @@ public:
     }
 
 private:
-    void Inline(const pugi::xml_node& node, const Format& format, const QString& href)
+    void Inline(const pugi::xml_node& node, const Format& format, const QString& href, int depth)
     {
+        if (depth > MaxDepth) {
+            Text(DeepText(node), format, href);
+            return;
+        }
         for (const pugi::xml_node& child : node.children()) {
             const pugi::xml_node_type type = child.type();
             if (type == pugi::node_pcdata || type == pugi::node_cdata)
                 Text(QString::fromUtf8(child.value()), format, href);
             else if (type == pugi::node_element)
-                InlineElement(child, format, href);
+                InlineElement(child, format, href, depth + 1);
         }
     }
 
-    void InlineElement(const pugi::xml_node& element, const Format& outer, const QString& href)
+    void InlineElement(const pugi::xml_node& element, const Format& outer, const QString& href, int depth)
     {
         const Format format = outer.With(element);
         if (NameIs(element, "br")) {
@@ -230,9 +279,9 @@ private:
             _Text += u'\t';
             _AtBlank = false;
         } else if (NameIs(element, "a")) {
-            Inline(element, format, SafeHref(LocalAttribute(element, "href")));
+            Inline(element, format, SafeHref(LocalAttribute(element, "href")), depth);
         } else {
-            Inline(element, format, href); // span, and unknown elements for their text
+            Inline(element, format, href, depth); // span, and unknown elements for their text
         }
     }
 

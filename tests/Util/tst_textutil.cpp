@@ -130,6 +130,27 @@ private slots:
         QCOMPARE(TextUtil::ConvertMarkupToRichText(markup), rich);
     }
 
+    // Markup nested deeper than any layout needs keeps its text and does not exhaust the stack.
+    void deepNestingKeepsText_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("close");
+        QTest::newRow("spans") << "<span>"
+                               << "</span>";
+        QTest::newRow("containers") << "<div>"
+                                    << "</div>";
+    }
+    void deepNestingKeepsText()
+    {
+        QFETCH(QString, open);
+        QFETCH(QString, close);
+        const int depth = 50000;
+        const QString markup = "<TextFlow>" + open.repeated(depth) + "<p>deep <b>text</b></p>" +
+                               close.repeated(depth) + "</TextFlow>";
+        QCOMPARE(TextUtil::ConvertMarkupToPlainText(markup), QString("deep text"));
+        QVERIFY(TextUtil::ConvertMarkupToRichText(markup).contains("deep text"));
+    }
+
     // What the rich-text display makes of the result, which is what the user sees.
     void richTextRenders()
     {
