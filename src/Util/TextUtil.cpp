@@ -27,7 +27,7 @@ bool NameIs(const pugi::xml_node& node, const char* name)
     return std::strcmp(LocalName(node.name()), name) == 0;
 }
 
-// An attribute by local name, so "flow:fontWeight" and "fontWeight" both count.
+// An attribute by local name, so "m:fontWeight" and "fontWeight" both count.
 QString LocalAttribute(const pugi::xml_node& node, const char* name)
 {
     for (const pugi::xml_attribute& attribute : node.attributes())

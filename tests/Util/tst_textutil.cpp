@@ -10,11 +10,11 @@
 using namespace Tavlo::Util;
 
 namespace {
-const QString Flow = QStringLiteral("<TextFlow xmlns=\"http://ns.example/textLayout\">%1</TextFlow>");
+const QString Root = QStringLiteral("<Markup xmlns=\"urn:x-tavlo:markup\">%1</Markup>");
 
-QString InFlow(const QString& body)
+QString InMarkup(const QString& body)
 {
-    return Flow.arg(body);
+    return Root.arg(body);
 }
 
 // The runs of the rendered document, as Text.RichText lays them out.
@@ -36,28 +36,27 @@ private slots:
     {
         QTest::addColumn<QString>("markup");
         QTest::addColumn<QString>("plain");
-        QTest::newRow("paragraphs") << InFlow("<p>One</p><p>Two</p>") << "One\nTwo";
+        QTest::newRow("paragraphs") << InMarkup("<p>One</p><p>Two</p>") << "One\nTwo";
         QTest::newRow("layout whitespace between paragraphs")
-            << InFlow("\n  <p>One</p>\n  <p>Two</p>\n") << "One\nTwo";
+            << InMarkup("\n  <p>One</p>\n  <p>Two</p>\n") << "One\nTwo";
         QTest::newRow("spans joined")
-            << InFlow("<p><span>Hello</span> <span fontWeight=\"bold\">World</span></p>") << "Hello World";
-        QTest::newRow("blanks collapsed and trimmed") << InFlow("<p>  a \n\t b  </p>") << "a b";
-        QTest::newRow("br and tab") << InFlow("<p>a<br/>b<tab/>c</p>") << "a\nb\tc";
+            << InMarkup("<p><span>Hello</span> <span fontWeight=\"bold\">World</span></p>") << "Hello World";
+        QTest::newRow("blanks collapsed and trimmed") << InMarkup("<p>  a \n\t b  </p>") << "a b";
+        QTest::newRow("br and tab") << InMarkup("<p>a<br/>b<tab/>c</p>") << "a\nb\tc";
         QTest::newRow("link keeps its text")
-            << InFlow("<p>see <a href=\"http://x.example\">here</a></p>") << "see here";
+            << InMarkup("<p>see <a href=\"http://x.example\">here</a></p>") << "see here";
         QTest::newRow("unknown element keeps its text")
-            << InFlow("<p>a<strange>b<i>c</i></strange></p>") << "abc";
-        QTest::newRow("empty paragraph keeps its line") << InFlow("<p>a</p><p/><p>b</p>") << "a\n\nb";
-        QTest::newRow("prefixed names")
-            << "<f:TextFlow xmlns:f=\"urn:f\"><f:p>a</f:p><f:p>b</f:p></f:TextFlow>"
-            << "a\nb";
+            << InMarkup("<p>a<strange>b<i>c</i></strange></p>") << "abc";
+        QTest::newRow("empty paragraph keeps its line") << InMarkup("<p>a</p><p/><p>b</p>") << "a\n\nb";
+        QTest::newRow("prefixed names") << "<m:Markup xmlns:m=\"urn:m\"><m:p>a</m:p><m:p>b</m:p></m:Markup>"
+                                        << "a\nb";
         QTest::newRow("root name not checked") << "<anything><p>a</p></anything>"
                                                << "a";
         QTest::newRow("paragraphs inside a div")
-            << InFlow("<div><p>a</p><p>b</p></div><p>c</p>") << "a\nb\nc";
-        QTest::newRow("text outside paragraphs") << InFlow("loose <span>text</span>") << "loose text";
-        QTest::newRow("entities and cdata") << InFlow("<p>a &amp; b <![CDATA[<c>]]></p>") << "a & b <c>";
-        QTest::newRow("no paragraphs") << "<TextFlow/>"
+            << InMarkup("<div><p>a</p><p>b</p></div><p>c</p>") << "a\nb\nc";
+        QTest::newRow("text outside paragraphs") << InMarkup("loose <span>text</span>") << "loose text";
+        QTest::newRow("entities and cdata") << InMarkup("<p>a &amp; b <![CDATA[<c>]]></p>") << "a & b <c>";
+        QTest::newRow("no paragraphs") << "<Markup/>"
                                        << "";
         QTest::newRow("null") << QString() << QString();
         QTest::newRow("empty") << "" << QString();
@@ -82,26 +81,26 @@ private slots:
     {
         QTest::addColumn<QString>("markup");
         QTest::addColumn<QString>("rich");
-        QTest::newRow("paragraphs") << InFlow("<p>One</p><p>Two</p>") << "<p>One</p><p>Two</p>";
+        QTest::newRow("paragraphs") << InMarkup("<p>One</p><p>Two</p>") << "<p>One</p><p>Two</p>";
         QTest::newRow("span formats")
-            << InFlow("<p><span fontWeight=\"bold\" fontStyle=\"italic\" textDecoration=\"underline\" "
-                      "lineThrough=\"true\" color=\"#FF0000\" fontSize=\"14\">x</span></p>")
+            << InMarkup("<p><span fontWeight=\"bold\" fontStyle=\"italic\" textDecoration=\"underline\" "
+                        "lineThrough=\"true\" color=\"#FF0000\" fontSize=\"14\">x</span></p>")
             << "<p><span style=\"font-weight:bold;font-style:italic;text-decoration:underline line-through;"
                "color:#ff0000;font-size:14px\">x</span></p>";
         QTest::newRow("formats inherited and undone")
-            << InFlow("<p fontWeight=\"bold\" color=\"0x00FF00\">a<span fontWeight=\"normal\">b</span></p>")
+            << InMarkup("<p fontWeight=\"bold\" color=\"0x00FF00\">a<span fontWeight=\"normal\">b</span></p>")
             << "<p><span style=\"font-weight:bold;color:#00ff00\">a</span><span "
                "style=\"color:#00ff00\">b</span></p>";
-        QTest::newRow("alignment") << InFlow("<p textAlign=\"center\">a</p><p textAlign=\"end\">b</p>")
+        QTest::newRow("alignment") << InMarkup("<p textAlign=\"center\">a</p><p textAlign=\"end\">b</p>")
                                    << "<p align=\"center\">a</p><p align=\"right\">b</p>";
-        QTest::newRow("link") << InFlow("<p><a href=\"https://x.example/?a=1&amp;b=2\">go</a></p>")
+        QTest::newRow("link") << InMarkup("<p><a href=\"https://x.example/?a=1&amp;b=2\">go</a></p>")
                               << "<p><a href=\"https://x.example/?a=1&amp;b=2\">go</a></p>";
         QTest::newRow("mail and phone links")
-            << InFlow("<p><a href=\"mailto:a@x.example\">m</a><a href=\"tel:+49301234\">t</a></p>")
+            << InMarkup("<p><a href=\"mailto:a@x.example\">m</a><a href=\"tel:+49301234\">t</a></p>")
             << "<p><a href=\"mailto:a@x.example\">m</a><a href=\"tel:+49301234\">t</a></p>";
-        QTest::newRow("br and tab") << InFlow("<p>a<br/>b<tab/>c</p>")
+        QTest::newRow("br and tab") << InMarkup("<p>a<br/>b<tab/>c</p>")
                                     << "<p>a<br/>b<span style=\"white-space:pre\">\t</span>c</p>";
-        QTest::newRow("empty paragraph") << InFlow("<p/>") << "<p>&nbsp;</p>";
+        QTest::newRow("empty paragraph") << InMarkup("<p/>") << "<p>&nbsp;</p>";
         QTest::newRow("empty") << ""
                                << "";
         QTest::newRow("not well-formed shown escaped")
@@ -109,18 +108,18 @@ private slots:
             << "<p style=\"white-space:pre-wrap\">&lt;p&gt;a &amp; &lt;b&lt;/p&gt;</p>";
         // Hostile texts and attributes stay text.
         QTest::newRow("escaped markup in text")
-            << InFlow("<p>&lt;img src=x onerror=alert(1)&gt; &amp;amp;</p>")
+            << InMarkup("<p>&lt;img src=x onerror=alert(1)&gt; &amp;amp;</p>")
             << "<p>&lt;img src=x onerror=alert(1)&gt; &amp;amp;</p>";
         QTest::newRow("script href is no link")
-            << InFlow("<p><a href=\"javascript:alert(1)\">x</a></p>") << "<p>x</p>";
+            << InMarkup("<p><a href=\"javascript:alert(1)\">x</a></p>") << "<p>x</p>";
         QTest::newRow("file and relative hrefs are no links")
-            << InFlow("<p><a href=\"file:///etc/passwd\">a</a><a href=\"/local\">b</a></p>") << "<p>ab</p>";
+            << InMarkup("<p><a href=\"file:///etc/passwd\">a</a><a href=\"/local\">b</a></p>") << "<p>ab</p>";
         QTest::newRow("quote in href cannot leave the attribute")
-            << InFlow("<p><a href='http://x.example/\"onclick=\"y'>q</a></p>")
+            << InMarkup("<p><a href='http://x.example/\"onclick=\"y'>q</a></p>")
             << "<p><a href=\"http://x.example/%22onclick=%22y\">q</a></p>";
         QTest::newRow("style values are checked")
-            << InFlow("<p><span color=\"red;background:url(x)\" fontSize=\"12px;x\" "
-                      "fontFamily=\"Arial';}&lt;x\">a</span></p>")
+            << InMarkup("<p><span color=\"red;background:url(x)\" fontSize=\"12px;x\" "
+                        "fontFamily=\"Arial';}&lt;x\">a</span></p>")
             << "<p><span style=\"font-family:'Arialx'\">a</span></p>";
     }
     void richText()
@@ -145,8 +144,8 @@ private slots:
         QFETCH(QString, open);
         QFETCH(QString, close);
         const int depth = 50000;
-        const QString markup = "<TextFlow>" + open.repeated(depth) + "<p>deep <b>text</b></p>" +
-                               close.repeated(depth) + "</TextFlow>";
+        const QString markup = "<Markup>" + open.repeated(depth) + "<p>deep <b>text</b></p>" +
+                               close.repeated(depth) + "</Markup>";
         QCOMPARE(TextUtil::ConvertMarkupToPlainText(markup), QString("deep text"));
         QVERIFY(TextUtil::ConvertMarkupToRichText(markup).contains("deep text"));
     }
@@ -156,9 +155,9 @@ private slots:
     {
         QTextDocument document;
         document.setHtml(TextUtil::ConvertMarkupToRichText(
-            InFlow("<p textAlign=\"right\"><span fontWeight=\"bold\" color=\"#336699\">Bold</span> plain "
-                   "<a href=\"http://x.example/\"><span fontStyle=\"italic\">link</span></a></p>"
-                   "<p>&lt;b&gt;not bold&lt;/b&gt;</p>")));
+            InMarkup("<p textAlign=\"right\"><span fontWeight=\"bold\" color=\"#336699\">Bold</span> plain "
+                     "<a href=\"http://x.example/\"><span fontStyle=\"italic\">link</span></a></p>"
+                     "<p>&lt;b&gt;not bold&lt;/b&gt;</p>")));
         QCOMPARE(document.blockCount(), 2);
         QCOMPARE(document.begin().blockFormat().alignment() & ~Qt::AlignAbsolute & Qt::AlignHorizontal_Mask,
                  Qt::AlignRight);
