@@ -9,6 +9,11 @@
 
 namespace Tavlo::Util {
 
+// A single list argument goes to the list overload of StringUtil::Format, not into a list of one.
+template <typename... Args>
+concept OneValueList = sizeof...(Args) == 1 &&
+                       (std::is_same_v<std::remove_cvref_t<Args>, QVariantList> && ...);
+
 class StringUtil
 {
 public:
@@ -30,8 +35,7 @@ public:
     // list stands for its entries. A null pattern gives "". Placeholders without a value stay.
     static QString Format(const QString& pattern, const QVariantList& values);
     template <typename... Args>
-    requires(!(sizeof...(Args) == 1 && (std::is_same_v<std::remove_cvref_t<Args>, QVariantList> &&
-                                        ...))) static QString Format(const QString& pattern, Args&&... values)
+    requires(!OneValueList<Args...>) static QString Format(const QString& pattern, Args&&... values)
     {
         return FormatValues(pattern, QVariantList{ToVariant(std::forward<Args>(values))...});
     }
