@@ -761,11 +761,12 @@ def main():
     save_jpg(pine_cone(480, 300, 55), 1504)
     save_jpg(trophy(480, 300, 56), 1505)
 
-    save_jpg(peak_marker(640, 400, 61), 1601)
-    save_jpg(alpine(640, 400, 62, DAY, lake=True, sun_at=(0.25, 0.2, 0.04)), 1602)
-    save_jpg(cheese(640, 400, 63), 1603)
-    save_jpg(gorge(640, 400, 64), 1604)
-    save_jpg(cablecar(640, 400, 65), 1605)
+    # banners for the title bars of the day-trip screens
+    save_jpg(peak_marker(480, 180, 61), 1601)
+    save_jpg(alpine(480, 180, 62, DAY, lake=True, sun_at=(0.25, 0.2, 0.04)), 1602)
+    save_jpg(cheese(480, 180, 63), 1603)
+    save_jpg(gorge(480, 180, 64), 1604)
+    save_jpg(cablecar(480, 180, 65), 1605)
 
     tune(os.path.join(MEDIA, "2001.wav"))
 
