@@ -68,8 +68,7 @@ void AppSettingManager::HandleResponse(const ServiceAccess::TransferDataPtr& dat
 
 quint32 AppSettingManager::ToColour(const QString& text)
 {
-    // Cut to 32 bits the way an unsigned conversion wraps; what is no number is
-    // black.
+    // Cut to 32 bits the way an unsigned conversion wraps; what is no number is black.
     const double value = Util::NumberText::Parse(text);
     if (!std::isfinite(value)) return 0;
     double wrapped = std::fmod(std::trunc(value), 4294967296.0);
@@ -232,8 +231,7 @@ bool AppSettingManager::isEmailValid() const
 
 bool AppSettingManager::isValidCacheTime(double time) const
 {
-    // A cache time that is no number fails the comparison, so it never validates
-    // either.
+    // A cache time that is no number fails the comparison, so it never validates either.
     return _ContentCacheTimeMs != 0 && double(CurrentTimeMs()) - time < _ContentCacheTimeMs;
 }
 

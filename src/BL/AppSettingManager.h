@@ -1,12 +1,10 @@
 #pragma once
-// AppSettingManager: the app's settings from the content service as typed,
-// observable fields with their defaults, the content cache time and the
-// settings posted back to the service.
+// AppSettingManager: the app's settings from the content service as typed, observable fields with their
+// defaults, the content cache time and the settings posted back to the service.
 //
-// Colour fields are unsigned 32-bit 0xRRGGBB values (what ColorCalculator
-// takes); each also has a QColor companion for QML bindings, named with
-// "QColor" for "Color" (viewBGColor -> viewBGQColor), opaque, the top byte
-// ignored, sharing the colour's NOTIFY signal.
+// Colour fields are unsigned 32-bit 0xRRGGBB values (what ColorCalculator takes); each also has a QColor
+// companion for QML bindings, named with "QColor" for "Color" (viewBGColor -> viewBGQColor), opaque, the top
+// byte ignored, sharing the colour's NOTIFY signal.
 #include "SettingManager.h"
 
 #include <QColor>
@@ -75,25 +73,22 @@ public:
     // Forgets the instance; the next Instance() starts without settings.
     static void Reset();
 
-    // "Now" for the cache test, in ms since 1970; an empty function restores the
-    // system clock.
+    // "Now" for the cache test, in ms since 1970; an empty function restores the system clock.
     static void SetClock(std::function<qint64()> clock);
     static qint64 CurrentTimeMs();
 
-    // Used when the service sends no "BingKey": the deployment's key from the
-    // environment variable TAVLO_BING_KEY, empty when unset.
+    // Used when the service sends no "BingKey": the deployment's key from the environment variable
+    // TAVLO_BING_KEY, empty when unset.
     static QString DeploymentBingKey();
 
     void HandleResponse(const ServiceAccess::TransferDataPtr& data) override;
 
-    // Adds the settings request to the controller's current batch; -1 sends no
-    // AppId.
+    // Adds the settings request to the controller's current batch; -1 sends no AppId.
     void AddAppSettingsRequest(double appId);
     void SetSetting(const QString& key, const QString& value = QString());
     void SetSettingImageData(const QString& key, const std::optional<Util::ServiceImageData>& image);
     void SetSettingMediaItem(const QString& key, double id = -1);
-    // The changed settings plus a settings request to bring them back; forgets
-    // the changes.
+    // The changed settings plus a settings request to bring them back; forgets the changes.
     void AddAppSettingsPostRequest(double appId);
     void SendAppSettingsPostRequest(double appId);
     const std::optional<QMap<QString, QString>>& ChangedSettings() const { return _ChangedSettings; }
@@ -101,8 +96,7 @@ public:
     Q_INVOKABLE bool isFacebookValid() const;
     Q_INVOKABLE bool isTwitterValid() const;
     Q_INVOKABLE bool isEmailValid() const;
-    // Whether a view created at `time` (ms since 1970) may still be served from
-    // the cache.
+    // Whether a view created at `time` (ms since 1970) may still be served from the cache.
     Q_INVOKABLE bool isValidCacheTime(double time) const;
     double ContentCacheTimeMs() const { return _ContentCacheTimeMs; }
 

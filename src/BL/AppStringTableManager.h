@@ -1,6 +1,5 @@
 #pragma once
-// AppStringTableManager: the app's one string table manager, plus the date and
-// weather lookups.
+// AppStringTableManager: the app's one string table manager, plus the date and weather lookups.
 #include "StringTableManager.h"
 
 #include <QDateTime>
@@ -16,9 +15,8 @@ public:
     // Tests start from a fresh manager with an empty table.
     static void ResetForTest();
 
-    // Adds the table request to the controller's current batch; LanguageId only
-    // when > -1, so the service answers in the language it chose in the same
-    // batch.
+    // Adds the table request to the controller's current batch; LanguageId only when > -1, so the service
+    // answers in the language it chose in the same batch.
     void AddStringTableRequest(double appId, double languageId = -1);
 
     // The date written by the table's "Format_Date" pattern.

@@ -49,8 +49,8 @@ QString SettingManager::GetImageURL(const std::optional<Util::ServiceImageData>&
 {
     using Util::NumberText::Format;
     const QString base = ImageServiceURL();
-    // Without a base the address would be relative ("?id=…") and resolve against
-    // whatever the loader takes as its base; no address means no download.
+    // Without a base the address would be relative ("?id=…") and resolve against whatever the loader takes as
+    // its base; no address means no download.
     if (!image || Util::StringUtil::IsNullOrEmpty(base)) return QString();
 
     QString url = base + QLatin1String("?id=") + Format(image->ImageId());

@@ -1,6 +1,6 @@
 #pragma once
-// SettingManager: holds the key-value settings of the last settings answer and
-// builds the image and media addresses of the image service from them.
+// SettingManager: holds the key-value settings of the last settings answer and builds the image and media
+// addresses of the image service from them.
 #include "ServiceAccess/Transfer/TransferData.h"
 #include "Util/ServiceImageData.h"
 
@@ -16,15 +16,12 @@ class SettingManager : public QObject
     Q_OBJECT
 
 public:
-    // The settings request's callback; throws "SettingsResponse is expected!" for
-    // another record.
+    // The settings request's callback; throws "SettingsResponse is expected!" for another record.
     virtual void HandleResponse(const ServiceAccess::TransferDataPtr& data);
 
-    // The setting's text when the last answer holds the key (even when empty),
-    // else the default.
+    // The setting's text when the last answer holds the key (even when empty), else the default.
     QString GetSetting(const QString& key, const QString& defaultValue = QString()) const;
-    // True exactly when GetSetting(key, "true"/"false") reads "true" in any
-    // letter case.
+    // True exactly when GetSetting(key, "true"/"false") reads "true" in any letter case.
     bool GetBoolean(const QString& key, bool defaultValue = false) const;
     bool HasSettings() const { return _Settings.has_value(); }
 

@@ -1,7 +1,6 @@
 #pragma once
-// StringTableManager: the current string table. Lookups by GetString show a
-// visible "[key]" for a missing text, so a gap in a client's table is seen on
-// screen; direct reads give no text instead.
+// StringTableManager: the current string table. Lookups by GetString show a visible "[key]" for a missing
+// text, so a gap in a client's table is seen on screen; direct reads give no text instead.
 #include "ServiceAccess/Transfer/TransferData.h"
 #include "Util/StringObject.h"
 
@@ -21,13 +20,11 @@ public:
     const Util::StringObject& Strings() const { return _Strings; }
     // The language's table replaces the current one.
     void InitialStringTable(const ILanguage& language);
-    // The table request's callback: a StringTableResponse replaces the table
-    // whole; any other record is ignored. Texts already taken from the old table
-    // are not refreshed.
+    // The table request's callback: a StringTableResponse replaces the table whole; any other record is
+    // ignored. Texts already taken from the old table are not refreshed.
     virtual void HandleResponse(const ServiceAccess::TransferDataPtr& data);
 
-    // The entry's text, or "[" + key + "]" when the key is missing or has no
-    // value.
+    // The entry's text, or "[" + key + "]" when the key is missing or has no value.
     Q_INVOKABLE QString GetString(const QString& key) const;
     // The entry's text, or a null QString when missing (no marker).
     Q_INVOKABLE QString ReadString(const QString& key) const

@@ -56,8 +56,7 @@ std::optional<ServiceImageData> ServiceImageData::GetServiceImageDataFromImageXM
 
 bool ServiceImageData::HasValidCropData() const
 {
-    // NaN fails both comparisons, so the size test also rules out a missing width
-    // or height.
+    // NaN fails both comparisons, so the size test also rules out a missing width or height.
     return !std::isnan(_CropX) && !std::isnan(_CropY) && _CropWidth > 0 && _CropHeight > 0;
 }
 

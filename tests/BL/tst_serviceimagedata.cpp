@@ -1,5 +1,4 @@
-// Image references: the text form, the factory functions and the element
-// reader.
+// Image references: the text form, the factory functions and the element reader.
 #include "Util/ServiceImageData.h"
 #include "Util/Xml.h"
 
@@ -51,8 +50,7 @@ private slots:
         QTest::newRow("letters before crop") << "abc,0,10,200,100" << kNone << "";
         QTest::newRow("empty") << "" << kNone << "";
         QTest::newRow("one blank") << " " << kNone << "";
-        // An image whose crop cannot be used is still an image: it is written
-        // without the crop.
+        // An image whose crop cannot be used is still an image: it is written without the crop.
         QTest::newRow("zero width crop")
             << "17,0,10,0,100" << std::optional(ServiceImageData(17, 0, 10, 0, 100)) << "17";
         QTest::newRow("crop letters")

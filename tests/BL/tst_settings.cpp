@@ -1,5 +1,5 @@
-// The settings manager: typed fields and their defaults, the cache test, image and media
-// addresses, and the records it adds to the controller's batch.
+// The settings manager: typed fields and their defaults, the cache test, image and media addresses, and the
+// records it adds to the controller's batch.
 #include "BL/AppSettingManager.h"
 #include "BL/Controller.h"
 #include "ServiceAccess/Transfer/AppSettingsPostRequest.h"

@@ -1,5 +1,5 @@
-// The string table: the built-in German texts, lookups with and without the "[key]" marker,
-// replacement by the service's table and the table request.
+// The string table: the built-in German texts, lookups with and without the "[key]" marker, replacement by
+// the service's table and the table request.
 #include "App/Language/German.h"
 #include "BL/AppStringTableManager.h"
 #include "BL/Controller.h"
