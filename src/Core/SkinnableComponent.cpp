@@ -15,7 +15,8 @@ struct SkinRegistry
     QStringList searchPaths;
     QPointer<QQmlEngine> engine;
     QHash<QString, QUrl> overrides;
-    QHash<QString, QPointer<QObject>> contextObjects;
+    // Names skins may always use; null until the application sets them.
+    QHash<QString, QPointer<QObject>> contextObjects{{QStringLiteral("appSettings"), nullptr}};
 };
 
 SkinRegistry& registry()
@@ -45,6 +46,10 @@ QQuickItem* findPart(QQuickItem* root, const QString& name)
 SkinnableComponent::SkinnableComponent(QQuickItem* parent) : QQuickItem(parent)
 {
     setFlag(ItemHasContents, false);
+    // Born on a window: the scene change came before this class existed, so load the skin once the
+    // subclass is complete.
+    if (parent && parent->window())
+        QMetaObject::invokeMethod(this, &SkinnableComponent::createSkin, Qt::QueuedConnection);
 }
 
 SkinnableComponent::~SkinnableComponent() = default;
@@ -111,10 +116,7 @@ void SkinnableComponent::SetSkinOverride(const QString& skinClassName, const QUr
 
 void SkinnableComponent::SetSkinContextObject(const QString& name, QObject* object)
 {
-    if (object)
-        registry().contextObjects.insert(name, object);
-    else
-        registry().contextObjects.remove(name);
+    registry().contextObjects.insert(name, object); // null keeps the name defined for skins
 }
 
 QUrl SkinnableComponent::ResolveSkinUrl(const QString& skinClassName)

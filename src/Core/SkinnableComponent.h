@@ -40,7 +40,8 @@ public:
     static QQmlEngine* DefaultEngine();
     // Replaces the skin of a class (tests use an empty skin); an empty url removes the override.
     static void SetSkinOverride(const QString& skinClassName, const QUrl& url);
-    // Extra context properties every skin sees (e.g. the app settings object under "appSettings").
+    // Extra context properties every skin sees. "appSettings" (the client's settings object) is
+    // always defined, null until set, so skins can fall back on their own defaults.
     static void SetSkinContextObject(const QString& name, QObject* object);
     // The url a skin class resolves to, empty when none is found.
     static QUrl ResolveSkinUrl(const QString& skinClassName);

@@ -1,0 +1,24 @@
+#pragma once
+// The string-table keys and fault codes the application shell uses, in one place.
+#include <QString>
+
+namespace Tavlo::App {
+
+class AppTexts
+{
+public:
+    static inline const QString ErrorOldVersion = QStringLiteral("Error_OldVersion");
+    static inline const QString ErrorRetryRequest = QStringLiteral("Error_RetryRequest");
+    static inline const QString DialogRetry = QStringLiteral("Dialog_Retry");
+    static inline const QString DialogExit = QStringLiteral("Dialog_Exit");
+    static inline const QString DialogUpdate = QStringLiteral("Dialog_Update");
+    static inline const QString OldVersionCode = QStringLiteral("OldVersion");
+    static inline const QString ServiceErrorCode = QStringLiteral("ServiceError");
+
+    // GetString of the string table ("[key]" for a missing key).
+    static QString Get(const QString& key);
+    // A direct read: no text for a missing key.
+    static QString Direct(const QString& key);
+};
+
+} // namespace Tavlo::App

@@ -1,0 +1,451 @@
+#include "ViewerAppBase.h"
+
+#include "AppTexts.h"
+#include "BL/AppSettingManager.h"
+#include "BL/AppStringTableManager.h"
+#include "BL/Controller.h"
+#include "Core/Platform/Services.h"
+#include "Device.h"
+#include "ErrorStartupScreen.h"
+#include "Language/German.h"
+#include "ServiceAccess/Transfer/AppClientDataPostRequest.h"
+#include "ServiceAccess/Transfer/ConfigureLanguageRequest.h"
+#include "ServiceAccess/Transfer/ContentViewRequest.h"
+#include "ServiceAccess/Transfer/ContentViewResponse.h"
+#include "ServiceAccess/Transfer/DeviceCredentials.h"
+#include "ServiceAccess/Transfer/SelectedLanguageResponse.h"
+#include "ServiceAccess/Transfer/SuccessResponse.h"
+#include "Splash/DefaultSplashScreen.h"
+#include "Splash/IPhoneSplashScreen.h"
+#include "Stage.h"
+#include "Util/Debug.h"
+#include "Util/StringUtil.h"
+#include "Util/Trace.h"
+#include "Version.h"
+#include "Viewer/Component/ContentView.h"
+#include "Viewer/Component/Debug.h"
+#include "Viewer/Component/LoadingBox.h"
+#include "Viewer/Component/MessageBox.h"
+#include "Viewer/ViewContainer.h"
+
+#include <QQuickWindow>
+#include <climits>
+#include <stdexcept>
+
+namespace Tavlo::App {
+
+using namespace Tavlo::ServiceAccess;
+
+namespace {
+const char* const kNoAppId = "ApplicationId must be set by the executable project!";
+const char* const kLanguageExpected = "SelectedLanguageResponse is expected!";
+const char* const kContentExpected = "ContentViewResponse is expected!";
+const QString kTextInputSelector = QStringLiteral("TextInput");
+const QString kMobileTextInputSkin = QStringLiteral("MobileTextInputSkin");
+constexpr int kSoundLoops = INT_MAX; // 2^31 - 1 repetitions: for the rest of the app's life
+} // namespace
+
+ViewerAppBase::ViewerAppBase(QQuickItem* parent) : Core::SorviApplication(parent)
+{
+    setObjectName(QStringLiteral("application"));
+}
+
+Stage* ViewerAppBase::GetStage() const
+{
+    return _Stage;
+}
+Viewer::ViewContainer* ViewerAppBase::Viewer() const
+{
+    return _Viewer;
+}
+ErrorStartupScreen* ViewerAppBase::ErrorScreen() const
+{
+    return _ErrorStartupScreen;
+}
+Viewer::LoadingBox* ViewerAppBase::CurrentLoadingBox() const
+{
+    return _LoadingBox;
+}
+
+ViewerAppBase::~ViewerAppBase()
+{
+    if (Util::GlobalSettings::Application() == this) Util::GlobalSettings::SetApplication(nullptr);
+    if (_Constructed) disconnect(&BL::Controller::Instance(), nullptr, this, nullptr);
+}
+
+void ViewerAppBase::Construct()
+{
+    if (_Constructed) return;
+    auto& services = Core::Platform::Services::Instance();
+    Util::GlobalSettings::SetDeviceOS(services.DeviceInfo().OSText());
+
+    InitializeAppParameters();
+
+    // The device identifier: made once on the first start, written to the device at once.
+    _Cookie = services.LocalStore().Open(STORE_NAME);
+    if (!_Cookie->Contains(DEVICE_IDENTIFIER_KEY)) {
+        _Cookie->Write(DEVICE_IDENTIFIER_KEY, services.UniqueId().NewId());
+        _Cookie->Flush();
+    }
+    _DeviceIdentifier = _Cookie->Read(DEVICE_IDENTIFIER_KEY).toString();
+
+    if (Util::GlobalSettings::DebugEnabled)
+        Util::Debug::SetDebugHandler([](const QString& text) { Viewer::Debug::ShowDebugMessageBox(text); });
+
+    if (_AppId == 0) throw std::runtime_error(kNoAppId);
+
+    Util::GlobalSettings::SetApplication(this);
+    _Constructed = true;
+    Initialize();
+}
+
+void ViewerAppBase::Initialize()
+{
+    auto& controller = BL::Controller::Instance();
+    connect(&controller, &BL::Controller::transferComplete, this, &ViewerAppBase::TransferCompleteHandler);
+    connect(&controller, &BL::Controller::transferFault, this, &ViewerAppBase::TransferFaultHandler);
+
+    auto credentials = std::make_shared<DeviceCredentials>();
+    credentials->SetApplicationKey(APPLICATIONKEY);
+    credentials->SetAppId(_AppId);
+    credentials->SetOS(Util::GlobalSettings::DeviceOS());
+    credentials->SetVersion(Version::VersionString);
+    credentials->SetIdentifier(_DeviceIdentifier);
+    controller.SetCredentials(credentials);
+    controller.InitializeRequest();
+
+    auto language = std::make_shared<ConfigureLanguageRequest>();
+    language->SetAppId(_AppId);
+    language->SetPreferredLanguages(Core::Platform::Services::Instance().DeviceInfo().PreferredLanguages());
+    controller.AddRequest(language, [this](const TransferDataPtr& r) { onSelectedLanguageResponse(r); });
+
+    BL::AppSettingManager::Instance().AddAppSettingsRequest(_AppId);
+    // Every text has a value before the service's table arrives, and keeps it when none does.
+    BL::AppStringTableManager::Instance().InitialStringTable(German());
+    BL::AppStringTableManager::Instance().AddStringTableRequest(_AppId);
+
+    // Neither ContentId nor LanguageId: the app's start content.
+    controller.AddRequest(std::make_shared<ContentViewRequest>(),
+                          [this](const TransferDataPtr& r) { onContentResponse(r); });
+
+    _InitializeCompleteConnection =
+        connect(&controller, &BL::Controller::transferComplete, this, &ViewerAppBase::onInitalizeComplete);
+    controller.SendRequests();
+}
+
+void ViewerAppBase::onSelectedLanguageResponse(const TransferDataPtr& record)
+{
+    auto answer = std::dynamic_pointer_cast<SelectedLanguageResponse>(record);
+    if (!answer) throw std::runtime_error(kLanguageExpected);
+    _SelectedLanguageId = answer->SelectedLanguageId();
+}
+
+void ViewerAppBase::onContentResponse(const TransferDataPtr& record)
+{
+    auto answer = std::dynamic_pointer_cast<ContentViewResponse>(record);
+    if (!answer) throw std::runtime_error(kContentExpected);
+    if (_Viewer)
+        _Viewer->ShowContent(answer->ContentXML());
+    else
+        _InitialViewerContent = answer->ContentXML(); // shown once the container exists
+}
+
+void ViewerAppBase::onInitalizeComplete()
+{
+    disconnect(_InitializeCompleteConnection);
+    CloseSplashScreen();
+    CloseErrorScreen();
+    PlayBackgroundSound();
+    _IsInitializing = false;
+    emit startupCompleted();
+}
+
+void ViewerAppBase::onCreationComplete()
+{
+    CreateChildren();
+}
+
+void ViewerAppBase::CreateChildren()
+{
+    if (_Viewer) return;
+    _Viewer = new Viewer::ViewContainer(this);
+    connect(_Viewer, &Viewer::ViewContainer::contentSelected, this, &ViewerAppBase::ContentSelectedHandler);
+    connect(_Viewer, &Viewer::ViewContainer::dataSubmitted, this, &ViewerAppBase::DataSubmittedHandler);
+    connect(_Viewer, &Viewer::ViewContainer::contentFailed, this, &ViewerAppBase::ContentFailedHandler);
+    LayoutViewer();
+    RegisterApplicationControls(*_Viewer);
+    updateStyleDefinition(kTextInputSelector, SkinClassStyle, kMobileTextInputSkin);
+    _Viewer->createSkin();
+    if (_InitialViewerContent) {
+        const Util::XmlElement content = *_InitialViewerContent;
+        _InitialViewerContent.reset();
+        _Viewer->ShowContent(content);
+    }
+}
+
+void ViewerAppBase::LayoutViewer()
+{
+    if (!_Viewer) return;
+    // Laid out in layout units, drawn at the scale factor: it covers the application exactly.
+    const double scale = viewerScaleFactor();
+    _Viewer->setTransformOrigin(QQuickItem::TopLeft);
+    _Viewer->setScale(scale);
+    _Viewer->setSize({width() / scale, height() / scale});
+}
+
+void ViewerAppBase::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    Core::SorviApplication::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() == oldGeometry.size()) return;
+    LayoutViewer();
+    if (_ErrorStartupScreen) _ErrorStartupScreen->setSize(size());
+}
+
+void ViewerAppBase::OrientationChange()
+{
+    if (_Viewer) _Viewer->OrientationChange();
+}
+
+void ViewerAppBase::TransferCompleteHandler()
+{
+    RemoveLoadingBox();
+    _DataSubmittedCallback = {};
+}
+
+void ViewerAppBase::TransferFaultHandler(const QString& errorCode)
+{
+    RemoveLoadingBox();
+    if (_IsInitializing) {
+        if (errorCode == AppTexts::OldVersionCode)
+            disconnect(_InitializeCompleteConnection); // start-up never completes; the screen stays
+        ShowErrorScreen(errorCode);
+        CloseSplashScreen();
+        emit faultShown(errorCode);
+        return;
+    }
+    if (Util::GlobalSettings::DebugEnabled) {
+        ShowRetryMessage(QStringLiteral("Error: ") + errorCode + QStringLiteral(" - Retry?"));
+    } else if (errorCode == AppTexts::OldVersionCode) {
+        auto* box = new Viewer::MessageBox;
+        connect(box, &Viewer::MessageBox::okClick, this, &ViewerAppBase::NavigateToAppStore);
+        box->Show(AppTexts::Direct(AppTexts::ErrorOldVersion), Viewer::MessageBox::BUTTON_OK);
+    } else {
+        ShowRetryMessage(AppTexts::Direct(AppTexts::ErrorRetryRequest));
+    }
+    emit faultShown(errorCode);
+}
+
+void ViewerAppBase::ShowRetryMessage(const QString& message)
+{
+    auto* box = new Viewer::MessageBox;
+    connect(box, &Viewer::MessageBox::yesClick, this, &ViewerAppBase::Retry);
+    connect(box, &Viewer::MessageBox::noClick, this, &ViewerAppBase::ExitApp);
+    box->Show(message, Viewer::MessageBox::BUTTON_YESNO);
+}
+
+void ViewerAppBase::ContentFailedHandler(const QString& message)
+{
+    // A screen that could not be built is not shown; the user may ask for it again.
+    Util::Trace::Write(QStringLiteral("ViewerAppBase: content failed: ") + message);
+    RemoveLoadingBox();
+    ShowRetryMessage(Util::GlobalSettings::DebugEnabled
+                         ? QStringLiteral("Error: ") + message + QStringLiteral(" - Retry?")
+                         : AppTexts::Direct(AppTexts::ErrorRetryRequest));
+    emit faultShown(message);
+}
+
+void ViewerAppBase::ShowErrorScreen(const QString& errorCode)
+{
+    if (_ErrorStartupScreen) {
+        _ErrorStartupScreen->setErrorCode(errorCode);
+        return;
+    }
+    auto* screen = new ErrorStartupScreen(errorCode);
+    screen->setStartupImage(_ErrorStartupImage);
+    screen->setBackgroundColor(_StartupBackgroundColor);
+    connect(screen, &ErrorStartupScreen::retryConnection, this, &ViewerAppBase::Retry);
+    connect(screen, &ErrorStartupScreen::navigateToStore, this, &ViewerAppBase::NavigateToAppStore);
+    connect(screen, &ErrorStartupScreen::exitApp, this, &ViewerAppBase::ExitApp);
+    screen->setZ(1e5); // above everything but the pop-up layer, so a retry's loading box shows
+    screen->setParentItem(this);
+    screen->setParent(this);
+    screen->setSize(size());
+    screen->createSkin();
+    _ErrorStartupScreen = screen;
+}
+
+void ViewerAppBase::CloseErrorScreen()
+{
+    if (!_ErrorStartupScreen) return;
+    ErrorStartupScreen* screen = _ErrorStartupScreen;
+    _ErrorStartupScreen = nullptr;
+    screen->disconnect(this);
+    screen->setParentItem(nullptr);
+    screen->deleteLater();
+}
+
+void ViewerAppBase::CloseSplashScreen()
+{
+    if (IPhoneSplashScreen* splash = IPhoneSplashScreen::Instance()) splash->CloseSplashScreen();
+    if (DefaultSplashScreen* splash = DefaultSplashScreen::Instance()) splash->CloseSplashScreen();
+}
+
+void ViewerAppBase::ShowLoadingBox()
+{
+    RemoveLoadingBox();
+    _LoadingBox = new Viewer::LoadingBox;
+    _LoadingBox->Open();
+}
+
+void ViewerAppBase::RemoveLoadingBox()
+{
+    if (Viewer::LoadingBox* box = _LoadingBox) {
+        _LoadingBox = nullptr;
+        box->Close();
+    }
+}
+
+void ViewerAppBase::Retry()
+{
+    ShowLoadingBox();
+    BL::Controller::Instance().SendRequests();
+}
+
+void ViewerAppBase::NavigateToAppStore()
+{
+    auto& opener = Core::Platform::Services::Instance().UrlOpener();
+    if (Util::GlobalSettings::DeviceIsIOS() && !Util::StringUtil::IsNullOrEmpty(_AppleStoreAppUrl))
+        opener.Open(QUrl(_AppleStoreAppUrl));
+    else if (Util::GlobalSettings::DeviceIsAndroid() &&
+             !Util::StringUtil::IsNullOrEmpty(_AndroidMarketAppUrl))
+        opener.Open(QUrl(_AndroidMarketAppUrl));
+    ExitApp();
+}
+
+void ViewerAppBase::ExitApp()
+{
+    _DataSubmittedCallback = {};
+    Core::Platform::Services::Instance().AppExit().Exit(0);
+}
+
+void ViewerAppBase::ContentSelectedHandler(double contentId, const QStringList& paramKeys)
+{
+    _CurrentRequestingContentId = contentId;
+    if (!paramKeys.isEmpty()) {
+        auto* device = new Device(this);
+        connect(device, &Device::contentRequestParamsCreated, this,
+                [this, device](const QList<Util::XmlElement>& parameters) {
+                    device->deleteLater();
+                    RequestContent(_CurrentRequestingContentId, parameters);
+                });
+        device->CreateContentRequestParameters(paramKeys);
+        return;
+    }
+    RequestContent(contentId, {});
+}
+
+void ViewerAppBase::RequestContent(double contentId, const QList<Util::XmlElement>& parameters)
+{
+    ShowLoadingBox();
+    auto request = std::make_shared<ContentViewRequest>();
+    request->SetContentId(contentId);
+    request->SetLanguageId(_SelectedLanguageId);
+    for (const Util::XmlElement& parameter : parameters)
+        request->AddParameterXML(parameter);
+    BL::Controller::Instance().SendRequest(request,
+                                           [this](const TransferDataPtr& r) { onContentResponse(r); });
+}
+
+void ViewerAppBase::DataSubmittedHandler(double contentId, const Util::XmlElement& dataXML,
+                                         const std::function<void(bool)>& callback)
+{
+    ShowLoadingBox();
+    _DataSubmittedCallback = callback;
+    auto request = std::make_shared<AppClientDataPostRequest>();
+    request->SetContentId(contentId);
+    request->SetData(dataXML);
+    BL::Controller::Instance().SendRequest(
+        request, [this](const TransferDataPtr& r) { DataSubmittedResponseHandler(r); });
+}
+
+void ViewerAppBase::DataSubmittedResponseHandler(const TransferDataPtr& record)
+{
+    if (_DataSubmittedCallback)
+        _DataSubmittedCallback(std::dynamic_pointer_cast<SuccessResponse>(record) != nullptr);
+}
+
+void ViewerAppBase::PlayBackgroundSound()
+{
+    if (_SoundStarted) return;
+    _SoundStarted = true;
+    auto& settings = BL::AppSettingManager::Instance();
+    if (!settings.isBackgroundMusicEnabled() || settings.backgroundSoundId() == -1) return;
+    const QUrl url(settings.GetMediaItemURL(settings.backgroundSoundId()));
+    _Sound = Core::Platform::Services::Instance().SoundPlayer().Load(url, this);
+    // Load errors are ignored: the app simply stays silent.
+    connect(_Sound, &Core::Platform::ISound::loadProgress, this, [this](double secondsLoaded) {
+        if (secondsLoaded > _SoundBufferTime && !_SoundIsPlaying && _Sound) {
+            _SoundIsPlaying = true;
+            _Sound->Play(kSoundLoops);
+        }
+    });
+}
+
+double ViewerAppBase::viewerScaleFactor() const
+{
+    if (_CurrentScalingFactor < 0) {
+        auto* self = const_cast<ViewerAppBase*>(this);
+        self->_CurrentScalingFactor =
+            Core::Platform::Services::Instance().DeviceInfo().DensityClass() / 200.0;
+    }
+    return _CurrentScalingFactor;
+}
+
+void ViewerAppBase::SetAllowLandscape(bool allow)
+{
+    if (_AllowLandscape == allow) return;
+    _AllowLandscape = allow;
+    emit allowLandscapeChanged();
+}
+
+void ViewerAppBase::SetStage(Stage* stage)
+{
+    if (_Stage) _Stage->disconnect(this);
+    _Stage = stage;
+    if (stage) connect(stage, &Stage::resized, this, &ViewerAppBase::OrientationChange);
+}
+
+ScreenOrientation ViewerAppBase::portraitOrientation()
+{
+    if (!_PortraitOrientation && _Stage) {
+        _PortraitOrientation =
+            OrientationPolicy::PortraitOrientation(_Stage->WiderThanTall(), _Stage->Orientation());
+        Util::Trace::Write(QStringLiteral("Portrait-Orientation: ") +
+                           OrientationPolicy::Name(*_PortraitOrientation));
+    }
+    return _PortraitOrientation.value_or(ScreenOrientation::Default);
+}
+
+void ViewerAppBase::onEnterFrame()
+{
+    if (!_Stage || !window()) return; // only while the application is on the stage
+    // Keys go to the application unless something that takes focus has it.
+    QQuickItem* focus = window()->activeFocusItem();
+    if (!focus || focus == window()->contentItem()) forceActiveFocus();
+
+    const ScreenOrientation portrait = portraitOrientation();
+    ScreenOrientation wanted = ScreenOrientation::Unknown;
+    if (_AllowLandscape)
+        wanted = OrientationPolicy::ConvertDeviceOrientationToScreenOrientation(
+            _Stage->GetDeviceOrientation(), portrait);
+    else
+        wanted = portrait;
+    if (wanted != ScreenOrientation::Unknown && wanted != _Stage->Orientation()) {
+        Util::Trace::Write(QStringLiteral("Device: ") +
+                           OrientationPolicy::Name(_Stage->GetDeviceOrientation()) +
+                           QStringLiteral(" - Orientation: ") + OrientationPolicy::Name(wanted));
+        _Stage->SetOrientation(wanted);
+    }
+}
+
+} // namespace Tavlo::App

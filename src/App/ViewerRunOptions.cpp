@@ -1,0 +1,88 @@
+#include "ViewerRunOptions.h"
+
+#include "Util/GlobalSettings.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+namespace Tavlo::App {
+
+std::optional<ViewerRunOptions> ViewerRunOptions::Parse(const QStringList& arguments, QString* error,
+                                                        QString* help)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Shows the client's app against a content service."));
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Shows this help."));
+    const QCommandLineOption wsdl(QStringLiteral("wsdl"),
+                                  QStringLiteral("Address of the service description (default %1).")
+                                      .arg(Util::GlobalSettings::ServiceWSDL),
+                                  QStringLiteral("URL"));
+    const QCommandLineOption build(QStringLiteral("build"),
+                                   QStringLiteral("Build to run: android or iphone."),
+                                   QStringLiteral("android|iphone"), QStringLiteral("android"));
+    const QCommandLineOption dpi(QStringLiteral("dpi"),
+                                 QStringLiteral("Screen density class (default 240: content at 1.2)."),
+                                 QStringLiteral("N"), QStringLiteral("240"));
+    const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Window size (default 480x800)."),
+                                  QStringLiteral("WxH"), QStringLiteral("480x800"));
+    const QCommandLineOption preview(QStringLiteral("preview"),
+                                     QStringLiteral("Preview mode: no cache, no submissions."));
+    const QCommandLineOption debug(QStringLiteral("debug"),
+                                   QStringLiteral("Debug mode: debug messages and raw fault codes."));
+    const QCommandLineOption trace(QStringLiteral("trace"),
+                                   QStringLiteral("Writes the debug trace to stderr."));
+    const QCommandLineOption screenshot(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Writes a picture of the window once the start content is "
+                       "drawn and exits (1 and the fault code on a fault)."),
+        QStringLiteral("FILE"));
+    parser.addOptions({helpOption, wsdl, build, dpi, size, preview, debug, trace, screenshot});
+    if (!parser.parse(arguments)) {
+        *error = parser.errorText();
+        return std::nullopt;
+    }
+    if (parser.isSet(helpOption)) {
+        *help = parser.helpText();
+        return std::nullopt;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        *error = QStringLiteral("Unexpected argument: ") + parser.positionalArguments().first();
+        return std::nullopt;
+    }
+
+    ViewerRunOptions options;
+    options.wsdl = parser.value(wsdl);
+    const QString buildName = parser.value(build).toLower();
+    if (buildName == u"android")
+        options.build = BuildKind::Android;
+    else if (buildName == u"iphone")
+        options.build = BuildKind::IPhone;
+    else {
+        *error = QStringLiteral("--build must be android or iphone");
+        return std::nullopt;
+    }
+    bool ok = false;
+    options.densityClass = parser.value(dpi).toInt(&ok);
+    if (!ok || options.densityClass < 40 || options.densityClass > 1000) {
+        *error = QStringLiteral("--dpi must be a density class between 40 and 1000");
+        return std::nullopt;
+    }
+    static const QRegularExpression sizeForm(QStringLiteral("^(\\d{2,5})x(\\d{2,5})$"));
+    const auto m = sizeForm.match(parser.value(size));
+    if (!m.hasMatch()) {
+        *error = QStringLiteral("--size must be WIDTHxHEIGHT, e.g. 480x800");
+        return std::nullopt;
+    }
+    options.size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+    options.preview = parser.isSet(preview);
+    options.debug = parser.isSet(debug);
+    options.trace = parser.isSet(trace);
+    if (parser.isSet(screenshot)) {
+        options.mode = RunMode::Screenshot;
+        options.screenshotFile = parser.value(screenshot);
+    }
+    return options;
+}
+
+} // namespace Tavlo::App

@@ -1,0 +1,212 @@
+#include "ViewerRunner.h"
+
+#include "Core/Platform/QtServices.h"
+#include "Core/Platform/Services.h"
+#include "Core/PopUpManager.h"
+#include "Core/SkinnableComponent.h"
+#include "Main_Android.h"
+#include "Main_IPhone.h"
+#include "Splash/DefaultSplashScreen.h"
+#include "Splash/IPhoneSplash.h"
+#include "Stage.h"
+#include "StartupImage.h"
+#include "Util/GlobalSettings.h"
+#include "Util/Trace.h"
+#include "Viewer/Component/ContentView.h"
+#include "Viewer/Component/MessageBoxButton.h"
+#include "Viewer/ViewContainer.h"
+#include "Viewer/ViewerLibrary.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTimer>
+#include <cstdio>
+
+namespace Tavlo::App {
+
+namespace {
+constexpr int kSettleTimeoutMs = 8000;
+constexpr int kSettleQuietPolls = 4; // 4 x 100 ms without a picture loading
+// Generous bound for the screenshot mode: the service time-out plus the time to draw.
+int StartupTimeoutMs()
+{
+    return int(Util::GlobalSettings::ServiceRequestTimeout * 1000) + 15000;
+}
+} // namespace
+
+void ViewerRunner::PrepareEnvironment()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setOrganizationName(QStringLiteral("Tavlo"));
+    QCoreApplication::setApplicationName(QStringLiteral("tavlo-viewer"));
+}
+
+ViewerRunner::ViewerRunner(ViewerRunOptions options, QObject* parent)
+    : QObject(parent), _Options(std::move(options))
+{
+}
+
+ViewerRunner::~ViewerRunner()
+{
+    Core::PopUpManager::Instance().SetRoot(nullptr);
+    delete _App;
+}
+
+void ViewerRunner::ApplyOptions()
+{
+    if (!_Options.wsdl.isEmpty()) Util::GlobalSettings::ServiceWSDL = _Options.wsdl;
+    Util::GlobalSettings::ViewerRunsInPreviewMode = _Options.preview;
+    Util::GlobalSettings::DebugEnabled = _Options.debug;
+    if (_Options.trace) Util::Trace::SetEnabled(true);
+
+    // The window is the device: its density class and resolution come from the options.
+    auto device = std::make_shared<Core::Platform::QtDeviceInfo>();
+    device->SetDensityClass(_Options.densityClass);
+    device->SetResolution(_Options.size);
+    if (_Options.build == BuildKind::IPhone) {
+        device->SetOSText(QStringLiteral("iPhone OS (simulated)"));
+        device->SetRuntimeVersionText(QStringLiteral("IOS ") + QString::fromLatin1(qVersion()));
+    }
+    Core::Platform::Services::Instance().SetDeviceInfo(device);
+}
+
+void ViewerRunner::ShowSplashScreen()
+{
+    SplashInfo info;
+    info.splashImage = StartupImage::Low();
+    info.runtimeDPIProvider = [density = _Options.densityClass] { return density; };
+    QQuickItem* stage = _Window->contentItem();
+    QQuickItem* splash = nullptr;
+    if (_Options.build == BuildKind::IPhone) {
+        info.splashScaleMode = QStringLiteral("stretch");
+        auto* s = new IPhoneSplash(stage);
+        s->initialize(info, stage);
+        splash = s;
+    } else {
+        info.splashScaleMode = QStringLiteral("letterbox");
+        auto* s = new DefaultSplashScreen(stage);
+        s->initialize(info, stage);
+        splash = s;
+    }
+    splash->setZ(1e7);
+}
+
+bool ViewerRunner::Start(QString* error)
+{
+    ApplyOptions();
+    _Engine = std::make_unique<QQmlEngine>();
+    _Engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    Core::SkinnableComponent::SetDefaultEngine(_Engine.get());
+    Viewer::MessageBoxButton::RegisterQmlTypes();
+    Viewer::InitializeViewerLibrary();
+    Core::SkinnableComponent::AddSkinSearchPath(QStringLiteral("qrc:/qt/qml/Tavlo/App/"));
+
+    _Window = std::make_unique<QQuickWindow>();
+    _Window->setTitle(QStringLiteral("Tavlo"));
+    _Window->setColor(Qt::white);
+    _Window->resize(_Options.size);
+    _Window->installEventFilter(this);
+    _Window->contentItem()->setSize(_Options.size);
+    _Window->show();
+
+    ShowSplashScreen();
+
+    try {
+        // Constructing the application sends the start-up batch, before its children exist.
+        if (_Options.build == BuildKind::IPhone)
+            _App = new Main_IPhone;
+        else
+            _App = new Main_Android;
+    } catch (const std::exception& e) {
+        *error = QString::fromUtf8(e.what());
+        return false;
+    }
+    _Stage = new Stage(_Window->contentItem(), _App, this);
+    _App->SetStage(_Stage);
+    Core::PopUpManager::Instance().SetRoot(_App);
+    _App->setParentItem(_Window->contentItem()); // child creation: the view container
+    return true;
+}
+
+int ViewerRunner::LoadingImageCount() const
+{
+    if (!_Window) return 0;
+    int loading = 0;
+    std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+        const QMetaObject* mo = item->metaObject();
+        const int statusIndex = mo->indexOfProperty("status");
+        if (statusIndex >= 0 && mo->indexOfProperty("progress") >= 0 &&
+            mo->indexOfProperty("sourceSize") >= 0) {
+            if (mo->property(statusIndex).read(item).toInt() == 2) // Image.Loading
+                ++loading;
+        }
+        const auto children = item->childItems();
+        for (QQuickItem* child : children)
+            visit(child);
+    };
+    visit(_Window->contentItem());
+    return loading;
+}
+
+void ViewerRunner::WhenSettled(int timeoutMs, std::function<void()> done)
+{
+    auto* timer = new QTimer(this);
+    auto quiet = std::make_shared<int>(0);
+    auto waited = std::make_shared<int>(0);
+    timer->setInterval(100);
+    connect(timer, &QTimer::timeout, this, [this, timer, quiet, waited, timeoutMs, done] {
+        *waited += timer->interval();
+        const bool busy = LoadingImageCount() > 0 || (_App && _App->CurrentLoadingBox());
+        *quiet = busy ? 0 : *quiet + 1;
+        if (*quiet >= kSettleQuietPolls || *waited >= timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            done();
+        }
+    });
+    timer->start();
+}
+
+int ViewerRunner::Run()
+{
+    if (_Options.mode == RunMode::Screenshot) {
+        auto finish = [this](int code, const QString& fault) {
+            const QImage picture = _Window->grabWindow();
+            if (picture.isNull() || !picture.save(_Options.screenshotFile)) {
+                std::fprintf(stderr, "Cannot write %s\n", qPrintable(_Options.screenshotFile));
+                code = 1;
+            }
+            if (!fault.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(fault));
+            QCoreApplication::exit(code);
+        };
+        connect(_App, &ViewerAppBase::startupCompleted, this,
+                [this, finish] { WhenSettled(kSettleTimeoutMs, [finish] { finish(0, {}); }); });
+        connect(_App, &ViewerAppBase::faultShown, this, [this, finish](const QString& code) {
+            // Let the error screen or the message box draw before the picture is taken.
+            WhenSettled(1000, [finish, code] { finish(1, code); });
+        });
+        QTimer::singleShot(StartupTimeoutMs(), this, [finish] { finish(1, QStringLiteral("Timeout")); });
+    }
+    return QGuiApplication::exec();
+}
+
+bool ViewerRunner::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == _Window.get() && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_R && key->modifiers().testFlag(Qt::ControlModifier) && _Stage) {
+            _Stage->TurnDevice(); // turn the simulated device a quarter clockwise
+            return true;
+        }
+        if ((key->key() == Qt::Key_Escape || key->key() == Qt::Key_Back) && _App && _App->Viewer()) {
+            if (_App->Viewer()->BackKeyPressed()) return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace Tavlo::App

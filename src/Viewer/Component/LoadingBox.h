@@ -1,0 +1,36 @@
+#pragma once
+// LoadingBox: a modal pop-up with a looping loading animation, shown while a request is in flight.
+// Its owner opens it with the pop-up layer and closes it with Close(); each request makes a new one.
+#include "Core/SkinnableComponent.h"
+
+namespace Tavlo::Viewer {
+
+class LoadingBox : public Core::SkinnableComponent
+{
+    Q_OBJECT
+    Q_PROPERTY(double contentScale READ contentScale NOTIFY contentScaleChanged FINAL)
+
+public:
+    explicit LoadingBox(QQuickItem* parent = nullptr);
+
+    // Opens the box modal and centred over the application.
+    void Open();
+    // Takes the box off the pop-up layer, which releases it.
+    void Close();
+    bool IsOpen() const;
+    double contentScale() const { return _ContentScale; }
+
+signals:
+    void contentScaleChanged();
+
+protected:
+    QString getCurrentSkinState() const override;
+    QStringList requiredSkinParts() const override { return {QStringLiteral("groupContent")}; }
+    void onCreationComplete() override;
+
+private:
+    double _ContentScale = 1;
+    bool _Closed = false;
+};
+
+} // namespace Tavlo::Viewer

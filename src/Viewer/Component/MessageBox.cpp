@@ -1,0 +1,87 @@
+#include "MessageBox.h"
+
+#include "BL/AppStringTableManager.h"
+#include "Core/PopUpManager.h"
+#include "MessageBoxButton.h"
+#include "Util/GlobalSettings.h"
+
+namespace Tavlo::Viewer {
+
+namespace {
+const QString kDialogOk = QStringLiteral("Dialog_OK");
+const QString kDialogYes = QStringLiteral("Dialog_Yes");
+const QString kDialogNo = QStringLiteral("Dialog_No");
+
+QString text(const QString& key)
+{
+    return BL::AppStringTableManager::Instance().GetString(key);
+}
+} // namespace
+
+MessageBox::MessageBox(QQuickItem* parent) : Core::SkinnableComponent(parent)
+{
+    MessageBoxButton::RegisterQmlTypes();
+    setWidth(Util::GlobalSettings::percentWidth(80));
+}
+
+QString MessageBox::okLabel() const
+{
+    return text(kDialogOk);
+}
+QString MessageBox::yesLabel() const
+{
+    return text(kDialogYes);
+}
+QString MessageBox::noLabel() const
+{
+    return text(kDialogNo);
+}
+
+void MessageBox::Show(const QString& message, const QString& buttons)
+{
+    _Message = message;
+    _Buttons = buttons;
+    emit messageChanged();
+    auto& popUps = Core::PopUpManager::Instance();
+    popUps.AddPopUp(this, true);
+    popUps.CenterPopUp(this);
+    createSkin();
+    invalidateSkinState();
+}
+
+void MessageBox::Close(const QString& eventType)
+{
+    if (_Closed) return; // one answer per box
+    _Closed = true;
+    if (eventType == OK_CLICK)
+        emit okClick();
+    else if (eventType == YES_CLICK)
+        emit yesClick();
+    else if (eventType == NO_CLICK)
+        emit noClick();
+    invalidateSkinState();
+    Core::PopUpManager::Instance().RemovePopUp(this);
+}
+
+QString MessageBox::getCurrentSkinState() const
+{
+    QString state;
+    if (isEnabled())
+        state = _Closed ? QStringLiteral("closed") : QStringLiteral("normal");
+    else
+        state = _Closed ? QStringLiteral("disabledAndClosed") : QStringLiteral("disabled");
+    return state == u"normal" && !_Buttons.isEmpty() ? _Buttons : state;
+}
+
+void MessageBox::onCreationComplete()
+{
+    invalidateSkinState();
+    _ContentScale = Util::GlobalSettings::GetCurrentScaleFactor();
+    if (QQuickItem* content = skinPart(QStringLiteral("groupContent"))) {
+        content->setTransformOrigin(QQuickItem::TopLeft);
+        content->setScale(_ContentScale);
+    }
+    emit contentScaleChanged();
+}
+
+} // namespace Tavlo::Viewer

@@ -1,0 +1,61 @@
+#pragma once
+// MessageBoxButton: the push button of the dialogs. Its skin shows `label` (part labelDisplay) and
+// an optional icon (part iconDisplay) and follows the states "up", "over", "down" and "disabled".
+#include "Core/SkinnableComponent.h"
+
+#include <QUrl>
+
+namespace Tavlo::Viewer {
+
+class MessageBoxButton : public Core::SkinnableComponent
+{
+    Q_OBJECT
+    Q_PROPERTY(QString label READ label WRITE setLabel NOTIFY labelChanged FINAL)
+    Q_PROPERTY(QUrl icon READ icon WRITE setIcon NOTIFY iconChanged FINAL)
+    Q_PROPERTY(bool emphasized READ emphasized WRITE setEmphasized NOTIFY emphasizedChanged FINAL)
+
+public:
+    explicit MessageBoxButton(QQuickItem* parent = nullptr);
+
+    // Makes the dialog types known to QML ("import Tavlo.Dialogs"); safe to call more than once.
+    static void RegisterQmlTypes();
+
+    QString label() const { return _Label; }
+    void setLabel(const QString& label);
+    QUrl icon() const { return _Icon; }
+    void setIcon(const QUrl& icon);
+    bool emphasized() const { return _Emphasized; }
+    void setEmphasized(bool on);
+    bool IsDown() const { return _Down; }
+
+    // What a tap does; also callable from tests.
+    Q_INVOKABLE void click() { emit clicked(); }
+
+signals:
+    void clicked();
+    void labelChanged();
+    void iconChanged();
+    void emphasizedChanged();
+
+protected:
+    QString getCurrentSkinState() const override;
+    QStringList optionalSkinParts() const override
+    {
+        return {QStringLiteral("labelDisplay"), QStringLiteral("iconDisplay")};
+    }
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseUngrabEvent() override;
+    void hoverEnterEvent(QHoverEvent* event) override;
+    void hoverLeaveEvent(QHoverEvent* event) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+
+private:
+    QString _Label;
+    QUrl _Icon;
+    bool _Emphasized = false;
+    bool _Down = false;
+    bool _Over = false;
+};
+
+} // namespace Tavlo::Viewer

@@ -1,0 +1,90 @@
+import QtQuick
+import Tavlo.Dialogs
+
+// A card with the message and the button set of the skin state. groupContent is laid out in layout
+// units and scaled by the host; the card's width is the host's (80 % of the application).
+Item {
+    id: skin
+    property var hostComponent
+    state: hostComponent.skinState
+    implicitHeight: groupContent.implicitHeight * hostComponent.contentScale
+
+    Item {
+        id: groupContent
+        objectName: "groupContent"
+        width: skin.width / skin.hostComponent.contentScale
+        implicitHeight: column.implicitHeight + 40
+        height: implicitHeight
+
+        Rectangle {
+            id: card
+            anchors.fill: parent
+            radius: 14
+            color: "#ffffff"
+            border.color: "#e3e7ed"
+            NumberAnimation on scale { from: 0.94; to: 1; duration: 160; easing.type: Easing.OutCubic }
+        }
+        Column {
+            id: column
+            x: 20
+            y: 22
+            width: parent.width - 40
+            spacing: 18
+
+            Text {
+                id: labelMessage
+                objectName: "labelMessage"
+                width: parent.width
+                text: skin.hostComponent.message
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                font.family: appSettings ? appSettings.fontFamily : "Arial"
+                font.pixelSize: 17
+                lineHeight: 1.15
+                color: "#1f2933"
+            }
+            MessageBoxButton {
+                id: btnOk
+                objectName: "btnOk"
+                visible: false
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(parent.width, 160)
+                label: skin.hostComponent.okLabel
+                emphasized: true
+                onClicked: skin.hostComponent.onOk()
+            }
+            Row {
+                id: groupYesNo
+                objectName: "groupYesNo"
+                visible: false
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 12
+                MessageBoxButton {
+                    objectName: "btnYes"
+                    width: (column.width - 12) / 2
+                    label: skin.hostComponent.yesLabel
+                    emphasized: true
+                    onClicked: skin.hostComponent.onYes()
+                }
+                MessageBoxButton {
+                    objectName: "btnNo"
+                    width: (column.width - 12) / 2
+                    label: skin.hostComponent.noLabel
+                    onClicked: skin.hostComponent.onNo()
+                }
+            }
+        }
+        // Opening: fade in and grow slightly.
+        NumberAnimation on opacity { from: 0; to: 1; duration: 160 }
+    }
+
+    states: [
+        State { name: "normal" },
+        State { name: "disabled"; PropertyChanges { target: skin; opacity: 0.5 } },
+        State { name: "closed"; PropertyChanges { target: groupContent; visible: false } },
+        State { name: "disabledAndClosed"; extend: "closed" },
+        State { name: "Ok"; PropertyChanges { target: btnOk; visible: true } },
+        State { name: "YesNo"; PropertyChanges { target: groupYesNo; visible: true } }
+    ]
+}

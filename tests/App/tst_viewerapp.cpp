@@ -1,0 +1,452 @@
+// The application's life against a loopback service: identity, the start-up batch and its
+// completion, the fault policy, retry, content requests, submissions, loading box and music.
+#include "App/ErrorStartupScreen.h"
+#include "App/Main_Android.h"
+#include "App/Main_IPhone.h"
+#include "App/Splash/DefaultSplashScreen.h"
+#include "AppTestSupport.h"
+#include "SoapFixture.h"
+#include "Viewer/Component/LoadingBox.h"
+#include "Viewer/Component/MessageBox.h"
+#include "Viewer/ViewContainer.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Tavlo;
+using namespace AppTest;
+using App::ErrorStartupScreen;
+using App::Main_Android;
+using Viewer::MessageBox;
+
+namespace {
+const QString kStartContent = QStringLiteral(
+    R"(<ContentViewResponse RequestId="5"><Content contentId="1" parentId="0" title="Start"/></ContentViewResponse>)");
+
+QString startAnswer(const QString& settings = {}, const QString& extra = {})
+{
+    return QStringLiteral(R"(<Data><SelectedLanguageResponse RequestId="2" SelectedLanguageId="3"/>)"
+                          R"(<SettingsResponse RequestId="3">%1</SettingsResponse>)"
+                          R"(<StringTableResponse RequestId="4" LoadedLanguageId="3">)"
+                          R"(<S key="Error_RetryRequest" value="Noch einmal versuchen?"/>)"
+                          R"(<S key="Error_OldVersion" value="Bitte aktualisieren."/></StringTableResponse>)"
+                          R"(%2%3</Data>)")
+        .arg(settings, extra, kStartContent);
+}
+
+QString contentAnswer(double id)
+{
+    return QStringLiteral(
+               R"(<Data><ContentViewResponse RequestId="2"><Content contentId="%1" parentId="1" title="Page"/></ContentViewResponse></Data>)")
+        .arg(id);
+}
+
+const QString kIdForm = QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$");
+
+// The open message box on top of the pop-up layer, if any.
+MessageBox* topMessageBox()
+{
+    return qobject_cast<MessageBox*>(Core::PopUpManager::Instance().Top());
+}
+
+bool visiblePart(Core::SkinnableComponent* c, const char* name)
+{
+    QQuickItem* part = c->skinPart(QString::fromLatin1(name));
+    return part && part->isVisible();
+}
+} // namespace
+
+class TestViewerApp : public QObject
+{
+    Q_OBJECT
+    Fakes _Fakes;
+    std::unique_ptr<SoapFixture> _Service;
+    std::unique_ptr<QQuickWindow> _Window;
+    QPointer<App::ViewerAppBase> _App;
+    QPointer<App::DefaultSplashScreen> _Splash;
+
+    // The runtime's start: splash, application (sends the batch), then placed on the window.
+    template <typename T = Main_Android> T* start()
+    {
+        _Splash = new App::DefaultSplashScreen(_Window->contentItem());
+        auto* app = new T;
+        _App = app;
+        Place(app, _Window.get());
+        return app;
+    }
+    void waitForBatches(int n) { QTRY_COMPARE_WITH_TIMEOUT(_Service->batches.size(), n, 10000); }
+
+private slots:
+    void init()
+    {
+        ResetWorld();
+        _Fakes = Fakes();
+        _Fakes.Install();
+        _Service = std::make_unique<SoapFixture>();
+        QVERIFY(_Service->Listen());
+        Util::GlobalSettings::ServiceWSDL = _Service->WsdlUrl();
+        _Window = std::make_unique<QQuickWindow>();
+        _Window->resize(480, 800);
+        _Window->contentItem()->setSize({480, 800});
+        _Window->show();
+    }
+    void cleanup()
+    {
+        delete _App;
+        delete _Splash;
+        Core::PopUpManager::Instance().SetRoot(nullptr);
+        _Window.reset();
+        _Service.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Services::Instance().Reset();
+    }
+
+    void deviceIdentifierIsMadeOnceAndKept()
+    {
+        _Fakes.ids->next = {QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()};
+        auto* app = start();
+        auto store = _Fakes.store->Get(QStringLiteral("Sorvi-Tavlo"));
+        const QString id = store->values.value(QStringLiteral("DeviceIdentifier")).toString();
+        QVERIFY2(QRegularExpression(kIdForm).match(id).hasMatch(), qPrintable(id));
+        QCOMPARE(store->flushes, 1); // written to the device at once
+        QCOMPARE(app->DeviceIdentifier(), id);
+        waitForBatches(1);
+        QVERIFY(_Service->batches[0].contains(QStringLiteral("Identifier=\"%1\"").arg(id)));
+
+        // A later start sends the same identifier and writes nothing.
+        delete _App;
+        delete _Splash;
+        BL::Controller::ResetForTest();
+        auto* again = start();
+        QCOMPARE(again->DeviceIdentifier(), id);
+        QCOMPARE(_Fakes.ids->calls, 1);
+        QCOMPARE(store->flushes, 1);
+    }
+
+    void missingApplicationIdStopsBeforeSending()
+    {
+        struct NoIdApp : App::ViewerAppBase
+        {
+            NoIdApp() { Construct(); }
+        };
+        try {
+            NoIdApp app;
+            QFAIL("constructed");
+        } catch (const std::runtime_error& e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("ApplicationId must be set by the executable project!"));
+        }
+        QCOMPARE(BL::Controller::Instance().RequestList().Count(), 0);
+        QTest::qWait(200);
+        QVERIFY(_Service->batches.isEmpty());
+    }
+
+    void startupBatchAndCompletion()
+    {
+        _Fakes.ids->next = {QStringLiteral("0A1B2C3D-0000-4000-8000-00000000ABCD")};
+        _Service->answers = {startAnswer()};
+        auto* app = start();
+        QSignalSpy completed(app, &App::ViewerAppBase::startupCompleted);
+        waitForBatches(1);
+        QCOMPARE(
+            _Service->batches[0],
+            QStringLiteral(
+                R"(<Data><DeviceCredentials ApplicationKey="App" AppId="245" OS="Linux" )"
+                R"(Version="1.2.4825 - 11.09.2012" Identifier="0A1B2C3D-0000-4000-8000-00000000ABCD"/>)"
+                R"(<ConfigureLanguageRequest AppId="245" PreferredLanguages="de-DE;en-US" RequestId="2"/>)"
+                R"(<AppSettingsRequest AppId="245" RequestId="3"/><AppStringTableRequest AppId="245" RequestId="4"/>)"
+                R"(<ContentViewRequest RequestId="5"/></Data>)"));
+        QTRY_COMPARE(completed.count(), 1);
+        QVERIFY(!app->IsInitializing());
+        QVERIFY(!App::DefaultSplashScreen::Instance());
+        QVERIFY(app->Viewer());
+        QTRY_VERIFY(app->Viewer()->CurrentView());
+        QCOMPARE(app->SelectedLanguageId(), 3.0);
+        QVERIFY(!app->ErrorScreen());
+
+        // A content request carries the chosen language; the loading box covers it until the answer.
+        _Service->answers = {contentAnswer(7)};
+        app->Viewer()->ContentSelected(7);
+        QVERIFY(app->CurrentLoadingBox());
+        waitForBatches(2);
+        QVERIFY(_Service->batches[1].contains(
+            QStringLiteral(R"(<ContentViewRequest ContentId="7" LanguageId="3" RequestId="2"/>)")));
+        QTRY_VERIFY(!app->CurrentLoadingBox());
+        QCOMPARE(Core::PopUpManager::Instance().Count(), 0);
+    }
+
+    void startupFaultShowsErrorScreenAndRetrySucceeds()
+    {
+        _Service->answers = {QString()}; // HTTP 500: the service failed
+        auto* app = start();
+        QSignalSpy faults(app, &App::ViewerAppBase::faultShown);
+        QTRY_COMPARE(faults.count(), 1);
+        QCOMPARE(faults[0][0].toString(), QStringLiteral("ServiceError"));
+        QVERIFY(app->ErrorScreen());
+        QCOMPARE(app->ErrorScreen()->skinState(), QStringLiteral("connectionFail"));
+        QVERIFY(!App::DefaultSplashScreen::Instance()); // the splash gives way to the error screen
+        QVERIFY(app->IsInitializing());
+
+        // Retry sends the same five records again; success removes the screen and starts the music.
+        _Service->answers = {startAnswer(QStringLiteral(
+            R"(<S key="IsBackgroundMusicEnabled" value="true"/><S key="BackgroundSoundId" value="77"/>)"))};
+        QSignalSpy completed(app, &App::ViewerAppBase::startupCompleted);
+        app->ErrorScreen()->onRetryClick();
+        QVERIFY(app->CurrentLoadingBox());
+        waitForBatches(2);
+        QCOMPARE(_Service->batches[1], _Service->batches[0]);
+        QTRY_COMPARE(completed.count(), 1);
+        QVERIFY(!app->ErrorScreen());
+        QVERIFY(!app->CurrentLoadingBox());
+        QCOMPARE(_Fakes.sound->sounds.size(), 1);
+        QVERIFY(_Fakes.sound->sounds[0]->url.toString().contains(QStringLiteral("77")));
+    }
+
+    void oldVersionDuringStartupKeepsErrorScreen()
+    {
+        _Service->answers = {startAnswer({}, QStringLiteral(R"(<ErrorResponse Code="OldVersion"/>)"))};
+        auto* app = start();
+        QSignalSpy faults(app, &App::ViewerAppBase::faultShown);
+        QTRY_COMPARE(faults.count(), 1);
+        // The rest of the answer is handled behind the screen, but start-up never completes.
+        QTRY_VERIFY(app->Viewer() && app->Viewer()->CurrentView());
+        QTest::qWait(100);
+        QVERIFY(app->IsInitializing());
+        QVERIFY(app->ErrorScreen());
+        QCOMPARE(app->ErrorScreen()->skinState(), QStringLiteral("oldVersion"));
+        QVERIFY(visiblePart(app->ErrorScreen(), "btnUpdate"));
+        QVERIFY(!visiblePart(app->ErrorScreen(), "btnRetry"));
+        app->ErrorScreen()->onUpdateClick();
+        QCOMPARE(_Fakes.exit->exits.size(), 1);
+        QVERIFY(_Fakes.opener->opened.isEmpty()); // neither iPhone nor Android
+    }
+
+    void otherErrorRecordDuringStartupCompletesAnyway()
+    {
+        _Service->answers = {startAnswer({}, QStringLiteral(R"(<ErrorResponse Code="Maintenance"/>)"))};
+        auto* app = start();
+        QSignalSpy completed(app, &App::ViewerAppBase::startupCompleted);
+        QTRY_COMPARE(completed.count(), 1);
+        QVERIFY(!app->ErrorScreen());
+        QVERIFY(!app->IsInitializing());
+    }
+
+    // Faults once the app runs: which box, which buttons, which message.
+    void runningFaults_data()
+    {
+        QTest::addColumn<bool>("debug");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("buttons");
+        QTest::addColumn<QString>("message");
+        const QString oldVersion = QStringLiteral(R"(<Data><ErrorResponse Code="OldVersion"/></Data>)");
+        QTest::newRow("service down") << false << QString() << "YesNo"
+                                      << "Noch einmal versuchen?";
+        QTest::newRow("old version") << false << oldVersion << "Ok"
+                                     << "Bitte aktualisieren.";
+        QTest::newRow("debug shows the code") << true << oldVersion << "YesNo"
+                                              << "Error: OldVersion - Retry?";
+    }
+    void runningFaults()
+    {
+        QFETCH(bool, debug);
+        QFETCH(QString, answer);
+        QFETCH(QString, buttons);
+        QFETCH(QString, message);
+        _Service->answers = {startAnswer()};
+        auto* app = start();
+        QTRY_VERIFY(!app->IsInitializing());
+        Util::GlobalSettings::DebugEnabled = debug;
+        _Service->answers = {answer};
+        app->Viewer()->ContentSelected(9);
+        QTRY_VERIFY(topMessageBox());
+        MessageBox* box = topMessageBox();
+        QCOMPARE(box->buttons(), buttons);
+        QCOMPARE(box->message(), message);
+        QCOMPARE(box->skinState(), buttons);
+        QVERIFY(!app->CurrentLoadingBox()); // closed at the start of the fault
+        QCOMPARE(Core::PopUpManager::Instance().Count(), 1);
+    }
+
+    void retryMessageYesResendsAndNoExits()
+    {
+        _Service->answers = {startAnswer()};
+        auto* app = start();
+        QTRY_VERIFY(!app->IsInitializing());
+        _Service->answers = {QString()};
+        app->Viewer()->ContentSelected(9);
+        QTRY_VERIFY(topMessageBox());
+        _Service->answers = {contentAnswer(9)};
+        topMessageBox()->onYes();
+        waitForBatches(3);
+        QCOMPARE(_Service->batches[2], _Service->batches[1]);
+        QTRY_VERIFY(!app->CurrentLoadingBox());
+
+        _Service->answers = {QString()};
+        app->Viewer()->ContentSelected(10);
+        QTRY_VERIFY(topMessageBox());
+        topMessageBox()->onNo();
+        QCOMPARE(_Fakes.exit->exits.size(), 1);
+    }
+
+    void storePage_data()
+    {
+        QTest::addColumn<QString>("os");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("android") << "Android 4.1" << App::BuildSettings::AndroidMarketAppUrl();
+        QTest::newRow("iphone") << "iPhone OS 5.1" << App::BuildSettings::AppleStoreAppUrl();
+        QTest::newRow("desktop") << "Linux" << QString();
+    }
+    void storePage()
+    {
+        QFETCH(QString, os);
+        QFETCH(QString, opened);
+        _Fakes.device->os = os;
+        _Service->answers = {startAnswer()};
+        auto* app = start();
+        QTRY_VERIFY(!app->IsInitializing());
+        _Service->answers = {QStringLiteral(R"(<Data><ErrorResponse Code="OldVersion"/></Data>)")};
+        app->Viewer()->ContentSelected(9);
+        QTRY_VERIFY(topMessageBox());
+        topMessageBox()->onOk();
+        QCOMPARE(_Fakes.opener->opened.size(), opened.isEmpty() ? 0 : 1);
+        if (!opened.isEmpty()) QCOMPARE(_Fakes.opener->opened[0].toString(), opened);
+        QCOMPARE(_Fakes.exit->exits.size(), 1);
+    }
+
+    void dataSubmission_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("success") << R"(<SuccessResponse RequestId="2"/>)" << true;
+        QTest::newRow("other record")
+            << R"(<SelectedLanguageResponse RequestId="2" SelectedLanguageId="1"/>)" << false;
+    }
+    void dataSubmission()
+    {
+        QFETCH(QString, record);
+        QFETCH(bool, accepted);
+        _Service->answers = {startAnswer()};
+        auto* app = start();
+        QTRY_VERIFY(!app->IsInitializing());
+        _Service->answers = {QStringLiteral("<Data>") + record + QStringLiteral("</Data>")};
+        QList<bool> results;
+        const Util::XmlElement data =
+            Util::XmlElement::Parse(QStringLiteral(R"(<Newsletter email="a@b.c"/>)"));
+        emit app->Viewer()->dataSubmitted(12, data, [&](bool ok) { results << ok; });
+        QVERIFY(app->CurrentLoadingBox());
+        waitForBatches(2);
+        QVERIFY(_Service->batches[1].contains(QStringLiteral(
+            R"(<AppClientDataPostRequest ContentId="12" RequestId="2"><Data><Newsletter email="a@b.c"/></Data></AppClientDataPostRequest>)")));
+        QTRY_COMPARE(results, QList<bool>{accepted});
+        QTRY_VERIFY(!app->CurrentLoadingBox());
+    }
+
+    void loadingBoxAtMostOne()
+    {
+        _Service->answers = {startAnswer()};
+        auto* app = start();
+        QTRY_VERIFY(!app->IsInitializing());
+        _Service->answers = {contentAnswer(7), contentAnswer(8)};
+        app->Viewer()->ContentSelected(7);
+        QPointer<Viewer::LoadingBox> first = app->CurrentLoadingBox();
+        emit app->Viewer()->contentSelected(8, {}); // a second request replaces the box
+        QVERIFY(app->CurrentLoadingBox() != first);
+        QCOMPARE(Core::PopUpManager::Instance().Count(), 1);
+        QTRY_VERIFY(!app->CurrentLoadingBox());
+    }
+
+    // Content requests before the language answer carry language 1; parameter keys go through
+    // the device (which knows no key yet) and the request follows at once.
+    void languageDefaultAndParameterKeys()
+    {
+        _Service->answers = {
+            startAnswer().remove(QRegularExpression(QStringLiteral("<SelectedLanguageResponse[^>]*/>")))};
+        auto* app = start();
+        QTRY_VERIFY(!app->IsInitializing());
+        _Service->answers = {contentAnswer(4)};
+        emit app->Viewer()->contentSelected(4, {QStringLiteral("gps"), QStringLiteral(" gps")});
+        waitForBatches(2);
+        QVERIFY(_Service->batches[1].contains(
+            QStringLiteral(R"(<ContentViewRequest ContentId="4" LanguageId="1" RequestId="2"/>)")));
+    }
+
+    void backgroundMusic_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QList<double>>("progress");
+        QTest::addColumn<int>("loaded");
+        QTest::addColumn<bool>("plays");
+        const QString on = QStringLiteral(
+            R"(<S key="IsBackgroundMusicEnabled" value="true"/><S key="BackgroundSoundId" value="5"/>)");
+        QTest::newRow("starts past 20 s") << on << QList<double>{5, 19.9, 20.5} << 1 << true;
+        QTest::newRow("20 s or less never") << on << QList<double>{10, 20} << 1 << false;
+        QTest::newRow("disabled")
+            << QStringLiteral(
+                   R"(<S key="IsBackgroundMusicEnabled" value="false"/><S key="BackgroundSoundId" value="5"/>)")
+            << QList<double>{} << 0 << false;
+        QTest::newRow("no sound id")
+            << QStringLiteral(
+                   R"(<S key="IsBackgroundMusicEnabled" value="true"/><S key="BackgroundSoundId" value="-1"/>)")
+            << QList<double>{} << 0 << false;
+    }
+    void backgroundMusic()
+    {
+        QFETCH(QString, settings);
+        QFETCH(QList<double>, progress);
+        QFETCH(int, loaded);
+        QFETCH(bool, plays);
+        _Service->answers = {startAnswer(settings)};
+        auto* app = start();
+        QTRY_VERIFY(!app->IsInitializing());
+        QCOMPARE(_Fakes.sound->sounds.size(), loaded);
+        if (!loaded) return;
+        FakeSound* sound = _Fakes.sound->sounds[0];
+        for (double s : progress)
+            sound->Progress(s);
+        sound->Progress(progress.last()); // more progress after the start does not restart it
+        QCOMPARE(sound->playCalls, plays ? 1 : 0);
+        QCOMPARE(app->SoundIsPlaying(), plays);
+        if (plays) QCOMPARE(sound->playLoops, 2147483647);
+    }
+
+    void scaleFactor_data()
+    {
+        QTest::addColumn<bool>("iphone");
+        QTest::addColumn<int>("density");
+        QTest::addColumn<double>("factor");
+        QTest::newRow("android 240") << false << 240 << 1.2;
+        QTest::newRow("android 160") << false << 160 << 0.8;
+        QTest::newRow("iphone any screen") << true << 160 << 1.5;
+    }
+    void scaleFactor()
+    {
+        QFETCH(bool, iphone);
+        QFETCH(int, density);
+        QFETCH(double, factor);
+        _Fakes.device->densityClass = density;
+        App::ViewerAppBase* app =
+            iphone ? static_cast<App::ViewerAppBase*>(start<App::Main_IPhone>()) : start();
+        QCOMPARE(app->viewerScaleFactor(), factor);
+        QCOMPARE(app->scaleFactor(), factor);
+        QCOMPARE(Util::GlobalSettings::GetCurrentScaleFactor(), factor);
+        // The view container covers the application, drawn at the factor.
+        QCOMPARE(app->Viewer()->scale(), factor);
+        QCOMPARE(app->Viewer()->width() * factor, 480.0);
+    }
+
+    // A screen whose building fails is not shown: the user gets the retry question instead.
+    void failingContentOffersRetry()
+    {
+        _Service->answers = {startAnswer()};
+        auto* app = start();
+        QTRY_VERIFY(!app->IsInitializing());
+        emit app->Viewer()->contentFailed(QStringLiteral("broken control"));
+        QVERIFY(topMessageBox());
+        QCOMPARE(topMessageBox()->buttons(), MessageBox::BUTTON_YESNO);
+        QCOMPARE(topMessageBox()->message(), QStringLiteral("Noch einmal versuchen?"));
+    }
+};
+
+QTEST_MAIN(TestViewerApp)
+#include "tst_viewerapp.moc"
