@@ -28,8 +28,7 @@ namespace {
 XmlElement parse(const char* text)
 {
     XmlElement e = XmlElement::Parse(QByteArray(text));
-    if (!e)
-        qFatal("fixture is not XML: %s", text);
+    if (!e) qFatal("fixture is not XML: %s", text);
     return e;
 }
 
@@ -106,7 +105,8 @@ private slots:
         QTest::newRow("client data wrapped in Data") << Builder([] {
             auto r = std::make_shared<AppClientDataPostRequest>();
             r->SetContentId(7);
-            r->SetData(parse(R"(<Newsletter email="a@b.at" subscribe="true"><Name>A &amp; B</Name></Newsletter>)"));
+            r->SetData(
+                parse(R"(<Newsletter email="a@b.at" subscribe="true"><Name>A &amp; B</Name></Newsletter>)"));
             return r;
         }) << R"(<AppClientDataPostRequest ContentId="7"><Data><Newsletter email="a@b.at" subscribe="true"><Name>A &amp; B</Name></Newsletter></Data></AppClientDataPostRequest>)";
         QTest::newRow("settings post, one child per key") << Builder([] {
@@ -131,7 +131,8 @@ private slots:
     // The service reads requests with the same classes it answers with.
     void requestsReadBack()
     {
-        auto cl = read<ConfigureLanguageRequest>(R"(<ConfigureLanguageRequest AppId="245" PreferredLanguages="de-AT;en"/>)");
+        auto cl = read<ConfigureLanguageRequest>(
+            R"(<ConfigureLanguageRequest AppId="245" PreferredLanguages="de-AT;en"/>)");
         QCOMPARE(cl->PreferredLanguages(), QStringList({"de-AT", "en"}));
         QVERIFY(read<ConfigureLanguageRequest>(R"(<ConfigureLanguageRequest PreferredLanguages=""/>)")
                     ->PreferredLanguages()
@@ -139,15 +140,18 @@ private slots:
         auto st = read<AppStringTableRequest>(R"(<AppStringTableRequest AppId="0x10"/>)");
         QCOMPARE(st->AppId(), 16.0);
         QVERIFY(!st->HasLanguageId());
-        auto cv = read<ContentViewRequest>(R"(<ContentViewRequest RequestId="5"> <GPS lat="1" long="2"/></ContentViewRequest>)");
+        auto cv = read<ContentViewRequest>(
+            R"(<ContentViewRequest RequestId="5"> <GPS lat="1" long="2"/></ContentViewRequest>)");
         QVERIFY(!cv->HasContentId());
         QCOMPARE(cv->RequestId(), 5.0);
         QCOMPARE(cv->Parameters().size(), size_t(1));
         QCOMPARE(cv->Parameters()[0].Attribute("long"), QString("2"));
-        auto post = read<AppClientDataPostRequest>(R"(<AppClientDataPostRequest ContentId="7"><Data><UsedCoupon id="3"/></Data></AppClientDataPostRequest>)");
+        auto post = read<AppClientDataPostRequest>(
+            R"(<AppClientDataPostRequest ContentId="7"><Data><UsedCoupon id="3"/></Data></AppClientDataPostRequest>)");
         QCOMPARE(post->ContentId(), 7.0);
         QCOMPARE(post->Data().Name(), QString("UsedCoupon"));
-        auto sp = read<AppSettingsPostRequest>(R"(<AppSettingsPostRequest><Setting key="k" value="v"/></AppSettingsPostRequest>)");
+        auto sp = read<AppSettingsPostRequest>(
+            R"(<AppSettingsPostRequest><Setting key="k" value="v"/></AppSettingsPostRequest>)");
         QCOMPARE(sp->Settings().value("k"), QString("v"));
     }
 
@@ -184,22 +188,25 @@ private slots:
             << R"(<Data><SelectedLanguageResponse RequestId="2"/><Weather/><ErrorResponse Code="OldVersion"/></Data>)"
             << QStringList{"SelectedLanguageResponse", "ErrorResponse"} << QStringList{p + "Weather"};
         QTest::newRow("base classes cannot be made")
-            << R"(<Data><TransferData/><Credentials/><SuccessResponse/></Data>)" << QStringList{"SuccessResponse"}
-            << QStringList{p + "TransferData", p + "Credentials"};
+            << R"(<Data><TransferData/><Credentials/><SuccessResponse/></Data>)"
+            << QStringList{"SuccessResponse"} << QStringList{p + "TransferData", p + "Credentials"};
         QTest::newRow("whitespace between records is skipped too")
-            << "<Answer>\n  <SuccessResponse/>\n</Answer>" << QStringList{"SuccessResponse"} << QStringList{p, p};
+            << "<Answer>\n  <SuccessResponse/>\n</Answer>" << QStringList{"SuccessResponse"}
+            << QStringList{p, p};
         QTest::newRow("namespaced and misspelt names")
             << R"(<Data><x:SuccessResponse xmlns:x="urn:x"/><successResponse/></Data>)" << QStringList{}
             << QStringList{p + "x:SuccessResponse", p + "successResponse"};
         QTest::newRow("every record kind, requests included")
-            << "<Data><DeviceCredentials/><ConfigureLanguageRequest/><SelectedLanguageResponse/><AppSettingsRequest/>"
+            << "<Data><DeviceCredentials/><ConfigureLanguageRequest/><SelectedLanguageResponse/"
+               "><AppSettingsRequest/>"
                "<SettingsResponse/><AppSettingsPostRequest/><AppStringTableRequest/><StringTableResponse/>"
                "<ContentViewRequest/><ContentViewResponse/><AppClientDataPostRequest/><SuccessResponse/>"
                "<ErrorResponse/></Data>"
-            << QStringList{"DeviceCredentials", "ConfigureLanguageRequest", "SelectedLanguageResponse",
-                           "AppSettingsRequest", "SettingsResponse", "AppSettingsPostRequest",
-                           "AppStringTableRequest", "StringTableResponse", "ContentViewRequest",
-                           "ContentViewResponse", "AppClientDataPostRequest", "SuccessResponse", "ErrorResponse"}
+            << QStringList{"DeviceCredentials",     "ConfigureLanguageRequest", "SelectedLanguageResponse",
+                           "AppSettingsRequest",    "SettingsResponse",         "AppSettingsPostRequest",
+                           "AppStringTableRequest", "StringTableResponse",      "ContentViewRequest",
+                           "ContentViewResponse",   "AppClientDataPostRequest", "SuccessResponse",
+                           "ErrorResponse"}
             << QStringList{};
     }
     void answerRead()
@@ -227,7 +234,8 @@ private slots:
     void registryByQualifiedName()
     {
         QVERIFY(TransferDataRegistry::Create("Sorvi.Tavlo.ServiceAccess.Transfer.ErrorResponse"));
-        QCOMPARE(TransferDataRegistry::Create("Sorvi.Tavlo.ServiceAccess.Transfer.ErrorResponse")->QualifiedClassName(),
+        QCOMPARE(TransferDataRegistry::Create("Sorvi.Tavlo.ServiceAccess.Transfer.ErrorResponse")
+                     ->QualifiedClassName(),
                  QString("Sorvi.Tavlo.ServiceAccess.Transfer.ErrorResponse"));
         QVERIFY(!TransferDataRegistry::Create("ErrorResponse"));
         QVERIFY(!TransferDataRegistry::Create("Sorvi.Tavlo.ServiceAccess.Transfer.Credentials"));
@@ -270,7 +278,8 @@ private slots:
     {
         XmlElement copy;
         {
-            auto answer = parse(R"(<Data><ContentViewResponse RequestId="5"><Content contentId="1"><Text/></Content></ContentViewResponse></Data>)");
+            auto answer = parse(
+                R"(<Data><ContentViewResponse RequestId="5"><Content contentId="1"><Text/></Content></ContentViewResponse></Data>)");
             TransferDataList list(answer);
             auto response = std::dynamic_pointer_cast<ContentViewResponse>(list.At(0));
             QVERIFY(response);
@@ -297,8 +306,10 @@ private slots:
         list.Append(credentials);
         list.Append(error);
         const XmlElement data = list.toXml();
-        QCOMPARE(data.ToString(),
-                 QString(R"(<Data><DeviceCredentials ApplicationKey="App"/><ErrorResponse Code="OldVersion"/></Data>)"));
+        QCOMPARE(
+            data.ToString(),
+            QString(
+                R"(<Data><DeviceCredentials ApplicationKey="App"/><ErrorResponse Code="OldVersion"/></Data>)"));
         // Writing the batch again gives the same text; the records keep their own elements.
         QCOMPARE(list.toXml().ToString(), data.ToString());
         QVERIFY(credentials->ToXML().Parent().Name().isEmpty());

@@ -22,11 +22,13 @@ SoapTestServer::SoapTestServer(QObject* parent) : QObject(parent), _Server(new Q
 SoapTestServer::~SoapTestServer()
 {
     for (const auto& s : _Held)
-        if (s)
-            s->abort();
+        if (s) s->abort();
 }
 
-quint16 SoapTestServer::Port() const { return _Server->serverPort(); }
+quint16 SoapTestServer::Port() const
+{
+    return _Server->serverPort();
+}
 
 QString SoapTestServer::WsdlUrl() const
 {
@@ -39,15 +41,12 @@ void SoapTestServer::OnReadyRead(QTcpSocket* socket)
     QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
     for (;;) {
         const qsizetype end = buffer.indexOf("\r\n\r\n");
-        if (end < 0)
-            break;
+        if (end < 0) break;
         const QByteArray head = buffer.left(end);
         qsizetype length = 0;
         for (const QByteArray& line : head.split('\n'))
-            if (line.toLower().startsWith("content-length:"))
-                length = line.mid(15).trimmed().toLongLong();
-        if (buffer.size() < end + 4 + length)
-            break;
+            if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
+        if (buffer.size() < end + 4 + length) break;
         const QByteArray body = buffer.mid(end + 4, length);
         buffer.remove(0, end + 4 + length);
         Handle(socket, head, body);
@@ -71,8 +70,7 @@ void SoapTestServer::Handle(QTcpSocket* socket, const QByteArray& head, const QB
     }
     _Bodies.append(body);
     for (const QByteArray& line : head.split('\n'))
-        if (line.toLower().startsWith("soapaction:"))
-            _SoapActions.append(line.mid(11).trimmed());
+        if (line.toLower().startsWith("soapaction:")) _SoapActions.append(line.mid(11).trimmed());
     emit callReceived();
     Answer a;
     if (!_Answers.empty()) {
@@ -86,7 +84,8 @@ void SoapTestServer::Handle(QTcpSocket* socket, const QByteArray& head, const QB
     switch (a.kind) {
     case Kind::Result:
         Reply(socket, 200, "text/xml; charset=utf-8",
-              ResultEnvelope("<ProcessXmlRequestResult>" + escaped + "</ProcessXmlRequestResult>"), a.delayMs);
+              ResultEnvelope("<ProcessXmlRequestResult>" + escaped + "</ProcessXmlRequestResult>"),
+              a.delayMs);
         break;
     case Kind::StructuredResult:
         Reply(socket, 200, "text/xml; charset=utf-8",
@@ -98,12 +97,13 @@ void SoapTestServer::Handle(QTcpSocket* socket, const QByteArray& head, const QB
         Reply(socket, 500, "text/html", "<html><body>Internal error</body></html>", a.delayMs);
         break;
     case Kind::SoapFault:
-        Reply(socket, 500, "text/xml; charset=utf-8",
-              "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-              "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault><faultcode>soap:"
-              "Server</faultcode><faultstring>" +
-                  escaped + "</faultstring></soap:Fault></soap:Body></soap:Envelope>",
-              a.delayMs);
+        Reply(
+            socket, 500, "text/xml; charset=utf-8",
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+            "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault><faultcode>soap:"
+            "Server</faultcode><faultstring>" +
+                escaped + "</faultstring></soap:Fault></soap:Body></soap:Envelope>",
+            a.delayMs);
         break;
     case Kind::Garbage:
         Reply(socket, 200, "text/xml; charset=utf-8", a.payload, a.delayMs);
@@ -114,16 +114,16 @@ void SoapTestServer::Handle(QTcpSocket* socket, const QByteArray& head, const QB
     }
 }
 
-void SoapTestServer::Reply(QTcpSocket* socket, int status, const QByteArray& contentType, const QByteArray& body,
-                           int delayMs)
+void SoapTestServer::Reply(QTcpSocket* socket, int status, const QByteArray& contentType,
+                           const QByteArray& body, int delayMs)
 {
     const QByteArray reason = status == 200 ? "OK" : status == 404 ? "Not Found" : "Internal Server Error";
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: " + contentType +
-                     "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    QByteArray out =
+        "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: " + contentType +
+        "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
     QPointer<QTcpSocket> s(socket);
     auto send = [s, out] {
-        if (!s)
-            return;
+        if (!s) return;
         s->write(out);
         s->disconnectFromHost();
     };

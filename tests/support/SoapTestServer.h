@@ -53,7 +53,8 @@ signals:
 private:
     void OnReadyRead(QTcpSocket* socket);
     void Handle(QTcpSocket* socket, const QByteArray& head, const QByteArray& body);
-    void Reply(QTcpSocket* socket, int status, const QByteArray& contentType, const QByteArray& body, int delayMs);
+    void Reply(QTcpSocket* socket, int status, const QByteArray& contentType, const QByteArray& body,
+               int delayMs);
 
     QTcpServer* _Server;
     std::deque<Answer> _Answers;

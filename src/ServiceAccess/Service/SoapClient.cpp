@@ -113,7 +113,7 @@ void SoapClient::LoadWsdl()
     QNetworkReply* reply = Start(_Network.get(request));
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
-        const QByteArray body = reply->readAll();
+        const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
         const QString failure = ReplyFailure(reply, body);
         if (!failure.isNull()) {
             emit fault(failure);
@@ -206,7 +206,7 @@ void SoapClient::Call(const QString& argument)
     QNetworkReply* reply = Start(_Network.post(request, BuildEnvelope(op, argument)));
     connect(reply, &QNetworkReply::finished, this, [this, reply, op] {
         reply->deleteLater();
-        const QByteArray body = reply->readAll();
+        const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
         const QString failure = ReplyFailure(reply, body);
         if (!failure.isNull()) {
             emit fault(failure);
