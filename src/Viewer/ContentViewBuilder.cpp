@@ -1,11 +1,11 @@
 #include "Viewer/ContentViewBuilder.h"
 
+#include "Util/NumberText.h"
+#include "Util/TextUtil.h"
 #include "Viewer/Component/ContentControl.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/Controls/TitleBar/DefaultTitleBarControl.h"
 #include "Viewer/Interface/IShareBar.h"
-#include "Util/NumberText.h"
-#include "Util/TextUtil.h"
 
 #include <memory>
 #include <optional>
@@ -77,19 +77,16 @@ ContentView* ContentViewBuilder::CreateContentView(const Util::XmlElement& conte
     // The title bar is placed first and initialised afterwards, with the root element itself.
     const QString titleBarClass = TITLEBAR_ELEMENT + CONTROL_SUFFIX;
     std::unique_ptr<ContentControl> titleBar(CreateControl(titleBarClass));
-    if (!titleBar)
-        titleBar = std::make_unique<DefaultTitleBarControl>();
+    if (!titleBar) titleBar = std::make_unique<DefaultTitleBarControl>();
     ContentControl* titleBarControl = titleBar.get();
     view->SetTitlebarControl(titleBar.release());
     titleBarControl->InitializeContentControl(content, _ContentEventHandler);
 
     bool shareTextTaken = false;
     for (const Util::XmlElement& child : content.Children()) {
-        if (!isActive(child))
-            continue;
+        if (!isActive(child)) continue;
         std::unique_ptr<ContentControl> control(CreateControl(child.Name() + CONTROL_SUFFIX));
-        if (!control)
-            continue;
+        if (!control) continue;
         placeControl(control.get());
         control->SetCurrentContentId(contentId);
         control->SetParentContentId(parentId);
@@ -99,8 +96,7 @@ ContentView* ContentViewBuilder::CreateContentView(const Util::XmlElement& conte
 
         if (!shareTextTaken && share.AnyEnabled() && child.Name() == TEXT_ELEMENT) {
             shareTextTaken = true;
-            if (child.HasAttribute("header"))
-                share.Title = child.Attribute("header");
+            if (child.HasAttribute("header")) share.Title = child.Attribute("header");
             const QString text = ContentControl::OwnText(child);
             share.Description = ContentControl::AttributeIsTrue(child, "isTLF")
                                     ? Util::TextUtil::ConvertMarkupToPlainText(text)

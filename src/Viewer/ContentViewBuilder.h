@@ -2,8 +2,8 @@
 // ContentViewBuilder: turns a content element into a screen. It keeps the registry of control
 // classes by short class name ("TextControl"); a child element N is shown by the class filed as
 // N + "Control". Unregistered and inactive children are skipped without a message.
-#include "Viewer/Interface/IContentEventHandler.h"
 #include "Util/Xml.h"
+#include "Viewer/Interface/IContentEventHandler.h"
 
 #include <QHash>
 #include <QString>
@@ -29,8 +29,7 @@ public:
 
     // Files the factory under the class name without namespace; a later one replaces an earlier one.
     void RegisterContentControl(const QString& className, ControlFactory factory);
-    template <typename T>
-    void RegisterContentControl()
+    template <typename T> void RegisterContentControl()
     {
         RegisterContentControl(QString::fromLatin1(T::staticMetaObject.className()), [] { return new T(); });
     }
@@ -41,7 +40,8 @@ public:
     // screen is deleted).
     ContentView* CreateContentView(const Util::XmlElement& content) const;
     // A screen of the sub-content's children under the main content's id, title and icon.
-    ContentView* CreateSubContentView(const Util::XmlElement& mainContent, const Util::XmlElement& subContent) const;
+    ContentView* CreateSubContentView(const Util::XmlElement& mainContent,
+                                      const Util::XmlElement& subContent) const;
 
     // Strips a namespace or package: "Tavlo::Viewer::TextControl" -> "TextControl".
     static QString ShortClassName(const QString& className);

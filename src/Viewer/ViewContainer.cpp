@@ -1,14 +1,18 @@
 #include "Viewer/ViewContainer.h"
 
 #include "BL/AppSettingManager.h"
-#include "Viewer/Component/ContentView.h"
-#include "Viewer/Component/Debug.h"
-#include "Viewer/Controls/Text/TextControl.h"
 #include "Core/Platform/Services.h"
 #include "Core/SorviApplication.h"
 #include "Util/GlobalSettings.h"
 #include "Util/NumberText.h"
 #include "Util/Trace.h"
+#include "Viewer/Component/ContentView.h"
+#include "Viewer/Component/Debug.h"
+#include "Viewer/Controls/Image/ImageControl.h"
+#include "Viewer/Controls/Menu/MenuButtonControl.h"
+#include "Viewer/Controls/Menu/TextMenuButtonControl.h"
+#include "Viewer/Controls/Text/TextControl.h"
+#include "Viewer/Controls/TitleBar/TitleBarControl.h"
 
 #include <QKeyEvent>
 #include <limits>
@@ -20,9 +24,15 @@ const QString GroupContainerPart = QStringLiteral("groupContainer");
 const QString GroupBackgroundImagePart = QStringLiteral("groupBackgroundImage");
 const char* const AllowLandscapeProperty = "AllowLandscape";
 
-QString idText(double id) { return Util::NumberText::Format(id); }
+QString idText(double id)
+{
+    return Util::NumberText::Format(id);
+}
 
-void trace(const QString& line) { Util::Trace::Write(line); }
+void trace(const QString& line)
+{
+    Util::Trace::Write(line);
+}
 } // namespace
 
 ViewContainer::ViewContainer(QQuickItem* parent) : Core::SkinnableComponent(parent), _ContentViewBuilder(this)
@@ -34,15 +44,26 @@ ViewContainer::ViewContainer(QQuickItem* parent) : Core::SkinnableComponent(pare
 
 ViewContainer::~ViewContainer()
 {
-    // Views are children of the container and go with it; nothing to unload.
+    // Views are children of the container and go with it; nothing to unload. The skin goes
+    // first, while its bindings can still read this object.
     _ViewStack.clear();
+    delete skin();
 }
 
 void ViewContainer::RegisterViewerControls()
 {
     // In the order of the element list; controls that are not written yet are simply not filed,
     // so their elements are skipped like any unregistered child.
+    _ContentViewBuilder.RegisterContentControl<ImageControl>();
+    _ContentViewBuilder.RegisterContentControl<MenuButtonControl>();
     _ContentViewBuilder.RegisterContentControl<TextControl>();
+    _ContentViewBuilder.RegisterContentControl<TextMenuButtonControl>();
+    _ContentViewBuilder.RegisterContentControl<TitleBarControl>();
+    _BackgroundImageFactory = [](const QString& reference) -> QQuickItem* {
+        auto* image = new ImageControl();
+        image->SetImageData(Util::ServiceImageData::Deserialize(reference));
+        return image;
+    };
 }
 
 void ViewContainer::RegisterControl(const QString& shortClassName, ControlFactory factory)
@@ -50,8 +71,7 @@ void ViewContainer::RegisterControl(const QString& shortClassName, ControlFactor
     _ContentViewBuilder.RegisterContentControl(shortClassName, std::move(factory));
 }
 
-template <typename Action>
-bool ViewContainer::Guarded(const QString& what, Action action)
+template <typename Action> bool ViewContainer::Guarded(const QString& what, Action action)
 {
     // Controls run inside these calls; their faults must not cross the event loop.
     QString message;
@@ -81,8 +101,7 @@ void ViewContainer::ShowContent(const Util::XmlElement& content)
 
 void ViewContainer::SetContentXMLSource(const Util::XmlElement& content)
 {
-    if (content.IsNull())
-        return;
+    if (content.IsNull()) return;
     if (_IsCreationComplete)
         ShowContent(content);
     else
@@ -101,10 +120,8 @@ void ViewContainer::ShowView(ContentView* view)
     ContentView* previous = _CurrentContentView;
     const auto shown = group->childItems();
     for (QQuickItem* item : shown)
-        if (qobject_cast<ContentView*>(item))
-            item->setParentItem(nullptr);
-    if (previous)
-        previous->UnloadContentView();
+        if (qobject_cast<ContentView*>(item)) item->setParentItem(nullptr);
+    if (previous) previous->UnloadContentView();
     _CurrentContentView = view;
 
     if (Core::SorviApplication::HasInstance()) {
@@ -115,10 +132,8 @@ void ViewContainer::ShowView(ContentView* view)
 
     view->setParentItem(group);
     SetBackgroundImage(view->AllowBackgroundImage());
-    if (window())
-        forceActiveFocus();
-    if (previous != view)
-        Release(previous);
+    if (window()) forceActiveFocus();
+    if (previous != view) Release(previous);
 }
 
 void ViewContainer::ContentSelected(double contentId, const QStringList& paramKeys)
@@ -155,8 +170,7 @@ void ViewContainer::SubContentSelected(const Util::XmlElement& subContent)
 
 void ViewContainer::DataSubmitted(const Util::XmlElement& data, std::function<void(bool)> callback)
 {
-    if (Util::GlobalSettings::ViewerRunsInPreviewMode)
-        return;
+    if (Util::GlobalSettings::ViewerRunsInPreviewMode) return;
     const double contentId =
         _CurrentContentView ? _CurrentContentView->ContentId() : std::numeric_limits<double>::quiet_NaN();
     Guarded(QStringLiteral("DataSubmitted"), [&] { emit dataSubmitted(contentId, data, callback); });
@@ -164,16 +178,14 @@ void ViewContainer::DataSubmitted(const Util::XmlElement& data, std::function<vo
 
 bool ViewContainer::BackKeyPressed()
 {
-    if (!_CurrentContentView || !(_CurrentContentView->ParentContentId() > 0))
-        return false;
+    if (!_CurrentContentView || !(_CurrentContentView->ParentContentId() > 0)) return false;
     ContentSelected(_CurrentContentView->ParentContentId());
     return true;
 }
 
 void ViewContainer::OrientationChange()
 {
-    if (!_CurrentContentView)
-        return;
+    if (!_CurrentContentView) return;
     if (_CurrentContentView->AllowAutoOrientation())
         Guarded(QStringLiteral("OrientationChange"), [&] { _CurrentContentView->OrientationChange(); });
     else if (!_CurrentMainContentXML.IsNull())
@@ -183,18 +195,16 @@ void ViewContainer::OrientationChange()
 void ViewContainer::SetBackgroundImage(bool visible)
 {
     const QString reference = BL::AppSettingManager::Instance().viewBGImage();
-    if (reference.isEmpty())
-        return;
+    if (reference.isEmpty()) return;
     if (!_BackgroundImage) {
-        if (!_BackgroundImageFactory)
-            return;
+        if (!_BackgroundImageFactory) return;
         // Made once; a later change of the setting does not replace it.
         _BackgroundImage = _BackgroundImageFactory(reference);
-        if (!_BackgroundImage)
-            return;
+        if (!_BackgroundImage) return;
         _BackgroundImage->setParent(this);
         _BackgroundImage->setParentItem(GroupBackgroundImage());
-        connect(_BackgroundImage, &QQuickItem::implicitHeightChanged, this, &ViewContainer::PlaceBackgroundImage);
+        connect(_BackgroundImage, &QQuickItem::implicitHeightChanged, this,
+                &ViewContainer::PlaceBackgroundImage);
         PlaceBackgroundImage();
     }
     _BackgroundImage->setVisible(visible);
@@ -203,8 +213,7 @@ void ViewContainer::SetBackgroundImage(bool visible)
 void ViewContainer::PlaceBackgroundImage()
 {
     // Full width, bottom edge on the container's bottom.
-    if (!_BackgroundImage)
-        return;
+    if (!_BackgroundImage) return;
     QQuickItem* group = GroupBackgroundImage();
     const double height = _BackgroundImage->implicitHeight();
     _BackgroundImage->setSize({group->width(), height});
@@ -228,16 +237,14 @@ ContentView* ViewContainer::CachedView(double contentId) const
 bool ViewContainer::IsCached(const ContentView* view) const
 {
     for (const auto& [id, cached] : _ViewStack)
-        if (cached == view)
-            return true;
+        if (cached == view) return true;
     return false;
 }
 
 void ViewContainer::Release(ContentView* view)
 {
     // A screen that is neither shown nor cached goes; later, since a control of it may be running.
-    if (!view || view == _CurrentContentView || IsCached(view))
-        return;
+    if (!view || view == _CurrentContentView || IsCached(view)) return;
     view->setParentItem(nullptr);
     view->deleteLater();
 }
@@ -257,14 +264,16 @@ QString ViewContainer::getCurrentSkinState() const
     return _IsCreationComplete ? QStringLiteral("normal") : QStringLiteral("disabled");
 }
 
-QStringList ViewContainer::requiredSkinParts() const { return {GroupContainerPart, GroupBackgroundImagePart}; }
+QStringList ViewContainer::requiredSkinParts() const
+{
+    return {GroupContainerPart, GroupBackgroundImagePart};
+}
 
 void ViewContainer::partAdded(const QString& name, QQuickItem* part)
 {
     if (name == GroupContainerPart) {
         _GroupContainer = part;
-        if (_CurrentContentView)
-            _CurrentContentView->setParentItem(part);
+        if (_CurrentContentView) _CurrentContentView->setParentItem(part);
     } else if (name == GroupBackgroundImagePart) {
         _GroupBackgroundImage = part;
         connect(part, &QQuickItem::heightChanged, this, &ViewContainer::PlaceBackgroundImage);
@@ -280,11 +289,9 @@ void ViewContainer::onCreationComplete()
 {
     _IsCreationComplete = true;
     invalidateSkinState();
-    if (Util::GlobalSettings::DebugEnabled)
-        ShowDeviceDebugMessage();
+    if (Util::GlobalSettings::DebugEnabled) ShowDeviceDebugMessage();
     // Also a content shown before creation complete is built once more here.
-    if (!_CurrentMainContentXML.IsNull())
-        ShowContent(_CurrentMainContentXML);
+    if (!_CurrentMainContentXML.IsNull()) ShowContent(_CurrentMainContentXML);
 }
 
 void ViewContainer::ShowDeviceDebugMessage()

@@ -3,13 +3,13 @@
 // keeps built screens in a cache keyed by content id, and is the content event handler of every
 // control. It never talks to the service: a content that is not cached and every data submission
 // leave as signals that the application answers (ShowContent with the new content).
+#include "Core/SkinnableComponent.h"
+#include "Util/Xml.h"
 #include "Viewer/Component/ContentControl.h"
 #include "Viewer/ContentViewBuilder.h"
-#include "Core/SkinnableComponent.h"
 #include "Viewer/Event/ContentSelectedEvent.h"
 #include "Viewer/Event/DataSubmittedEvent.h"
 #include "Viewer/Interface/IContentEventHandler.h"
-#include "Util/Xml.h"
 
 #include <QPointer>
 #include <functional>
@@ -37,11 +37,7 @@ public:
 
     // Files a control class by its short name; the same name again replaces the earlier class.
     void RegisterControl(const QString& shortClassName, ControlFactory factory);
-    template <typename T>
-    void RegisterControl()
-    {
-        _ContentViewBuilder.RegisterContentControl<T>();
-    }
+    template <typename T> void RegisterControl() { _ContentViewBuilder.RegisterContentControl<T>(); }
     const ContentViewBuilder& Builder() const { return _ContentViewBuilder; }
 
     // Builds and shows a main content. A fault while building leaves the current screen and is
@@ -56,7 +52,10 @@ public:
     bool BackKeyPressed();
 
     void SetBackgroundImage(bool visible);
-    void SetBackgroundImageFactory(BackgroundImageFactory factory) { _BackgroundImageFactory = std::move(factory); }
+    void SetBackgroundImageFactory(BackgroundImageFactory factory)
+    {
+        _BackgroundImageFactory = std::move(factory);
+    }
     QQuickItem* BackgroundImage() const { return _BackgroundImage; }
     void ClearViewStack();
 
@@ -94,8 +93,7 @@ private:
     QQuickItem* GroupBackgroundImage() const;
     void PlaceBackgroundImage();
     void ShowDeviceDebugMessage();
-    template <typename Action>
-    bool Guarded(const QString& what, Action action);
+    template <typename Action> bool Guarded(const QString& what, Action action);
 
     ContentViewBuilder _ContentViewBuilder;
     QPointer<ContentView> _CurrentContentView;

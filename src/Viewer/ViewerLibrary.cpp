@@ -17,7 +17,8 @@ void InitializeViewerLibrary()
         Core::SkinnableComponent::AddSkinSearchPath(QString::fromLatin1(SkinPrefix));
     }
     // Again each time: tests may start from a fresh settings instance.
-    Core::SkinnableComponent::SetSkinContextObject(QStringLiteral("appSettings"), &BL::AppSettingManager::Instance());
+    Core::SkinnableComponent::SetSkinContextObject(QStringLiteral("appSettings"),
+                                                   &BL::AppSettingManager::Instance());
 }
 
 } // namespace Tavlo::Viewer

@@ -1,11 +1,11 @@
 #pragma once
 // Shared pieces of the viewer tests: a control that records its hooks, a handler that records
 // calls, and a QML engine whose skins can be replaced by an empty one.
+#include "Core/SkinnableComponent.h"
+#include "Util/Xml.h"
 #include "Viewer/Component/ContentControl.h"
 #include "Viewer/Interface/IContentEventHandler.h"
 #include "Viewer/ViewerLibrary.h"
-#include "Core/SkinnableComponent.h"
-#include "Util/Xml.h"
 
 #include <QFile>
 #include <QQmlEngine>
@@ -26,8 +26,7 @@ inline XmlElement Xml(const char* text)
 {
     QString error;
     XmlElement element = XmlElement::Parse(QByteArray(text), &error);
-    if (element.IsNull())
-        qFatal("bad test XML: %s", qPrintable(error));
+    if (element.IsNull()) qFatal("bad test XML: %s", qPrintable(error));
     return element;
 }
 
@@ -44,8 +43,7 @@ public:
     void CustomBackButtonHandler() override
     {
         Log << QStringLiteral("Back:") + Tag();
-        if (onCustomBack)
-            onCustomBack();
+        if (onCustomBack) onCustomBack();
     }
     void OrientationChange() override { Log << QStringLiteral("Orientation:") + Tag(); }
     void ResumeControl() override { Log << QStringLiteral("Resume:") + Tag(); }
@@ -55,8 +53,7 @@ public:
 protected:
     void InitializeControl() override
     {
-        if (onInitialize)
-            onInitialize(this);
+        if (onInitialize) onInitialize(this);
     }
 };
 
@@ -66,8 +63,7 @@ inline std::function<ContentControl*()> Recording(std::function<void(RecordingCo
 {
     return [setup, init] {
         auto* control = new RecordingControl;
-        if (setup)
-            setup(control);
+        if (setup) setup(control);
         control->onInitialize = init;
         return control;
     };
@@ -99,8 +95,7 @@ public:
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         Tavlo::Core::SkinnableComponent::SetDefaultEngine(&engine);
         QFile file(dir.filePath(QStringLiteral("EmptySkin.qml")));
-        if (file.open(QIODevice::WriteOnly))
-            file.write("import QtQuick\nItem {}\n");
+        if (file.open(QIODevice::WriteOnly)) file.write("import QtQuick\nItem {}\n");
     }
     ~QmlFixture() { Tavlo::Core::SkinnableComponent::SetDefaultEngine(nullptr); }
 
@@ -108,6 +103,14 @@ public:
     {
         Tavlo::Core::SkinnableComponent::SetSkinOverride(
             skinClassName, QUrl::fromLocalFile(dir.filePath(QStringLiteral("EmptySkin.qml"))));
+    }
+    // A skin of the test's own, e.g. one that has only the parts the behaviour needs.
+    void UseSkin(const QString& skinClassName, const char* qml)
+    {
+        const QString path = dir.filePath(skinClassName + QStringLiteral(".qml"));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) file.write(qml);
+        Tavlo::Core::SkinnableComponent::SetSkinOverride(skinClassName, QUrl::fromLocalFile(path));
     }
 
     QQmlEngine engine;

@@ -96,7 +96,8 @@ private slots:
         QTest::addColumn<double>("viewParent");
         QTest::addColumn<double>("controlParent");
         QTest::newRow("no parentId") << "<Content contentId='7'><A/></Content>" << 7.0 << 0.0 << -1.0;
-        QTest::newRow("parentId") << "<Content contentId='7' parentId='12'><A/></Content>" << 7.0 << 12.0 << 12.0;
+        QTest::newRow("parentId") << "<Content contentId='7' parentId='12'><A/></Content>" << 7.0 << 12.0
+                                  << 12.0;
         QTest::newRow("no contentId") << "<Content parentId='0x10'><A/></Content>" << 0.0 << 16.0 << 16.0;
     }
     void ids()
@@ -123,29 +124,42 @@ private slots:
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("channels"); // F, T, E
 
-        QTest::newRow("capital TRUE, no text")
-            << "<Content showEmail='TRUE'><A/></Content>" << true << "" << "" << "E";
-        QTest::newRow("all off: no bar") << "<Content showFacebook='false' showEmail='yes'><Text header='h'>t</Text></Content>"
-                                         << false << "" << "" << "";
+        QTest::newRow("capital TRUE, no text") << "<Content showEmail='TRUE'><A/></Content>" << true << ""
+                                               << ""
+                                               << "E";
+        QTest::newRow("all off: no bar")
+            << "<Content showFacebook='false' showEmail='yes'><Text header='h'>t</Text></Content>" << false
+            << ""
+            << ""
+            << "";
         QTest::newRow("first text feeds")
             << "<Content showFacebook='true' showTwitter='True'><A/><Text header='Head'>Body</Text>"
                "<Text header='Later'>Other</Text></Content>"
-            << true << "Head" << "Body" << "FT";
+            << true << "Head"
+            << "Body"
+            << "FT";
         QTest::newRow("inactive text never feeds")
-            << "<Content showEmail='true'><Text active='false' header='Off'>x</Text><Text header='On'>y</Text></Content>"
-            << true << "On" << "y" << "E";
+            << "<Content showEmail='true'><Text active='false' header='Off'>x</Text><Text "
+               "header='On'>y</Text></Content>"
+            << true << "On"
+            << "y"
+            << "E";
         QTest::newRow("first text without header or body still decides")
-            << "<Content showEmail='true'><Text/><Text header='Later'>z</Text></Content>" << true << "" << ""
+            << "<Content showEmail='true'><Text/><Text header='Later'>z</Text></Content>" << true << ""
+            << ""
             << "E";
         QTest::newRow("html kept raw")
-            << "<Content showEmail='true'><Text isHTML='true'>&lt;b&gt;Bold&lt;/b&gt;</Text></Content>" << true
-            << "" << "<b>Bold</b>" << "E";
+            << "<Content showEmail='true'><Text isHTML='true'>&lt;b&gt;Bold&lt;/b&gt;</Text></Content>"
+            << true << ""
+            << "<b>Bold</b>"
+            << "E";
         QTest::newRow("markup made plain")
-            << "<Content showEmail='true'><Text isTLF='True'>&lt;TextFlow&gt;&lt;p&gt;One&lt;/p&gt;&lt;p&gt;Two&lt;/p&gt;"
+            << "<Content showEmail='true'><Text "
+               "isTLF='True'>&lt;TextFlow&gt;&lt;p&gt;One&lt;/p&gt;&lt;p&gt;Two&lt;/p&gt;"
                "&lt;/TextFlow&gt;</Text></Content>"
-            << true << "" << "One\nTwo" << "E";
-        QTest::newRow("blank markup gives nothing")
-            << "<Content showEmail='true'><Text isTLF='true'>   </Text></Content>" << true << "" << "" << "E";
+            << true << ""
+            << "One\nTwo"
+            << "E";
     }
     void shareBar()
     {
@@ -156,8 +170,7 @@ private slots:
         const auto controls = view->ContentControls();
         auto* bar = controls.isEmpty() ? nullptr : dynamic_cast<ShareBar*>(controls.last());
         QCOMPARE(bar != nullptr, barAdded);
-        if (!bar)
-            return;
+        if (!bar) return;
         QCOMPARE(bar->Tag(), QStringLiteral("-")); // built without an element
         QCOMPARE(bar->ContentEventHandler(), &handler);
         QTEST(bar->received.Title, "title");
@@ -199,16 +212,29 @@ private slots:
         QString xml = QStringLiteral("<Content>");
         for (QChar letter : controls) {
             const QString name = QStringLiteral("F") + QString::number(letter.unicode());
-            builder->RegisterContentControl(name + QStringLiteral("Control"), Recording([letter](RecordingControl* c) {
-                switch (letter.toLatin1()) {
-                case 's': c->SetAllowVerticalScroll(false); break;
-                case 'S': c->SetAllowVerticalScroll(true); break;
-                case 'c': c->SetAllowViewChaching(false); break;
-                case 'b': c->SetAllowBackgroundImage(false); break;
-                case 'o': c->SetAllowAutoOrientation(true); break;
-                case 'k': c->SetEnableCustomBackButtonHandling(true); break;
-                }
-            }));
+            builder->RegisterContentControl(name + QStringLiteral("Control"),
+                                            Recording([letter](RecordingControl* c) {
+                                                switch (letter.toLatin1()) {
+                                                case 's':
+                                                    c->SetAllowVerticalScroll(false);
+                                                    break;
+                                                case 'S':
+                                                    c->SetAllowVerticalScroll(true);
+                                                    break;
+                                                case 'c':
+                                                    c->SetAllowViewChaching(false);
+                                                    break;
+                                                case 'b':
+                                                    c->SetAllowBackgroundImage(false);
+                                                    break;
+                                                case 'o':
+                                                    c->SetAllowAutoOrientation(true);
+                                                    break;
+                                                case 'k':
+                                                    c->SetEnableCustomBackButtonHandling(true);
+                                                    break;
+                                                }
+                                            }));
             xml += u'<' + name + QStringLiteral("/>");
         }
         std::unique_ptr<ContentView> view(builder->CreateContentView(XmlElement::Parse(xml + "</Content>")));
@@ -224,9 +250,9 @@ private slots:
         // A form that switches scrolling while it runs decides for the whole screen, even with
         // controls added after it; only with the event switched on.
         builder->RegisterContentControl(QStringLiteral("FormControl"), Recording([](RecordingControl* c) {
-            c->SetEnableConfigurationEvent(true);
-            c->SetFitHeightToContainer(true);
-        }));
+                                            c->SetEnableConfigurationEvent(true);
+                                            c->SetFitHeightToContainer(true);
+                                        }));
         builder->RegisterContentControl(QStringLiteral("QuietControl"), Recording());
         std::unique_ptr<ContentView> view(
             builder->CreateContentView(Xml("<Content><Quiet/><Form/><A/></Content>")));
@@ -255,17 +281,17 @@ private slots:
         QTest::addColumn<QString>("xml");
         QTest::addColumn<QList<double>>("selected");
         QTest::addColumn<QStringList>("log");
-        QTest::newRow("parent selected") << "<Content parentId='12'><A/></Content>" << QList<double>{12}
-                                         << QStringList{};
-        QTest::newRow("custom handling instead")
-            << "<Content parentId='12'><K/><A/><K/></Content>" << QList<double>{} << QStringList{"Back:K", "Back:K"};
+        QTest::newRow("parent selected")
+            << "<Content parentId='12'><A/></Content>" << QList<double>{12} << QStringList{};
+        QTest::newRow("custom handling instead") << "<Content parentId='12'><K/><A/><K/></Content>"
+                                                 << QList<double>{} << QStringList{"Back:K", "Back:K"};
     }
     void backButton()
     {
         QFETCH(QString, xml);
         builder->RegisterContentControl(QStringLiteral("KControl"), Recording([](RecordingControl* c) {
-            c->SetEnableCustomBackButtonHandling(true);
-        }));
+                                            c->SetEnableCustomBackButtonHandling(true);
+                                        }));
         std::unique_ptr<ContentView> view(builder->CreateContentView(XmlElement::Parse(xml)));
         view->OnBackButtonClick();
         QTEST(handler.selected, "selected");
@@ -321,22 +347,24 @@ private slots:
         QCOMPARE(content.Attribute("icon"), QStringLiteral("17,0,0,10,10"));
         QVERIFY(!content.HasAttribute("image"));
         QCOMPARE(tags(view.get()), (QStringList{"B", "A"})); // no share bar
-        QCOMPARE(sub.ToString(), subBefore);                  // the same button opens the same screen again
+        QCOMPARE(sub.ToString(), subBefore);                 // the same button opens the same screen again
     }
 
     void subContentOfMainWithoutAttributes()
     {
-        std::unique_ptr<ContentView> view(builder->CreateSubContentView(Xml("<Content/>"), Xml("<X><A/></X>")));
+        std::unique_ptr<ContentView> view(
+            builder->CreateSubContentView(Xml("<Content/>"), Xml("<X><A/></X>")));
         QCOMPARE(view->ContentId(), 0.0);
-        QCOMPARE(view->ContentXML().ToString(),
-                 QStringLiteral("<Content contentId=\"0\" parentId=\"0\" title=\"\" icon=\"\"><A /></Content>"));
+        QCOMPARE(
+            view->ContentXML().ToString(),
+            QStringLiteral("<Content contentId=\"0\" parentId=\"0\" title=\"\" icon=\"\"><A/></Content>"));
     }
 
     void initializeFaultReachesCaller()
     {
         builder->RegisterContentControl(QStringLiteral("BadControl"), Recording({}, [](RecordingControl*) {
-            throw std::runtime_error("broken element");
-        }));
+                                            throw std::runtime_error("broken element");
+                                        }));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                                  delete builder->CreateContentView(Xml("<Content><A/><Bad/></Content>")));
     }

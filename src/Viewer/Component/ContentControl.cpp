@@ -4,7 +4,9 @@
 
 namespace Tavlo::Viewer {
 
-ContentControl::ContentControl(QQuickItem* parent) : Core::SkinnableComponent(parent) {}
+ContentControl::ContentControl(QQuickItem* parent) : Core::SkinnableComponent(parent)
+{
+}
 
 void ContentControl::InitializeContentControl(const Util::XmlElement& element, IContentEventHandler* handler)
 {
@@ -21,7 +23,10 @@ void ContentControl::SetContentEventHandler(IContentEventHandler* handler)
     emit contentEventHandlerChanged();
 }
 
-QObject* ContentControl::contentEventHandlerObject() const { return dynamic_cast<QObject*>(_ContentEventHandler); }
+QObject* ContentControl::contentEventHandlerObject() const
+{
+    return dynamic_cast<QObject*>(_ContentEventHandler);
+}
 
 void ContentControl::SetFitHeightToContainer(bool on)
 {
@@ -44,7 +49,10 @@ QString ContentControl::OwnText(const Util::XmlElement& element)
     return text;
 }
 
-void ContentControl::onCreationComplete() { startWhenReady(); }
+void ContentControl::onCreationComplete()
+{
+    startWhenReady();
+}
 
 void ContentControl::announceConfiguration()
 {
@@ -55,8 +63,7 @@ void ContentControl::announceConfiguration()
 
 void ContentControl::startWhenReady()
 {
-    if (_Started || !_Initialized || !isCreationComplete())
-        return;
+    if (_Started || !_Initialized || !isCreationComplete()) return;
     _Started = true;
     StartControl();
 }

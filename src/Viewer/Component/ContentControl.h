@@ -6,9 +6,9 @@
 // getCurrentSkinState (the page to show). StartControl runs once both the skin and the element are
 // there, whichever comes second.
 #include "Core/SkinnableComponent.h"
+#include "Util/Xml.h"
 #include "Viewer/Event/ControlConfigurationChangedEvent.h"
 #include "Viewer/Interface/IContentEventHandler.h"
-#include "Util/Xml.h"
 
 #include <limits>
 
@@ -23,6 +23,8 @@ class ContentControl : public Core::SkinnableComponent
 
 public:
     explicit ContentControl(QQuickItem* parent = nullptr);
+    // The skin goes first, while its bindings can still read this object.
+    ~ContentControl() override { delete skin(); }
 
     // Stores the element and the handler (without announcing the handler) and runs InitializeControl.
     void InitializeContentControl(const Util::XmlElement& element, IContentEventHandler* handler);

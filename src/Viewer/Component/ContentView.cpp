@@ -1,10 +1,10 @@
 #include "ContentView.h"
 
 #include "BL/AppSettingManager.h"
-#include "Viewer/Component/ContentControl.h"
-#include "Viewer/Component/VerticalGroup.h"
 #include "Core/SkinnableComponent.h"
 #include "Util/Trace.h"
+#include "Viewer/Component/ContentControl.h"
+#include "Viewer/Component/VerticalGroup.h"
 
 #include <QHash>
 #include <QPointer>
@@ -18,8 +18,7 @@ namespace {
 QQuickItem* createFlickable(QQuickItem* parent)
 {
     QQmlEngine* engine = Core::SkinnableComponent::DefaultEngine();
-    if (!engine)
-        return nullptr;
+    if (!engine) return nullptr;
     static QHash<QQmlEngine*, QPointer<QQmlComponent>> components;
     QPointer<QQmlComponent>& component = components[engine];
     if (!component) {
@@ -85,8 +84,7 @@ void ContentView::CreateScroller()
 void ContentView::SetTitlebarControl(QQuickItem* titleBar)
 {
     _TitleBar = titleBar;
-    if (!titleBar)
-        return;
+    if (!titleBar) return;
     titleBar->setParent(this);
     titleBar->setParentItem(this);
     titleBar->stackBefore(_ContentScroller);
@@ -104,7 +102,8 @@ void ContentView::AddContentControl(ContentControl* control)
         connect(control, &ContentControl::controlConfigurationChangedEvent, this,
                 &ContentView::OnConfigurationChanged);
     if (control->EnableCustomBackButtonHandling())
-        connect(this, &ContentView::backButtonCustomEvent, control, [control] { control->CustomBackButtonHandler(); });
+        connect(this, &ContentView::backButtonCustomEvent, control,
+                [control] { control->CustomBackButtonHandler(); });
     MergeControlFlags(control);
     _ContentContainer->Relayout();
 }
@@ -113,8 +112,7 @@ QList<ContentControl*> ContentView::ContentControls() const
 {
     QList<ContentControl*> controls;
     for (const auto& control : _Controls)
-        if (control)
-            controls.append(control);
+        if (control) controls.append(control);
     return controls;
 }
 
@@ -122,20 +120,15 @@ void ContentView::MergeControlFlags(ContentControl* control)
 {
     SetVerticalScrollEnabled(control->AllowVerticalScroll());
     // Everything else only ever moves away from its initial value.
-    if (!control->AllowViewChaching())
-        _AllowCaching = false;
-    if (control->EnableCustomBackButtonHandling())
-        _EnableCustomBackButtonHandler = true;
-    if (!control->AllowBackgroundImage())
-        _AllowBackgroundImage = false;
-    if (control->AllowAutoOrientation())
-        _AllowAutoOrientation = true;
+    if (!control->AllowViewChaching()) _AllowCaching = false;
+    if (control->EnableCustomBackButtonHandling()) _EnableCustomBackButtonHandler = true;
+    if (!control->AllowBackgroundImage()) _AllowBackgroundImage = false;
+    if (control->AllowAutoOrientation()) _AllowAutoOrientation = true;
 }
 
 void ContentView::OnConfigurationChanged(const ControlConfigurationChangedEvent& event)
 {
-    if (event.Control())
-        MergeControlFlags(event.Control());
+    if (event.Control()) MergeControlFlags(event.Control());
 }
 
 void ContentView::SetVerticalScrollEnabled(bool on)
@@ -143,19 +136,16 @@ void ContentView::SetVerticalScrollEnabled(bool on)
     _VerticalScrollEnabled = on;
     if (_ContentScroller->metaObject()->indexOfProperty("interactive") >= 0) {
         _ContentScroller->setProperty("interactive", on);
-        if (!on)
-            _ContentScroller->setProperty("contentY", 0);
+        if (!on) _ContentScroller->setProperty("contentY", 0);
     }
 }
 
-template <typename Hook>
-void ContentView::ForEachControl(Hook hook)
+template <typename Hook> void ContentView::ForEachControl(Hook hook)
 {
     // A copy: a hook may open another screen, which changes nothing here but keeps us safe.
     const auto controls = _Controls;
     for (const auto& control : controls)
-        if (control)
-            hook(control.data());
+        if (control) hook(control.data());
 }
 
 void ContentView::OrientationChange()
@@ -196,15 +186,13 @@ void ContentView::OnBackButtonClick()
 void ContentView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
-        LayoutParts();
+    if (newGeometry.size() != oldGeometry.size()) LayoutParts();
 }
 
 void ContentView::itemChange(ItemChange change, const ItemChangeData& value)
 {
     QQuickItem::itemChange(change, value);
-    if (change == ItemParentHasChanged)
-        FollowParentSize();
+    if (change == ItemParentHasChanged) FollowParentSize();
 }
 
 void ContentView::FollowParentSize()
@@ -212,11 +200,9 @@ void ContentView::FollowParentSize()
     disconnect(_ParentWidth);
     disconnect(_ParentHeight);
     QQuickItem* parent = parentItem();
-    if (!parent)
-        return;
+    if (!parent) return;
     auto fill = [this] {
-        if (QQuickItem* p = parentItem())
-            setSize(p->size());
+        if (QQuickItem* p = parentItem()) setSize(p->size());
     };
     _ParentWidth = connect(parent, &QQuickItem::widthChanged, this, fill);
     _ParentHeight = connect(parent, &QQuickItem::heightChanged, this, fill);

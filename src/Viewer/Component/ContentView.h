@@ -2,8 +2,8 @@
 // ContentView: one screen. The title bar stays fixed at the top; below it the controls sit in one
 // vertically scrolling column. The view merges its controls' flags into its screen-wide settings,
 // answers the title bar's back button and passes the container's lifecycle calls to its controls.
-#include "Viewer/Interface/IContentEventHandler.h"
 #include "Util/Xml.h"
+#include "Viewer/Interface/IContentEventHandler.h"
 
 #include <QList>
 #include <QPointer>
@@ -78,8 +78,7 @@ private:
     void CreateScroller();
     void LayoutParts();
     void FollowParentSize();
-    template <typename Hook>
-    void ForEachControl(Hook hook);
+    template <typename Hook> void ForEachControl(Hook hook);
 
     Util::XmlElement _ContentXML;
     double _ContentViewInitTime = 0;

@@ -4,20 +4,20 @@
 
 namespace Tavlo::Viewer {
 
-TextComponent::TextComponent(QQuickItem* parent) : Core::SkinnableComponent(parent) {}
+TextComponent::TextComponent(QQuickItem* parent) : Core::SkinnableComponent(parent)
+{
+}
 
 void TextComponent::SetText(const QString& text)
 {
-    if (_Text == text)
-        return;
+    if (_Text == text) return;
     _Text = text;
     emit textChanged();
 }
 
 void TextComponent::SetIsTLF(bool on)
 {
-    if (_IsTLF == on)
-        return;
+    if (_IsTLF == on) return;
     _IsTLF = on;
     emit formatChanged();
     invalidateSkinState();
@@ -25,8 +25,7 @@ void TextComponent::SetIsTLF(bool on)
 
 void TextComponent::SetIsHTML(bool on)
 {
-    if (_IsHTML == on)
-        return;
+    if (_IsHTML == on) return;
     _IsHTML = on;
     emit formatChanged();
     invalidateSkinState();

@@ -19,6 +19,8 @@ class TextComponent : public Core::SkinnableComponent
 
 public:
     explicit TextComponent(QQuickItem* parent = nullptr);
+    // The skin goes first, while its bindings can still read this object.
+    ~TextComponent() override { delete skin(); }
 
     QString text() const { return _Text; }
     QString Text() const { return _Text; }

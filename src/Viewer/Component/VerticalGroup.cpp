@@ -2,12 +2,13 @@
 
 namespace Tavlo::Viewer {
 
-VerticalGroup::VerticalGroup(QQuickItem* parent) : QQuickItem(parent) {}
+VerticalGroup::VerticalGroup(QQuickItem* parent) : QQuickItem(parent)
+{
+}
 
 void VerticalGroup::SetFillHeight(double height)
 {
-    if (qFuzzyCompare(_FillHeight, height))
-        return;
+    if (qFuzzyCompare(_FillHeight, height)) return;
     _FillHeight = height;
     polish();
 }
@@ -35,22 +36,22 @@ void VerticalGroup::itemChange(ItemChange change, const ItemChangeData& value)
 void VerticalGroup::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.width() != oldGeometry.width())
-        polish();
+    if (newGeometry.width() != oldGeometry.width()) polish();
 }
 
-void VerticalGroup::updatePolish() { Relayout(); }
+void VerticalGroup::updatePolish()
+{
+    Relayout();
+}
 
 void VerticalGroup::Relayout()
 {
-    if (_InLayout)
-        return;
+    if (_InLayout) return;
     _InLayout = true;
     double y = 0;
     const auto children = childItems();
     for (QQuickItem* child : children) {
-        if (!child->isVisible())
-            continue;
+        if (!child->isVisible()) continue;
         const bool fills = _FillsHeight && _FillsHeight(child);
         child->setPosition({0, y});
         child->setSize({width(), fills ? _FillHeight : child->implicitHeight()});

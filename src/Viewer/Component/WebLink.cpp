@@ -7,28 +7,27 @@
 
 namespace Tavlo::Viewer {
 
-WebLink::WebLink(QQuickItem* parent) : Core::SkinnableComponent(parent) {}
+WebLink::WebLink(QQuickItem* parent) : Core::SkinnableComponent(parent)
+{
+}
 
 void WebLink::SetWebUrl(const QString& url)
 {
-    if (_WebUrl == url)
-        return;
+    if (_WebUrl == url) return;
     _WebUrl = url;
     emit webUrlChanged();
 }
 
 void WebLink::setPaddingTop(double padding)
 {
-    if (_PaddingTop == padding)
-        return;
+    if (_PaddingTop == padding) return;
     _PaddingTop = padding;
     emit paddingChanged();
 }
 
 void WebLink::setPaddingBottom(double padding)
 {
-    if (_PaddingBottom == padding)
-        return;
+    if (_PaddingBottom == padding) return;
     _PaddingBottom = padding;
     emit paddingChanged();
 }

@@ -16,7 +16,8 @@ class WebLink : public Core::SkinnableComponent
     Q_PROPERTY(double paddingTop READ paddingTop WRITE setPaddingTop NOTIFY paddingChanged FINAL)
     Q_PROPERTY(double paddingBottom READ paddingBottom WRITE setPaddingBottom NOTIFY paddingChanged FINAL)
     // Skins hand on the control's handler; only a QObject handler can pass through QML.
-    Q_PROPERTY(QObject* contentEventHandler WRITE setContentEventHandlerObject FINAL)
+    Q_PROPERTY(
+        QObject* contentEventHandler READ contentEventHandlerObject WRITE setContentEventHandlerObject FINAL)
 
 public:
     static constexpr QLatin1StringView CONTENT_ELEMENT{"Content"};
@@ -24,6 +25,8 @@ public:
     static constexpr QLatin1StringView URL_ELEMENT{"URL"};
 
     explicit WebLink(QQuickItem* parent = nullptr);
+    // The skin goes first, while its bindings can still read this object.
+    ~WebLink() override { delete skin(); }
 
     QString webUrl() const { return _WebUrl; }
     void SetWebUrl(const QString& url);
@@ -32,6 +35,7 @@ public:
     double paddingBottom() const { return _PaddingBottom; }
     void setPaddingBottom(double padding);
     void SetContentEventHandler(IContentEventHandler* handler) { _ContentEventHandler = handler; }
+    QObject* contentEventHandlerObject() const { return dynamic_cast<QObject*>(_ContentEventHandler); }
     void setContentEventHandlerObject(QObject* handler);
 
     // The link label was tapped.

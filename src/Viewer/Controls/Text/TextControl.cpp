@@ -2,13 +2,13 @@
 
 namespace Tavlo::Viewer {
 
-TextControl::TextControl(QQuickItem* parent) : ContentControl(parent) {}
-
-template <typename T>
-void TextControl::Assign(T& field, const T& value, void (TextControl::*changed)())
+TextControl::TextControl(QQuickItem* parent) : ContentControl(parent)
 {
-    if (field == value)
-        return;
+}
+
+template <typename T> void TextControl::Assign(T& field, const T& value, void (TextControl::*changed)())
+{
+    if (field == value) return;
     field = value;
     emit(this->*changed)();
 }
@@ -35,14 +35,10 @@ void TextControl::SetText(const QString& text)
 
 QString TextControl::getCurrentSkinState() const
 {
-    if (!_Header.isEmpty() && !_Text.isEmpty())
-        return QStringLiteral("headerAndText");
-    if (!_Header.isEmpty())
-        return QStringLiteral("header");
-    if (!_Text.isEmpty())
-        return QStringLiteral("text");
-    if (!_Link.isEmpty())
-        return QStringLiteral("link");
+    if (!_Header.isEmpty() && !_Text.isEmpty()) return QStringLiteral("headerAndText");
+    if (!_Header.isEmpty()) return QStringLiteral("header");
+    if (!_Text.isEmpty()) return QStringLiteral("text");
+    if (!_Link.isEmpty()) return QStringLiteral("link");
     return QStringLiteral("none");
 }
 

@@ -37,8 +37,7 @@ protected:
     QString getCurrentSkinState() const override;
 
 private:
-    template <typename T>
-    void Assign(T& field, const T& value, void (TextControl::*changed)());
+    template <typename T> void Assign(T& field, const T& value, void (TextControl::*changed)());
 
     QString _Header;
     QString _Text;

@@ -4,7 +4,9 @@
 
 namespace Tavlo::Viewer {
 
-DefaultTitleBarControl::DefaultTitleBarControl(QQuickItem* parent) : ContentControl(parent) {}
+DefaultTitleBarControl::DefaultTitleBarControl(QQuickItem* parent) : ContentControl(parent)
+{
+}
 
 void DefaultTitleBarControl::InitializeControl()
 {
@@ -23,8 +25,7 @@ QString DefaultTitleBarControl::getCurrentSkinState() const
 
 void DefaultTitleBarControl::BackButtonClick()
 {
-    if (_ParentContentId > 0)
-        emit backButtonClick();
+    if (_ParentContentId > 0) emit backButtonClick();
 }
 
 } // namespace Tavlo::Viewer

@@ -1,0 +1,352 @@
+// The view container: the view cache with its clock, selections, sub-contents, data submission,
+// the back key, orientation changes, creation complete and faults while a screen is built.
+#include "ViewerTestSupport.h"
+
+#include "BL/AppSettingManager.h"
+#include "ServiceAccess/Transfer/SettingsResponse.h"
+#include "Util/GlobalSettings.h"
+#include "Util/Trace.h"
+#include "Viewer/Component/ContentView.h"
+#include "Viewer/ViewContainer.h"
+
+#include <QSignalSpy>
+#include <memory>
+#include <optional>
+
+using namespace ViewerTest;
+using namespace Tavlo::Viewer;
+using Tavlo::BL::AppSettingManager;
+using Tavlo::Util::GlobalSettings;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+qint64 now = 1'700'000'000'000;
+
+// Applies a settings answer; nullopt values leave the key out.
+void applySettings(const QList<std::pair<QString, QString>>& settings)
+{
+    auto response = std::make_shared<Tavlo::ServiceAccess::SettingsResponse>();
+    for (const auto& [key, value] : settings)
+        response->AddSetting(key, value);
+    AppSettingManager::Instance().HandleResponse(response);
+}
+
+const char* const Main5 = "<Content contentId='5'><A/></Content>";
+const char* const Main6 = "<Content contentId='6'><A/></Content>";
+} // namespace
+
+class ViewContainerTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QmlFixture> qml;
+    std::unique_ptr<ViewContainer> container;
+    QStringList traceLines;
+
+    ViewContainer* makeContainer(bool complete = true)
+    {
+        container = std::make_unique<ViewContainer>();
+        container->setSize({400, 600});
+        container->RegisterControl(QStringLiteral("AControl"), Recording());
+        container->RegisterControl(QStringLiteral("NoCacheControl"),
+                                   Recording([](RecordingControl* c) { c->SetAllowViewChaching(false); }));
+        container->RegisterControl(QStringLiteral("TurnControl"),
+                                   Recording([](RecordingControl* c) { c->SetAllowAutoOrientation(true); }));
+        container->RegisterControl(QStringLiteral("NoBackgroundControl"),
+                                   Recording([](RecordingControl* c) { c->SetAllowBackgroundImage(false); }));
+        container->RegisterControl(QStringLiteral("BadControl"), Recording({}, [](RecordingControl*) {
+                                       throw std::runtime_error("bad element");
+                                   }));
+        if (complete) container->createSkin();
+        return container.get();
+    }
+
+    ContentView* show(const char* xml)
+    {
+        container->ShowContent(Xml(xml));
+        return container->CurrentView();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<Tavlo::Util::XmlElement>();
+        qRegisterMetaType<std::function<void(bool)>>();
+        qml = std::make_unique<QmlFixture>();
+        for (const char* skin : {"RecordingControlSkin", "DefaultTitleBarControlSkin"})
+            qml->UseEmptySkin(QString::fromLatin1(skin));
+        qml->UseSkin(QStringLiteral("ViewContainerSkin"), "import QtQuick\nItem {\n"
+                                                          "  Item { objectName: 'groupBackgroundImage' }\n"
+                                                          "  Item { objectName: 'groupContainer' }\n}\n");
+        AppSettingManager::SetClock([] { return now; });
+        Tavlo::Util::Trace::SetSink([this](const QString& line) { traceLines << line; });
+    }
+
+    void init()
+    {
+        AppSettingManager::Reset();
+        Tavlo::Viewer::InitializeViewerLibrary();
+        applySettings({{"ContentCacheTime", "300"}});
+        GlobalSettings::ViewerRunsInPreviewMode = false;
+        RecordingControl::Log.clear();
+        traceLines.clear();
+        makeContainer();
+    }
+
+    void cleanup() { container.reset(); }
+
+    void cacheAge_data()
+    {
+        QTest::addColumn<std::optional<QString>>("cacheTime"); // nullopt: no settings answer yet
+        QTest::addColumn<qint64>("age");
+        QTest::addColumn<bool>("hit");
+        QTest::newRow("299 999 ms under 300 s") << std::optional<QString>("300") << qint64(299'999) << true;
+        QTest::newRow("300 000 ms under 300 s") << std::optional<QString>("300") << qint64(300'000) << false;
+        QTest::newRow("cache time 0") << std::optional<QString>("0") << qint64(1) << false;
+        QTest::newRow("no settings yet") << std::optional<QString>() << qint64(0) << false;
+    }
+    void cacheAge()
+    {
+        QFETCH(std::optional<QString>, cacheTime);
+        QFETCH(qint64, age);
+        QFETCH(bool, hit);
+        AppSettingManager::Reset();
+        Tavlo::Viewer::InitializeViewerLibrary();
+        if (cacheTime) applySettings({{"ContentCacheTime", *cacheTime}});
+        makeContainer();
+        QSignalSpy selected(container.get(), &ViewContainer::contentSelected);
+
+        ContentView* first = show(Main5);
+        QCOMPARE(container->CachedView(5), first); // stored whatever the cache time
+        QVERIFY(traceLines.contains(QStringLiteral("caching content view: 5")));
+        ContentView* second = show(Main6);
+        now += age;
+        RecordingControl::Log.clear();
+        container->ContentSelected(5, {QStringLiteral("gps")});
+
+        QVERIFY(traceLines.contains(QStringLiteral("Content selected: 5")));
+        if (hit) {
+            QCOMPARE(selected.count(), 0); // the keys are not used on a hit
+            QCOMPARE(container->CurrentView(), first);
+            QCOMPARE(RecordingControl::Log,
+                     (QStringList{"Resume:A", "Unload:A"})); // resumed, then the old one unloaded
+            QCOMPARE(container->CurrentMainContentXML(), first->ContentXML());
+            QVERIFY(traceLines.contains(QStringLiteral("Using view from cache: 5")));
+        } else {
+            QCOMPARE(selected.count(), 1);
+            QCOMPARE(selected[0][0].toDouble(), 5.0);
+            QCOMPARE(selected[0][1].toStringList(), QStringList{"gps"});
+            QCOMPARE(container->CachedView(5), nullptr); // the stale entry is dropped
+            QCOMPARE(container->CurrentView(), second);  // until the content arrives
+        }
+    }
+
+    void ageCountsFromBuilding()
+    {
+        ContentView* first = show(Main5);
+        show(Main6);
+        now += 200'000;
+        container->ContentSelected(5);
+        QCOMPARE(container->CurrentView(), first);
+        show(Main6);
+        now += 100'000; // shown again 100 s ago, built 300 s ago
+        QSignalSpy selected(container.get(), &ViewContainer::contentSelected);
+        container->ContentSelected(5);
+        QCOMPARE(selected.count(), 1);
+    }
+
+    void firstStoredScreenStays()
+    {
+        ContentView* first = show(Main5);
+        ContentView* rebuilt = show(Main5);
+        QVERIFY(rebuilt != first);
+        QCOMPARE(container->CachedView(5), first);
+        QCOMPARE(container->CurrentView(), rebuilt);
+        show(Main6);
+        container->ContentSelected(5);
+        QCOMPARE(container->CurrentView(), first);
+    }
+
+    void nothingCached_data()
+    {
+        QTest::addColumn<bool>("preview");
+        QTest::addColumn<QString>("xml");
+        QTest::newRow("preview mode") << true << Main5;
+        QTest::newRow("a control forbids caching")
+            << false << "<Content contentId='5'><A/><NoCache/><A/></Content>";
+    }
+    void nothingCached()
+    {
+        QFETCH(bool, preview);
+        QFETCH(QString, xml);
+        GlobalSettings::ViewerRunsInPreviewMode = preview;
+        QSignalSpy selected(container.get(), &ViewContainer::contentSelected);
+        container->ShowContent(XmlElement::Parse(xml));
+        show(Main6);
+        QCOMPARE(container->CachedView(5), nullptr);
+        container->ContentSelected(5);
+        QCOMPARE(selected.count(), 1);
+        GlobalSettings::ViewerRunsInPreviewMode = false;
+    }
+
+    void replacedScreensAreReleased()
+    {
+        QPointer<ContentView> uncached = show("<Content contentId='8'><NoCache/></Content>");
+        show(Main6);
+        QTRY_VERIFY(uncached.isNull());
+        QPointer<ContentView> cached = container->CachedView(6);
+        show(Main5);
+        container->ClearViewStack();
+        QTRY_VERIFY(cached.isNull());
+        QVERIFY(container->CurrentView()); // the shown screen stays
+    }
+
+    void subContent()
+    {
+        QSignalSpy submitted(container.get(), &ViewContainer::dataSubmitted);
+        ContentView* main = show("<Content contentId='31' parentId='4' title='Shop'><A/></Content>");
+        container->SubContentSelected(Xml("<Content><A/></Content>"));
+        ContentView* sub = container->CurrentView();
+        QVERIFY(sub != main);
+        QCOMPARE(sub->ContentId(), 31.0);
+        QCOMPARE(sub->ParentContentId(), 31.0);
+        QCOMPARE(container->CachedView(31), main); // same id: the main screen stays cached
+        QVERIFY(traceLines.contains(QStringLiteral("SubContent selected:<Content><A/></Content>")));
+
+        // A sub-content of a sub-content is built under the same main content.
+        container->SubContentSelected(Xml("<Sub><A/></Sub>"));
+        QCOMPARE(container->CurrentView()->ParentContentId(), 31.0);
+        QCOMPARE(container->CurrentView()->ContentXML().Attribute("title"), QStringLiteral("Shop"));
+
+        bool outcome = false;
+        container->DataSubmitted(Xml("<Newsletter/>"), [&](bool ok) { outcome = ok; });
+        QCOMPARE(submitted.count(), 1);
+        QCOMPARE(submitted[0][0].toDouble(), 31.0);
+        QCOMPARE(submitted[0][1].value<XmlElement>().Name(), QStringLiteral("Newsletter"));
+        submitted[0][2].value<std::function<void(bool)>>()(true);
+        QVERIFY(outcome);
+    }
+
+    void dataNotSubmittedInPreview()
+    {
+        GlobalSettings::ViewerRunsInPreviewMode = true;
+        QSignalSpy submitted(container.get(), &ViewContainer::dataSubmitted);
+        show(Main5);
+        bool called = false;
+        container->DataSubmitted(Xml("<UsedCoupon/>"), [&](bool) { called = true; });
+        GlobalSettings::ViewerRunsInPreviewMode = false;
+        QCOMPARE(submitted.count(), 0);
+        QVERIFY(!called);
+    }
+
+    void backKey_data()
+    {
+        QTest::addColumn<QString>("xml");
+        QTest::addColumn<bool>("handled");
+        QTest::newRow("no parentId") << "<Content contentId='3'/>" << false;
+        QTest::newRow("parent 0") << "<Content contentId='3' parentId='0'/>" << false;
+        QTest::newRow("parent below 0") << "<Content contentId='3' parentId='-2'/>" << false;
+        QTest::newRow("parent 12") << "<Content contentId='3' parentId='12'/>" << true;
+    }
+    void backKey()
+    {
+        QFETCH(QString, xml);
+        QFETCH(bool, handled);
+        QSignalSpy selected(container.get(), &ViewContainer::contentSelected);
+        QVERIFY(!container->BackKeyPressed()); // nothing shown yet
+        container->ShowContent(XmlElement::Parse(xml));
+        QCOMPARE(container->BackKeyPressed(), handled);
+        QCOMPARE(selected.count(), handled ? 1 : 0);
+        if (handled) QCOMPARE(selected[0][0].toDouble(), 12.0);
+    }
+
+    void orientationChange()
+    {
+        ContentView* turning = show("<Content contentId='9'><Turn/></Content>");
+        RecordingControl::Log.clear();
+        container->OrientationChange();
+        QCOMPARE(container->CurrentView(), turning);
+        QCOMPARE(RecordingControl::Log, QStringList{"Orientation:Turn"});
+
+        // Without auto orientation the main content is built again, also over a sub-content.
+        ContentView* main = show(Main5);
+        container->SubContentSelected(Xml("<X><A/></X>"));
+        container->OrientationChange();
+        QVERIFY(container->CurrentView() != main);
+        QCOMPARE(container->CurrentView()->ContentXML(), main->ContentXML());
+        QCOMPARE(container->CachedView(5), main);
+    }
+
+    void creationComplete()
+    {
+        makeContainer(false);
+        ContentView* early = show(Main5);
+        QVERIFY(early);
+        QCOMPARE(container->skinState(), QStringLiteral("disabled"));
+        container->createSkin();
+        QCOMPARE(container->skinState(), QStringLiteral("normal"));
+        QVERIFY(container->CurrentView() != early); // built once more
+        QCOMPARE(container->CachedView(5), early);
+
+        // Content handed over before creation complete waits for it.
+        makeContainer(false);
+        container->SetContentXMLSource(Xml(Main6));
+        QCOMPARE(container->CurrentView(), nullptr);
+        container->createSkin();
+        QVERIFY(container->CurrentView());
+        QCOMPARE(container->CurrentView()->ContentId(), 6.0);
+    }
+
+    void faultWhileBuildingKeepsScreen()
+    {
+        QSignalSpy failed(container.get(), &ViewContainer::contentFailed);
+        ContentView* good = show(Main5);
+        RecordingControl::Log.clear();
+        container->ShowContent(Xml("<Content contentId='7'><A/><Bad/></Content>"));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed[0][0].toString(), QStringLiteral("bad element"));
+        QCOMPARE(container->CurrentView(), good);
+        QCOMPARE(container->CachedView(7), nullptr);
+        QCOMPARE(container->CurrentMainContentXML(), good->ContentXML());
+        QVERIFY(RecordingControl::Log.isEmpty()); // the shown screen was not unloaded
+
+        container->SubContentSelected(Xml("<X><Bad/></X>"));
+        QCOMPARE(failed.count(), 2);
+        QCOMPARE(container->CurrentView(), good);
+    }
+
+    void backgroundImage_data()
+    {
+        QTest::addColumn<QString>("setting"); // empty: no "ViewBGImage"
+        QTest::addColumn<QString>("xml");
+        QTest::addColumn<int>("made");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("no setting") << "" << Main5 << 0 << false;
+        QTest::newRow("shown") << "17" << Main5 << 1 << true;
+        QTest::newRow("hidden by a control") << "17,0,0,100,100"
+                                             << "<Content><NoBackground/></Content>" << 1 << false;
+    }
+    void backgroundImage()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, xml);
+        if (!setting.isEmpty()) applySettings({{"ContentCacheTime", "300"}, {"ViewBGImage", setting}});
+        QStringList references;
+        container->SetBackgroundImageFactory([&](const QString& reference) {
+            references << reference;
+            return new QQuickItem;
+        });
+        show(Main6);
+        container->ShowContent(XmlElement::Parse(xml));
+        QTEST(int(references.size()), "made"); // made once at most
+        if (!references.isEmpty()) {
+            QCOMPARE(references.first(), setting);
+            QTEST(container->BackgroundImage()->isVisible(), "visible");
+        }
+    }
+};
+
+QTEST_MAIN(ViewContainerTest)
+#include "tst_viewcontainer.moc"

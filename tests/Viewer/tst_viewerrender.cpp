@@ -1,0 +1,132 @@
+// Shows content with the real skins in an offscreen window at phone size and writes a picture of
+// each screen (viewer-*.png beside the test) for looking at; checks what must hold for any look.
+#include "ViewerTestSupport.h"
+
+#include "BL/AppSettingManager.h"
+#include "ServiceAccess/Transfer/SettingsResponse.h"
+#include "Viewer/Component/ContentView.h"
+#include "Viewer/Controls/Text/TextControl.h"
+#include "Viewer/ViewContainer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QQuickWindow>
+#include <memory>
+
+using namespace ViewerTest;
+using namespace Tavlo::Viewer;
+using Tavlo::BL::AppSettingManager;
+
+namespace {
+const char* const MainMenu =
+    "<Content contentId='1' title='Stadtcafé Linde'>"
+    "<Text header='Willkommen'>Frisch gerösteter Kaffee, hausgemachte Kuchen und ein Mittagstisch, der jeden "
+    "Tag "
+    "wechselt. Wir freuen uns auf Ihren Besuch.</Text>"
+    "<Text isTLF='true'>&lt;TextFlow&gt;&lt;p&gt;&lt;span "
+    "fontWeight='bold'&gt;Öffnungszeiten&lt;/span&gt;&lt;/p&gt;"
+    "&lt;p&gt;Mo–Fr 8–18 Uhr&lt;/p&gt;&lt;p&gt;Sa 9–14 Uhr&lt;/p&gt;&lt;/TextFlow&gt;</Text>"
+    "<Text header='Neu bei uns'/>"
+    "<Text isHTML='true'>&lt;p&gt;Jeden &lt;b&gt;Donnerstag&lt;/b&gt; Live-Musik ab 19 Uhr.&lt;/p&gt;</Text>"
+    "<Text link='www.stadtcafe-linde.de'/>"
+    "</Content>";
+const char* const SubScreen = "<Content contentId='12' parentId='1' title='Mittagstisch'>"
+                              "<Text header='Heute'>Linsensuppe mit Brot, danach Apfelstrudel.</Text>"
+                              "</Content>";
+
+bool isFlat(const QImage& image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7)
+            if (image.pixel(x, y) != first) return false;
+    return true;
+}
+} // namespace
+
+class ViewerRenderTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QmlFixture> qml;
+    std::unique_ptr<QQuickWindow> window;
+    ViewContainer* container = nullptr;
+
+    QImage grab(const QString& name)
+    {
+        // Let the layout settle: polish, then two frames.
+        for (int i = 0; i < 3; ++i) {
+            window->update();
+            QTest::qWait(30);
+        }
+        QImage image = window->grabWindow();
+        image.save(QDir(QCoreApplication::applicationDirPath()).filePath(name));
+        return image;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qml = std::make_unique<QmlFixture>();
+        // A settings answer without keys: every default.
+        AppSettingManager::Instance().HandleResponse(
+            std::make_shared<Tavlo::ServiceAccess::SettingsResponse>());
+
+        window = std::make_unique<QQuickWindow>();
+        window->resize(480, 800);
+        container = new ViewContainer(window->contentItem());
+        // 480x800 at scale 1.2: 400 layout units wide.
+        const double scale = 1.2;
+        container->setTransformOrigin(QQuickItem::TopLeft);
+        container->setScale(scale);
+        container->setSize({480 / scale, 800 / scale});
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_VERIFY(container->isCreationComplete());
+    }
+
+    void mainMenu()
+    {
+        container->ShowContent(Xml(MainMenu));
+        const QImage image = grab(QStringLiteral("viewer-main.png"));
+        QCOMPARE(image.size(), QSize(480, 800) * window->devicePixelRatio());
+        QVERIFY(!isFlat(image));
+        // Title bar colour at the top, view background at the bottom.
+        QCOMPARE(QColor(image.pixel(3, 3)), AppSettingManager::Instance().titleBGQColor());
+        QCOMPARE(QColor(image.pixel(3, image.height() - 3)), AppSettingManager::Instance().viewBGQColor());
+
+        // Each text shows only the parts of its state; a header-only text has no body below it.
+        const auto controls = container->CurrentView()->ContentControls();
+        QCOMPARE(controls.size(), 5);
+        const char* parts[] = {"labelHeader", "textBody", "webLink"};
+        const QList<QList<bool>> visible = {{true, true, false},
+                                            {false, true, false},
+                                            {true, false, false},
+                                            {false, true, false},
+                                            {false, false, true}};
+        for (int i = 0; i < controls.size(); ++i)
+            for (int p = 0; p < 3; ++p)
+                QVERIFY2(controls[i]->skinPart(QString::fromLatin1(parts[p]))->isVisible() == visible[i][p],
+                         qPrintable(QStringLiteral("control %1 part %2").arg(i).arg(parts[p])));
+        // Stacked top to bottom without overlap.
+        for (int i = 1; i < controls.size(); ++i)
+            QCOMPARE(controls[i]->y(), controls[i - 1]->y() + controls[i - 1]->height());
+        QVERIFY(controls[0]->height() > 40);
+    }
+
+    void subScreen()
+    {
+        container->ShowContent(Xml(SubScreen));
+        const QImage image = grab(QStringLiteral("viewer-sub.png"));
+        QVERIFY(!isFlat(image));
+        QQuickItem* titleBar = container->CurrentView()->TitlebarControl();
+        QCOMPARE(titleBar->height(), 60.0);
+        auto* back = qobject_cast<Tavlo::Core::SkinnableComponent*>(titleBar)->skinPart("buttonBack");
+        QVERIFY(back && back->isVisible());
+    }
+};
+
+QTEST_MAIN(ViewerRenderTest)
+#include "tst_viewerrender.moc"
