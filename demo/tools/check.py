@@ -373,7 +373,9 @@ class Checker:
                     if key in table and m not in table[key]:
                         self.fail(where, f'"{key}" lacks {m}')
             pattern = table.get("Format_Date", "")
-            if not re.fullmatch(r"[YMD./\- ]+", pattern) or not all(c in pattern for c in "YMD"):
+            runs = re.findall(r"Y+|M+|D+", pattern)
+            if (not re.fullmatch(r"[YMD./\- ]+", pattern) or sorted(r[0] for r in runs) != ["D", "M", "Y"]
+                    or not set(runs) <= {"YYYY", "YY", "MM", "M", "DD", "D"}):
                 self.fail(where, f'Format_Date "{pattern}" should be digits only: Y, M, D and separators')
             keys[code] = set(table)
         for code in codes[1:]:
