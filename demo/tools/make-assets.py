@@ -15,7 +15,7 @@ import random
 import struct
 import wave
 
-from PIL import Image, ImageDraw, ImageFilter
+from PIL import Image, ImageChops, ImageDraw, ImageFilter
 
 DEMO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 IMAGES = os.path.join(DEMO, "images")
@@ -54,7 +54,7 @@ def gradient(w, h, stops):
     return img
 
 
-def ridge(rng, w, base, amp, peaks, rough=0.25):
+def ridge(rng, w, base, amp, peaks, rough=0.12):
     """Polyline of a mountain ridge across the width."""
     pts = []
     n = 48
@@ -70,18 +70,21 @@ def ridge(rng, w, base, amp, peaks, rough=0.25):
     return pts
 
 
-def mountains(draw, rng, w, h, base, amp, peaks, colour, snow=None):
+def mountains(img, rng, w, h, base, amp, peaks, colour, snow=None):
+    """One range of peaks; with snow, everything above a ragged snow line is white."""
     pts = ridge(rng, w, base, amp, peaks)
-    draw.polygon(pts + [(w, h), (0, h)], fill=colour)
+    outline = pts + [(w, h), (0, h)]
+    ImageDraw.Draw(img).polygon(outline, fill=colour)
     if snow:
-        # snow caps: the upper part of every high point
         top = min(p[1] for p in pts)
-        line = top + amp * 0.35
-        for i in range(1, len(pts) - 1):
-            x, y = pts[i]
-            if y < line:
-                d = (line - y) * 0.9
-                draw.polygon([(x, y), (x - d, y + d * 0.8), (x + d, y + d * 0.8)], fill=snow)
+        line = top + amp * 0.4
+        shape = Image.new("L", img.size, 0)
+        ImageDraw.Draw(shape).polygon(outline, fill=255)
+        cap = Image.new("L", img.size, 0)
+        edge = [(w * i / 60, line + amp * 0.08 * math.sin(i * 1.7) + amp * 0.06 * rng.uniform(-1, 1))
+                for i in range(61)]
+        ImageDraw.Draw(cap).polygon([(0, 0), (w, 0)] + edge[::-1], fill=255)
+        img.paste(Image.new("RGB", img.size, snow), (0, 0), ImageChops.multiply(shape, cap))
     return pts
 
 
@@ -121,7 +124,8 @@ def landscape(w, h, seed, sky, ranges, sun_at=None, sun_col=(255, 236, 180), lak
         sky_at = img.getpixel((int(sx * W), int(min(H - 1, sy * H))))
         sun(d, sx * W, sy * H, sr * W, sun_col, glow=(sky_at, mix(sky_at, sun_col, 0.45)))
     for i, (base, amp, peaks, colour, snowcap) in enumerate(ranges):
-        mountains(d, rng, W, H, base * H, amp * H, peaks, colour, SNOW if snowcap else None)
+        mountains(img, rng, W, H, base * H, amp * H, peaks, colour, SNOW if snowcap else None)
+    d = ImageDraw.Draw(img)
     ground = ranges[-1][3]
     if meadow:
         d.rectangle([0, H * 0.78, W, H], fill=meadow)
@@ -302,10 +306,14 @@ def spa(w, h, seed):
     d.polygon([(W * 0.18, H * 0.62), (W * 0.28, H * 0.62), (W * 0.26, H * 0.78), (W * 0.2, H * 0.78)],
               fill=(110, 64, 34))
     d.rectangle([W * 0.17, H * 0.6, W * 0.29, H * 0.63], fill=(180, 180, 186))
-    for _ in range(30):
-        x, y = rng.uniform(W * 0.35, W * 0.95), rng.uniform(H * 0.1, H * 0.5)
-        r = rng.uniform(10, 40) * SS
-        d.ellipse([x - r, y - r, x + r, y + r], outline=(255, 240, 220), width=SS)
+    steam = Image.new("L", (W, H), 0)
+    sd = ImageDraw.Draw(steam)
+    for _ in range(14):
+        x, y = rng.uniform(W * 0.3, W * 0.95), rng.uniform(H * 0.05, H * 0.45)
+        rx, ry = rng.uniform(60, 140) * SS, rng.uniform(20, 50) * SS
+        sd.ellipse([x - rx, y - ry, x + rx, y + ry], fill=70)
+    steam = steam.filter(ImageFilter.GaussianBlur(W * 0.03))
+    img.paste(Image.new("RGB", (W, H), (255, 246, 236)), (0, 0), steam)
     img = img.filter(ImageFilter.GaussianBlur(SS * 0.8))
     return img.resize((w, h), Image.LANCZOS)
 
@@ -713,7 +721,9 @@ def main():
         os.remove(os.path.join(IMAGES, f))
 
     # background behind the screens: dark valley at dusk, calm so text stays readable
-    bg = alpine(640, 960, 1, [(0, (28, 36, 34)), (0.55, (47, 59, 53)), (1, (60, 78, 66))], trees=True)
+    bg = landscape(640, 960, 1, [(0, (30, 40, 37)), (0.6, (58, 74, 66)), (1, (66, 84, 74))],
+                   [(0.62, 0.3, 2.2, (46, 60, 54), False), (0.76, 0.2, 3.1, (38, 50, 45), False),
+                    (0.88, 0.12, 4.0, (30, 40, 36), False)])
     save_jpg(bg, 1001)
     save_png(share_picture(), 1002)
 
