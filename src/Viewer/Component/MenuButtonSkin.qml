@@ -1,0 +1,123 @@
+import QtQuick
+import Tavlo.Viewer
+
+// A menu entry as a rounded card in the client's button colour: icon, label, info, next-arrow.
+Item {
+    id: skin
+    implicitHeight: 68
+    state: hostComponent.skinState
+
+    readonly property color baseColor: appSettings ? appSettings.titleButtonBGQColor : "#3863e6"
+    readonly property color textColor: appSettings ? appSettings.titleButtonFontQColor : "#ffffff"
+    readonly property color iconColor: appSettings ? appSettings.iconQColor : "#ffffff"
+    readonly property string family: appSettings ? appSettings.fontFamily : "Arial"
+
+    Rectangle {
+        id: shadow
+        anchors { fill: face; topMargin: 2; bottomMargin: -2 }
+        radius: face.radius
+        color: "#000000"
+        opacity: 0.22
+    }
+    Rectangle {
+        id: backdrop
+        anchors.fill: face
+        radius: face.radius
+        color: Qt.darker(skin.baseColor, 1.6)
+    }
+    Rectangle {
+        id: face
+        anchors { fill: parent; leftMargin: 12; rightMargin: 12; topMargin: 5; bottomMargin: 5 }
+        radius: 12
+        border.width: 1
+        border.color: Qt.darker(skin.baseColor, 1.25)
+        gradient: Gradient {
+            GradientStop { id: ge1; position: 0.0; color: Qt.lighter(skin.baseColor, 1.28) }
+            GradientStop { id: ge2; position: 0.48; color: Qt.lighter(skin.baseColor, 1.08) }
+            GradientStop { id: ge3; position: 0.52; color: skin.baseColor }
+            GradientStop { id: ge4; position: 1.0; color: Qt.darker(skin.baseColor, 1.12) }
+        }
+        Behavior on opacity { NumberAnimation { duration: 120 } }
+    }
+
+    Rectangle {
+        id: iconMask
+        objectName: "iconMask"
+        visible: hostComponent.hasIcon
+        anchors { left: face.left; leftMargin: 10; verticalCenter: face.verticalCenter }
+        width: 46
+        height: 46
+        radius: 10
+        color: skin.iconColor
+        opacity: 0.2
+    }
+    ImageControl {
+        id: imageIcon
+        objectName: "imageIcon"
+        visible: hostComponent.hasIcon
+        anchors.centerIn: iconMask
+        width: 40
+        height: 40
+        imageData: hostComponent.iconData
+        imageURL: hostComponent.iconURL
+    }
+
+    Column {
+        id: labels
+        anchors {
+            left: hostComponent.hasIcon ? iconMask.right : face.left
+            leftMargin: hostComponent.hasIcon ? 12 : 16
+            right: labelInfo.visible ? labelInfo.left : arrowNext.left
+            rightMargin: 10
+            verticalCenter: face.verticalCenter
+        }
+        spacing: 2
+        Text {
+            id: labelText
+            objectName: "labelText"
+            width: parent.width
+            text: hostComponent.text
+            color: skin.textColor
+            font.family: skin.family
+            font.pixelSize: 19
+            font.bold: true
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+            style: Text.Raised
+            styleColor: "#33000000"
+        }
+    }
+    Text {
+        id: labelInfo
+        objectName: "labelInfo"
+        visible: text !== ""
+        anchors { right: arrowNext.left; rightMargin: 10; verticalCenter: face.verticalCenter }
+        width: Math.min(implicitWidth, face.width * 0.3)
+        text: hostComponent.info
+        color: skin.textColor
+        opacity: 0.85
+        font.family: skin.family
+        font.pixelSize: 14
+        elide: Text.ElideRight
+        textFormat: Text.PlainText
+    }
+
+    // The built-in next-arrow: a chevron of two bars, crisp at every scale.
+    Item {
+        id: arrowNext
+        objectName: "arrowNext"
+        visible: hostComponent.isNavigationEnabled
+        anchors { right: face.right; rightMargin: 14; verticalCenter: face.verticalCenter }
+        width: visible ? 12 : 0
+        height: 18
+        Rectangle { x: -1; y: 4; width: 12; height: 3; radius: 1.5; rotation: 45; color: skin.textColor; antialiasing: true }
+        Rectangle { x: -1; y: 11; width: 12; height: 3; radius: 1.5; rotation: -45; color: skin.textColor; antialiasing: true }
+    }
+
+    states: [
+        State { name: "up" },
+        State { name: "over"; PropertyChanges { target: face; opacity: 0.7 } },
+        State { name: "down"; PropertyChanges { target: face; opacity: 0.7 } },
+        State { name: "disabled" }
+    ]
+}

@@ -1,0 +1,73 @@
+import QtQuick
+import Tavlo.Viewer
+
+// A rounded face in the client's button colour with a back chevron and an optional label.
+Item {
+    id: skin
+    implicitWidth: Math.max(46, labelDisplay.visible ? labelDisplay.implicitWidth + 40 : 0)
+    implicitHeight: 38
+    state: hostComponent.skinState
+
+    readonly property color buttonColor: appSettings ? appSettings.titleButtonBGQColor : "#3863e6"
+    readonly property color labelColor: appSettings ? appSettings.titleButtonFontQColor : "#ffffff"
+
+    Rectangle {
+        id: shadow
+        objectName: "shadow"
+        anchors { fill: parent; topMargin: 1; bottomMargin: -1 }
+        radius: 10
+        color: "#000000"
+        opacity: 0.25
+    }
+    Rectangle {
+        id: fill
+        objectName: "fill"
+        anchors.fill: parent
+        radius: 10
+        color: skin.buttonColor
+        gradient: Gradient {
+            GradientStop { id: stop1; position: 0.0; color: Qt.lighter(skin.buttonColor, 1.25) }
+            GradientStop { id: stop2; position: 1.0; color: skin.buttonColor }
+        }
+    }
+    Rectangle {
+        id: border
+        objectName: "border"
+        anchors.fill: parent
+        radius: 10
+        color: "transparent"
+        border.width: 1
+        border.color: Qt.darker(skin.buttonColor, 1.3)
+    }
+    Item {
+        id: chevron
+        anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
+        width: 12
+        height: 18
+        Rectangle { x: 0; y: 4; width: 12; height: 3; radius: 1.5; rotation: -45; color: skin.labelColor; antialiasing: true }
+        Rectangle { x: 0; y: 11; width: 12; height: 3; radius: 1.5; rotation: 45; color: skin.labelColor; antialiasing: true }
+    }
+    Text {
+        id: labelDisplay
+        objectName: "labelDisplay"
+        visible: text !== ""
+        anchors { left: chevron.right; leftMargin: 6; verticalCenter: parent.verticalCenter }
+        text: hostComponent.label
+        color: skin.labelColor
+        font.family: appSettings ? appSettings.fontFamily : "Arial"
+        font.pixelSize: 15
+        font.bold: true
+    }
+
+    states: [
+        State { name: "up" },
+        State { name: "over" },
+        State {
+            name: "down"
+            PropertyChanges { target: stop1; color: Qt.rgba(1, 1, 1, 0) }
+            PropertyChanges { target: stop2; color: Qt.rgba(1, 1, 1, 0.5) }
+            PropertyChanges { target: fill; color: "#ffffff" }
+        },
+        State { name: "disabled"; PropertyChanges { target: skin; opacity: 0.5 } }
+    ]
+}

@@ -1,0 +1,48 @@
+#include "MenuButtonControl.h"
+
+#include "Util/NumberText.h"
+#include "Viewer/Component/MenuButton.h"
+
+namespace Tavlo::Viewer {
+
+MenuButtonControl::MenuButtonControl(QQuickItem* parent) : ContentControl(parent)
+{
+}
+
+void MenuButtonControl::InitializeControl()
+{
+    const Util::XmlElement& element = ContentElement();
+    _ContentId = Util::NumberText::Parse(element.AttributeUtf8("contentId"));
+    _Text = element.Attribute("label");
+    _IconData = Util::ServiceImageData::Deserialize(element.Attribute("icon"));
+    _IconURL = element.Attribute("iconURL");
+    _IsNavigationEnabled = !AttributeIsTrue(element, "nonav");
+    emit textChanged();
+    emit iconDataChanged();
+    emit iconURLChanged();
+    emit isNavigationEnabledChanged();
+}
+
+QStringList MenuButtonControl::ParamKeys(const Util::XmlElement& element)
+{
+    if (!element.HasAttribute("paramKeys")) return {};
+    return element.Attribute("paramKeys").split(PARAMKEYS_SEPARATOR);
+}
+
+void MenuButtonControl::ButtonClick()
+{
+    IContentEventHandler* handler = ContentEventHandler();
+    if (!handler) {
+        emit menuButtonPressedEvent(MenuButtonPressedEvent{_ContentId});
+        return;
+    }
+    handler->ContentSelected(_ContentId, ParamKeys(ContentElement()));
+}
+
+void MenuButtonControl::ConnectButton(QObject* button)
+{
+    if (auto* menuButton = qobject_cast<MenuButton*>(button))
+        menuButton->SetMenuButtonClick([this] { ButtonClick(); });
+}
+
+} // namespace Tavlo::Viewer

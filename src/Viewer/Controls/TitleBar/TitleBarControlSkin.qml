@@ -1,0 +1,128 @@
+import QtQuick
+import Tavlo.Viewer
+
+// The bar: back button, title and icon below the main menu; a centred, larger title on it, with a
+// title image or an animated one. Always exactly the client's title bar height.
+Item {
+    id: skin
+    implicitHeight: appSettings ? appSettings.titleBarControlHeight : 60
+    state: hostComponent.skinState
+
+    readonly property color barColor: appSettings ? appSettings.titleBGQColor : "#728ba9"
+    readonly property color titleColor: appSettings ? appSettings.titleFontQColor : "#ffffff"
+
+    Item {
+        id: outer
+        objectName: "outer"
+        anchors.fill: parent
+
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: skin.barColor }
+                GradientStop { position: 0.45; color: skin.barColor }
+                GradientStop { position: 1.0; color: Qt.darker(skin.barColor, 1.14) }
+            }
+        }
+        Rectangle {
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            height: 1
+            color: "#ffffff"
+            opacity: 0.25
+        }
+        Rectangle {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: 1
+            color: "#000000"
+            opacity: 0.3
+        }
+
+        Item {
+            id: grpTitle
+            objectName: "grpTitle"
+            anchors.fill: parent
+
+            TitleBarButton {
+                id: buttonBack
+                objectName: "buttonBack"
+                anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
+                onClicked: hostComponent.BackButtonClick()
+            }
+            Row {
+                id: row
+                anchors.centerIn: parent
+                spacing: 8
+                Text {
+                    id: labelTitle
+                    objectName: "labelTitle"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, skin.width - 2 * (buttonBack.width + 18)
+                                    - (imageIcon.visible ? imageIcon.width + row.spacing : 0))
+                    text: hostComponent.title
+                    color: skin.titleColor
+                    font.family: appSettings ? appSettings.fontFamily : "Arial"
+                    font.pixelSize: 21
+                    font.bold: true
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                    style: Text.Raised
+                    styleColor: "#40000000"
+                }
+                ImageControl {
+                    id: imageIcon
+                    objectName: "imageIcon"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: hostComponent.iconData !== ""
+                    width: 30
+                    height: 30
+                    imageData: hostComponent.iconData
+                }
+            }
+        }
+
+        ImageControl {
+            id: imageTitle
+            objectName: "imageTitle"
+            visible: false
+            anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
+            height: skin.height - 16
+            imageData: hostComponent.imageData
+        }
+        Loader {
+            id: animImageTitleLoader
+            anchors.fill: parent
+            active: false
+            sourceComponent: AnimatedImageControl {
+                objectName: "animImageTitle"
+                animationInterval: hostComponent.hasAnimationInterval ? hostComponent.animationInterval : 6000
+                imagesString: hostComponent.imagesString
+            }
+        }
+    }
+
+    states: [
+        State { name: "normal" },
+        State { name: "disabled" },
+        State {
+            name: "titleImage"
+            PropertyChanges { target: imageTitle; visible: true }
+        },
+        State {
+            name: "mainmenuNoImage"
+            PropertyChanges { target: buttonBack; visible: false }
+            PropertyChanges { target: imageIcon; visible: false }
+            PropertyChanges { target: labelTitle; font.pixelSize: 30 }
+        },
+        State {
+            name: "mainmenuSingleImage"
+            extend: "mainmenuNoImage"
+            AnchorChanges { target: imageTitle; anchors.right: undefined; anchors.horizontalCenter: outer.horizontalCenter }
+            PropertyChanges { target: imageTitle; visible: true; height: skin.height }
+        },
+        State {
+            name: "mainmenuAnimatedImage"
+            extend: "mainmenuNoImage"
+            PropertyChanges { target: animImageTitleLoader; active: true }
+        }
+    ]
+}
