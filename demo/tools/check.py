@@ -227,12 +227,12 @@ class Checker:
             self.element(where, child, images, top=True)
 
     def element(self, where, el, images, top=False):
-        spec = SCHEMA.get(el.tag)
-        if spec is None:
+        rule = SCHEMA.get(el.tag)
+        if rule is None:
             if el.tag not in LEAVES and el.tag != "URL":
                 self.fail(where, f"unknown element <{el.tag}>")
-            spec = (set(), set())
-        attrs, children = spec
+            rule = (set(), set())
+        attrs, children = rule
         allowed = attrs | ({"active"} if top or el.tag == "Image" else set())
         for a in el.attrib:
             if a not in allowed:

@@ -17,9 +17,9 @@ sys.dont_write_bytecode = True  # keep the client folder free of caches
 TOOLS = os.path.dirname(os.path.abspath(__file__))
 DEMO = os.path.dirname(TOOLS)
 
-spec = importlib.util.spec_from_file_location("check", os.path.join(TOOLS, "check.py"))
-check = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check)
+found = importlib.util.spec_from_file_location("check", os.path.join(TOOLS, "check.py"))
+check = importlib.util.module_from_spec(found)
+found.loader.exec_module(check)
 
 
 def edit(path, old, new):
