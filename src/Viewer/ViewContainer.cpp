@@ -110,8 +110,10 @@ void ViewContainer::SetContentXMLSource(const Util::XmlElement& content)
 
 void ViewContainer::ShowView(ContentView* view)
 {
+    // An unreadable id (NaN) is never cached: it would compare equal to every key.
     const double id = view->ContentId();
-    if (!Util::GlobalSettings::ViewerRunsInPreviewMode && view->AllowCaching() && !_ViewStack.count(id)) {
+    if (!Util::GlobalSettings::ViewerRunsInPreviewMode && view->AllowCaching() && !qIsNaN(id) &&
+        !_ViewStack.count(id)) {
         trace(QStringLiteral("caching content view: ") + idText(id));
         _ViewStack[id] = view;
     }
@@ -140,7 +142,7 @@ void ViewContainer::ContentSelected(double contentId, const QStringList& paramKe
 {
     Guarded(QStringLiteral("ContentSelected"), [&] {
         trace(QStringLiteral("Content selected: ") + idText(contentId));
-        const auto it = _ViewStack.find(contentId);
+        const auto it = qIsNaN(contentId) ? _ViewStack.end() : _ViewStack.find(contentId);
         ContentView* cached = it == _ViewStack.end() ? nullptr : it->second.data();
         if (cached && BL::AppSettingManager::Instance().isValidCacheTime(cached->ContentViewInitTime())) {
             trace(QStringLiteral("Using view from cache: ") + idText(contentId));
@@ -230,7 +232,7 @@ void ViewContainer::ClearViewStack()
 
 ContentView* ViewContainer::CachedView(double contentId) const
 {
-    const auto it = _ViewStack.find(contentId);
+    const auto it = qIsNaN(contentId) ? _ViewStack.end() : _ViewStack.find(contentId);
     return it == _ViewStack.end() ? nullptr : it->second.data();
 }
 

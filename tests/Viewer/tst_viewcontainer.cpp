@@ -3,6 +3,7 @@
 #include "ViewerTestSupport.h"
 
 #include "BL/AppSettingManager.h"
+#include "Core/SorviApplication.h"
 #include "ServiceAccess/Transfer/SettingsResponse.h"
 #include "Util/GlobalSettings.h"
 #include "Util/Trace.h"
@@ -32,6 +33,16 @@ void applySettings(const QList<std::pair<QString, QString>>& settings)
     AppSettingManager::Instance().HandleResponse(response);
 }
 
+// An application object that offers the landscape switch.
+class LandscapeApp : public Tavlo::Core::SorviApplication
+{
+    Q_OBJECT
+    Q_PROPERTY(bool AllowLandscape MEMBER allowLandscape)
+public:
+    bool allowLandscape = false;
+    double scaleFactor() const override { return 1; }
+};
+
 const char* const Main5 = "<Content contentId='5'><A/></Content>";
 const char* const Main6 = "<Content contentId='6'><A/></Content>";
 } // namespace
@@ -50,6 +61,7 @@ private:
         container = std::make_unique<ViewContainer>();
         container->setSize({400, 600});
         container->RegisterControl(QStringLiteral("AControl"), Recording());
+        container->RegisterControl(QStringLiteral("OnlyControl"), Recording());
         container->RegisterControl(QStringLiteral("NoCacheControl"),
                                    Recording([](RecordingControl* c) { c->SetAllowViewChaching(false); }));
         container->RegisterControl(QStringLiteral("TurnControl"),
@@ -169,6 +181,27 @@ private slots:
         QCOMPARE(container->CurrentView(), first);
     }
 
+    void selectingTheShownScreen()
+    {
+        // A fresh cached screen on display is resumed, unloaded and shown again.
+        ContentView* shown = show("<Content contentId='5'><Only/></Content>");
+        RecordingControl::Log.clear();
+        QSignalSpy selected(container.get(), &ViewContainer::contentSelected);
+        container->ContentSelected(5);
+        QCOMPARE(selected.count(), 0);
+        QCOMPARE(container->CurrentView(), shown);
+        QCOMPARE(RecordingControl::Log, (QStringList{"Resume:Only", "Unload:Only"}));
+    }
+
+    void landscapeSwitchFollowsScreen()
+    {
+        LandscapeApp app;
+        show("<Content contentId='9'><Turn/></Content>");
+        QCOMPARE(app.allowLandscape, true);
+        show(Main5);
+        QCOMPARE(app.allowLandscape, false);
+    }
+
     void nothingCached_data()
     {
         QTest::addColumn<bool>("preview");
@@ -176,6 +209,7 @@ private slots:
         QTest::newRow("preview mode") << true << Main5;
         QTest::newRow("a control forbids caching")
             << false << "<Content contentId='5'><A/><NoCache/><A/></Content>";
+        QTest::newRow("unreadable content id") << false << "<Content contentId='five'><A/></Content>";
     }
     void nothingCached()
     {

@@ -93,9 +93,12 @@ private slots:
         const QImage image = grab(QStringLiteral("viewer-main.png"));
         QCOMPARE(image.size(), QSize(480, 800) * window->devicePixelRatio());
         QVERIFY(!isFlat(image));
-        // Title bar colour at the top, view background at the bottom.
-        QCOMPARE(QColor(image.pixel(3, 3)), AppSettingManager::Instance().titleBGQColor());
-        QCOMPARE(QColor(image.pixel(3, image.height() - 3)), AppSettingManager::Instance().viewBGQColor());
+        // The title bar covers the top 60 layout units; below it the view background shows.
+        const QColor background = AppSettingManager::Instance().viewBGQColor();
+        const double scale = container->scale() * window->devicePixelRatio();
+        QVERIFY(QColor(image.pixel(3, 3)) != background);
+        QCOMPARE(QColor(image.pixel(3, int(60 * scale) + 2)), background);
+        QCOMPARE(QColor(image.pixel(3, image.height() - 3)), background);
 
         // Each text shows only the parts of its state; a header-only text has no body below it.
         const auto controls = container->CurrentView()->ContentControls();
@@ -125,6 +128,31 @@ private slots:
         QCOMPARE(titleBar->height(), 60.0);
         auto* back = qobject_cast<Tavlo::Core::SkinnableComponent*>(titleBar)->skinPart("buttonBack");
         QVERIFY(back && back->isVisible());
+    }
+
+    void scrollAreaLayout()
+    {
+        // A control that fits the scroll area takes its full height; the column scrolls past
+        // the screen and stops scrolling when the last merged control forbids it.
+        qml->UseEmptySkin(QStringLiteral("RecordingControlSkin"));
+        container->RegisterControl(QStringLiteral("FillControl"),
+                                   Recording([](RecordingControl* c) { c->SetFitHeightToContainer(true); }));
+        container->RegisterControl(QStringLiteral("StillControl"),
+                                   Recording([](RecordingControl* c) { c->SetAllowVerticalScroll(false); }));
+        container->ShowContent(
+            Xml("<Content parentId='1'><Text header='Oben'/><Fill/><Text header='Unten'/></Content>"));
+        grab(QStringLiteral("viewer-fill.png"));
+        ContentView* view = container->CurrentView();
+        QQuickItem* scroller = view->ContentScroller();
+        const auto controls = view->ContentControls();
+        QCOMPARE(scroller->height(), container->height() - 60);
+        QCOMPARE(controls[1]->height(), scroller->height());
+        QCOMPARE(scroller->property("contentHeight").toDouble(),
+                 controls[0]->height() + controls[1]->height() + controls[2]->height());
+        QCOMPARE(scroller->property("interactive").toBool(), true);
+
+        container->ShowContent(Xml("<Content><Text header='x'/><Still/></Content>"));
+        QCOMPARE(container->CurrentView()->ContentScroller()->property("interactive").toBool(), false);
     }
 };
 

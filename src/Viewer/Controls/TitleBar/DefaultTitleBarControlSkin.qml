@@ -25,6 +25,7 @@ Item {
         width: 40
         height: 40
         radius: 20
+        antialiasing: true
         color: appSettings.titleButtonBGQColor
         opacity: backArea.pressed ? 0.7 : 1
 
