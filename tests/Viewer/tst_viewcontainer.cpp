@@ -3,11 +3,14 @@
 #include "ViewerTestSupport.h"
 
 #include "BL/AppSettingManager.h"
+#include "Core/Platform/Fakes.h"
+#include "Core/PopUpManager.h"
 #include "Core/SorviApplication.h"
 #include "ServiceAccess/Transfer/SettingsResponse.h"
 #include "Util/GlobalSettings.h"
 #include "Util/Trace.h"
 #include "Viewer/Component/ContentView.h"
+#include "Viewer/Component/MessageBox.h"
 #include "Viewer/ViewContainer.h"
 
 #include <QSignalSpy>
@@ -87,7 +90,7 @@ private slots:
         qRegisterMetaType<Tavlo::Util::XmlElement>();
         qRegisterMetaType<std::function<void(bool)>>();
         qml = std::make_unique<QmlFixture>();
-        for (const char* skin : {"RecordingControlSkin", "DefaultTitleBarControlSkin"})
+        for (const char* skin : {"RecordingControlSkin", "DefaultTitleBarControlSkin", "TitleBarControlSkin"})
             qml->UseEmptySkin(QString::fromLatin1(skin));
         qml->UseSkin(QStringLiteral("ViewContainerSkin"), "import QtQuick\nItem {\n"
                                                           "  Item { objectName: 'groupBackgroundImage' }\n"
@@ -331,6 +334,25 @@ private slots:
         container->createSkin();
         QVERIFY(container->CurrentView());
         QCOMPARE(container->CurrentView()->ContentId(), 6.0);
+    }
+
+    void debugMessageAtCreationComplete()
+    {
+        QQuickItem root;
+        Tavlo::Core::PopUpManager::Instance().SetRoot(&root);
+        auto device = std::make_shared<Tavlo::Core::Platform::FakeDeviceInfo>();
+        device->dpi = 240;
+        Tavlo::Core::Platform::Services::Instance().SetDeviceInfo(device);
+        GlobalSettings::SetDeviceOS(QStringLiteral("Linux"));
+        GlobalSettings::DebugEnabled = true;
+        makeContainer();
+        GlobalSettings::DebugEnabled = false;
+        auto* box = qobject_cast<MessageBox*>(Tavlo::Core::PopUpManager::Instance().Top());
+        QVERIFY(box);
+        QCOMPARE(box->message(), QStringLiteral("OS: Linux\nDPI240"));
+        Tavlo::Core::PopUpManager::Instance().Clear();
+        Tavlo::Core::PopUpManager::Instance().SetRoot(nullptr);
+        Tavlo::Core::Platform::Services::Instance().Reset();
     }
 
     void faultWhileBuildingKeepsScreen()
