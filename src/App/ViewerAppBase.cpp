@@ -1,5 +1,6 @@
 #include "ViewerAppBase.h"
 
+#include "App/Language/German.h"
 #include "AppTexts.h"
 #include "BL/AppSettingManager.h"
 #include "BL/AppStringTableManager.h"
@@ -7,7 +8,6 @@
 #include "Core/Platform/Services.h"
 #include "Device.h"
 #include "ErrorStartupScreen.h"
-#include "Language/German.h"
 #include "ServiceAccess/Transfer/AppClientDataPostRequest.h"
 #include "ServiceAccess/Transfer/ConfigureLanguageRequest.h"
 #include "ServiceAccess/Transfer/ContentViewRequest.h"
@@ -381,6 +381,7 @@ void ViewerAppBase::PlayBackgroundSound()
     auto& settings = BL::AppSettingManager::Instance();
     if (!settings.isBackgroundMusicEnabled() || settings.backgroundSoundId() == -1) return;
     const QUrl url(settings.GetMediaItemURL(settings.backgroundSoundId()));
+    if (url.isEmpty()) return; // no media address known: nothing to stream
     _Sound = Core::Platform::Services::Instance().SoundPlayer().Load(url, this);
     // Load errors are ignored: the app simply stays silent.
     connect(_Sound, &Core::Platform::ISound::loadProgress, this, [this](double secondsLoaded) {

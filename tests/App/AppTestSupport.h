@@ -1,6 +1,7 @@
 #pragma once
 // What the application's tests share: fake platform services, one QML engine with the skins, a
 // window to place the app on, and fresh singletons for every test.
+#include "App/Language/German.h"
 #include "App/Stage.h"
 #include "App/ViewerAppBase.h"
 #include "BL/AppSettingManager.h"
@@ -67,6 +68,7 @@ inline void ResetWorld()
     BL::Controller::ResetForTest();
     BL::AppSettingManager::Reset();
     BL::AppStringTableManager::ResetForTest();
+    BL::AppStringTableManager::Instance().InitialStringTable(App::German());
     Viewer::InitializeViewerLibrary(); // hands skins the fresh settings
     Util::Debug::ResetForTests();
     Util::GlobalSettings::DebugEnabled = false;

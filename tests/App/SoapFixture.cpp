@@ -96,8 +96,9 @@ void SoapFixture::handle(QTcpSocket* socket, const QByteArray& head, const QByte
         reply("200 OK", "text/xml; charset=utf-8", Wsdl());
         return;
     }
-    static const QRegularExpression argument(QStringLiteral("<xmlRequest>(.*)</xmlRequest>"),
-                                             QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression argument(
+        QStringLiteral("<(?:\\w+:)?xmlRequest>(.*)</(?:\\w+:)?xmlRequest>"),
+        QRegularExpression::DotMatchesEverythingOption);
     const auto m = argument.match(QString::fromUtf8(body));
     batches.append(m.hasMatch() ? unescape(m.captured(1)) : QString());
     emit batchReceived();

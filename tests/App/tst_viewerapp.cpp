@@ -6,6 +6,7 @@
 #include "App/Splash/DefaultSplashScreen.h"
 #include "AppTestSupport.h"
 #include "SoapFixture.h"
+#include "Viewer/Component/ContentView.h"
 #include "Viewer/Component/LoadingBox.h"
 #include "Viewer/Component/MessageBox.h"
 #include "Viewer/ViewContainer.h"
@@ -190,6 +191,7 @@ private slots:
 
         // Retry sends the same five records again; success removes the screen and starts the music.
         _Service->answers = {startAnswer(QStringLiteral(
+            R"(<S key="ImageServiceURL" value="http://127.0.0.1:9/media"/>)"
             R"(<S key="IsBackgroundMusicEnabled" value="true"/><S key="BackgroundSoundId" value="77"/>)"))};
         QSignalSpy completed(app, &App::ViewerAppBase::startupCompleted);
         app->ErrorScreen()->onRetryClick();
@@ -200,7 +202,8 @@ private slots:
         QVERIFY(!app->ErrorScreen());
         QVERIFY(!app->CurrentLoadingBox());
         QCOMPARE(_Fakes.sound->sounds.size(), 1);
-        QVERIFY(_Fakes.sound->sounds[0]->url.toString().contains(QStringLiteral("77")));
+        QCOMPARE(_Fakes.sound->sounds[0]->url.toString(),
+                 QStringLiteral("http://127.0.0.1:9/media?id=77&original=true"));
     }
 
     void oldVersionDuringStartupKeepsErrorScreen()
@@ -377,8 +380,9 @@ private slots:
         QTest::addColumn<QList<double>>("progress");
         QTest::addColumn<int>("loaded");
         QTest::addColumn<bool>("plays");
-        const QString on = QStringLiteral(
-            R"(<S key="IsBackgroundMusicEnabled" value="true"/><S key="BackgroundSoundId" value="5"/>)");
+        const QString on = QStringLiteral(R"(<S key="ImageServiceURL" value="http://127.0.0.1:9/media"/>)"
+                                          R"(<S key="IsBackgroundMusicEnabled" value="true"/>)"
+                                          R"(<S key="BackgroundSoundId" value="5"/>)");
         QTest::newRow("starts past 20 s") << on << QList<double>{5, 19.9, 20.5} << 1 << true;
         QTest::newRow("20 s or less never") << on << QList<double>{10, 20} << 1 << false;
         QTest::newRow("disabled")
