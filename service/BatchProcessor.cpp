@@ -19,6 +19,7 @@
 #include "ServiceAccess/Transfer/SuccessResponse.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -48,6 +49,8 @@ struct BatchProcessor::Context
     QString host;
     std::shared_ptr<const ClientSnapshot> client;
     QString device;
+    QString os;
+    bool reusable = true;
     int languageId = 0;
     std::optional<QSet<qint64>> usedCoupons;
 
@@ -63,12 +66,20 @@ struct BatchProcessor::Context
 
 int BatchProcessor::BuildNumber(const QString& version)
 {
-    const QString first = version.trimmed().section(u' ', 0, 0);
-    const QStringList parts = first.split(u'.');
-    if (parts.size() < 3) return -1;
-    bool ok = false;
-    const int build = parts[2].toInt(&ok);
-    return ok && build >= 0 ? build : -1;
+    QStringView first = QStringView(version).trimmed();
+    if (const qsizetype blank = first.indexOf(u' '); blank >= 0) first = first.left(blank);
+    int dot = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= first.size(); ++i) {
+        if (i < first.size() && first[i] != u'.') continue;
+        if (dot++ == 2) {
+            bool ok = false;
+            const int build = first.mid(start, i - start).toInt(&ok);
+            return ok && build >= 0 ? build : -1;
+        }
+        start = i + 1;
+    }
+    return -1;
 }
 
 bool BatchProcessor::IsEmailAddress(const QString& text)
@@ -79,30 +90,59 @@ bool BatchProcessor::IsEmailAddress(const QString& text)
     return pattern.match(text).hasMatch();
 }
 
-QByteArray BatchProcessor::AnswerEscaped(const QString& batchText, const QString& host)
+QByteArray BatchProcessor::AnswerEscaped(const QByteArray& batchText, const QString& host, AnswerBasis* basis)
 {
     QByteArray out;
     out.reserve(4096);
-    Process(batchText, host, out);
+    Process(batchText, host, out, basis);
     return out;
 }
 
-QByteArray BatchProcessor::Answer(const QString& batchText, const QString& host)
+bool BatchProcessor::StillValid(const AnswerBasis& basis)
+{
+    if (!basis.reusable) return false;
+    try {
+        const auto client = _Store.Client(basis.appId);
+        if (!client || client->revision != basis.revision) return false;
+        if (basis.usedCoupons && _Store.UsedCoupons(basis.appId, basis.device) != *basis.usedCoupons)
+            return false;
+        if (!basis.device.isEmpty()) _Store.RecordDevice(basis.appId, basis.device, basis.os);
+    } catch (const std::exception& e) {
+        Util::Trace::Write(QStringLiteral("Batch: storage failure: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+QByteArray BatchProcessor::Answer(const QByteArray& batchText, const QString& host)
 {
     QByteArray escaped = AnswerEscaped(batchText, host);
     escaped.replace("&lt;", "<").replace("&gt;", ">").replace("&#13;", "\r").replace("&amp;", "&");
     return escaped;
 }
 
-void BatchProcessor::Process(const QString& batchText, const QString& host, QByteArray& out)
+void BatchProcessor::Process(const QByteArray& batchText, const QString& host, QByteArray& out,
+                             AnswerBasis* basis)
 {
     Context c;
+    // A traced batch is traced again next time.
+    c.reusable = !Util::Trace::Enabled();
     c.out = &out;
     c.host = host;
-    if (Util::Trace::Enabled()) Util::Trace::Write(QStringLiteral("Batch: ") + batchText);
+    if (Util::Trace::Enabled()) Util::Trace::Write(QStringLiteral("Batch: ") + QString::fromUtf8(batchText));
     const qsizetype start = out.size();
     auto finish = [&] {
         c.Append("</Data>");
+        if (basis) {
+            basis->reusable = c.reusable && c.client;
+            if (c.client) {
+                basis->appId = c.client->appId;
+                basis->revision = c.client->revision;
+            }
+            basis->device = c.device;
+            basis->os = c.os;
+            basis->usedCoupons = c.usedCoupons;
+        }
         if (Util::Trace::Enabled())
             Util::Trace::Write(QStringLiteral("Answer: ") + QString::fromUtf8(out.mid(start)));
     };
@@ -139,19 +179,20 @@ void BatchProcessor::Process(const QString& batchText, const QString& host, QByt
         } catch (const std::exception& e) {
             Util::Trace::Write(QStringLiteral("Batch: storage failure: ") + QString::fromUtf8(e.what()));
             error(ErrorCode::StorageFailure, {});
+            c.reusable = false;
             return finish();
         }
         if (!c.client) {
             error(ErrorCode::UnknownApp, {});
             return finish();
         }
-        c.device = credentials.Identifier();
+        c.device = credentials.Identifier().left(FieldLimit);
+        c.os = credentials.OS().left(FieldLimit);
         c.languageId = c.client->defaultLanguageId;
         if (BuildNumber(credentials.Version()) < c.client->minimumBuild) error(ErrorCode::OldVersion, {});
         if (!c.device.isEmpty()) {
             try {
-                _Store.RecordDevice(c.client->appId, c.device.left(FieldLimit),
-                                    credentials.OS().left(FieldLimit));
+                _Store.RecordDevice(c.client->appId, c.device, c.os);
             } catch (const std::exception& e) {
                 // Not worth failing the batch for: the answer does not depend on it.
                 Util::Trace::Write(QStringLiteral("Batch: device not recorded: ") +
@@ -199,9 +240,12 @@ void BatchProcessor::Process(const QString& batchText, const QString& host, QByt
                 ConfigureLanguageRequest request;
                 request.FromXML(r);
                 c.languageId = client.ChooseLanguage(request.PreferredLanguages());
-                SelectedLanguageResponse answer;
-                answer.SetSelectedLanguageId(c.languageId);
-                c.Emit(withId(answer, r));
+                cached(keyOf("language", r, {c.languageId}), [&] {
+                    auto answer = std::make_shared<SelectedLanguageResponse>();
+                    answer->SetSelectedLanguageId(c.languageId);
+                    withId(*answer, r);
+                    return answer;
+                });
             } else if (std::strcmp(kind, "AppSettingsRequest") == 0) {
                 AppSettingsRequest request;
                 request.FromXML(r);
@@ -279,14 +323,28 @@ void BatchProcessor::Process(const QString& batchText, const QString& host, QByt
                     withId(*answer, r);
                     return answer;
                 };
-                // What this device has used, and where it is, are not cached.
-                if (coupons || (geo && position))
+                // Where the device is is not cached; what it has used is part of the key.
+                if (geo && position) {
                     c.Emit(*build());
-                else
-                    cached(keyOf("content", r, {language, *contentId}), build);
+                } else {
+                    QByteArray k = keyOf("content", r, {language, *contentId});
+                    if (coupons) {
+                        if (!c.usedCoupons)
+                            c.usedCoupons = c.device.isEmpty() ? QSet<qint64>()
+                                                               : _Store.UsedCoupons(client.appId, c.device);
+                        QList<qint64> used(c.usedCoupons->begin(), c.usedCoupons->end());
+                        std::sort(used.begin(), used.end());
+                        k += "/used";
+                        for (qint64 u : used)
+                            k += ',' + QByteArray::number(u);
+                    }
+                    cached(k, build);
+                }
             } else if (std::strcmp(kind, "AppClientDataPostRequest") == 0) {
+                c.reusable = false;
                 HandlePost(c, r);
             } else if (std::strcmp(kind, "AppSettingsPostRequest") == 0) {
+                c.reusable = false;
                 // No device may change a client's settings.
                 SettingsResponse refusal;
                 refusal.AddSetting(QString::fromLatin1(Refusal::Key), QString::fromLatin1(Refusal::ReadOnly));
@@ -297,6 +355,7 @@ void BatchProcessor::Process(const QString& batchText, const QString& host, QByt
         } catch (const std::exception& e) {
             Util::Trace::Write(QStringLiteral("Batch: storage failure: ") + QString::fromUtf8(e.what()));
             error(ErrorCode::StorageFailure, r);
+            c.reusable = false;
         }
     }
     finish();
@@ -347,13 +406,13 @@ void BatchProcessor::HandlePost(Context& c, const Util::XmlElement& r)
             if (!field("Answer", &answer) || answer.isEmpty()) return refuse(Refusal::InvalidData);
             e.answer = answer;
         }
-        _Store.AddSweepstakeEntry(appId, contentId, c.device.left(FieldLimit), e);
+        _Store.AddSweepstakeEntry(appId, contentId, c.device, e);
     } else if (std::strcmp(form, "Newsletter") == 0) {
         const QString type = data.Attribute("type");
         QString email;
         if ((type != u"signin" && type != u"signout") || !field("Email", &email) || !IsEmailAddress(email))
             return refuse(Refusal::InvalidData);
-        _Store.AddNewsletterRequest(appId, contentId, c.device.left(FieldLimit), type, email);
+        _Store.AddNewsletterRequest(appId, contentId, c.device, type, email);
     } else {
         return refuse(Refusal::UnknownForm);
     }

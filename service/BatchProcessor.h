@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <optional>
 
 namespace Tavlo::Service {
 
@@ -32,6 +33,16 @@ inline constexpr char UnknownForm[] = "UnknownForm";
 inline constexpr char ReadOnly[] = "ReadOnly";
 } // namespace Refusal
 
+// What an answer depended on, so the same request can be answered again without working it out.
+struct AnswerBasis
+{
+    bool reusable = false; // false when the batch changed something or failed
+    int appId = 0;
+    qint64 revision = 0;
+    QString device, os;
+    std::optional<QSet<qint64>> usedCoupons; // set when the answer shows this device's coupons
+};
+
 class BatchProcessor
 {
 public:
@@ -39,9 +50,11 @@ public:
 
     // The answer batch as XML text, escaped for the SOAP result element. host (already checked)
     // fills an "ImageServiceURL" of "auto".
-    QByteArray AnswerEscaped(const QString& batchText, const QString& host);
+    QByteArray AnswerEscaped(const QByteArray& batchText, const QString& host, AnswerBasis* basis = nullptr);
+    // True when an answer made on that basis is still the answer; records the device's visit then.
+    bool StillValid(const AnswerBasis& basis);
     // The same, unescaped.
-    QByteArray Answer(const QString& batchText, const QString& host);
+    QByteArray Answer(const QByteArray& batchText, const QString& host);
 
     // Build number of a version text "1.2.4825 - 11.09.2012" (the third dotted number); -1 if none.
     static int BuildNumber(const QString& version);
@@ -49,7 +62,7 @@ public:
 
 private:
     struct Context;
-    void Process(const QString& batchText, const QString& host, QByteArray& out);
+    void Process(const QByteArray& batchText, const QString& host, QByteArray& out, AnswerBasis* basis);
     // Validates and stores one submission; answers SuccessResponse only once the row is committed.
     void HandlePost(Context& c, const Util::XmlElement& request);
 

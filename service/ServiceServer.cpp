@@ -12,6 +12,8 @@ namespace Tavlo::Service {
 namespace {
 using Method = QHttpServerRequest::Method;
 using Status = QHttpServerResponder::StatusCode;
+constexpr qsizetype MemoBodyLimit = 16 * 1024;
+constexpr qsizetype MemoEntries = 1024;
 
 QHttpServerResponse Xml(QByteArray body, Status status = Status::Ok)
 {
@@ -70,8 +72,13 @@ QString ServiceServer::CheckedHost(const QByteArray& hostHeader) const
     // as it ends up in the WSDL and in the settings.
     static const QRegularExpression plain(
         QStringLiteral(R"(^(?:[A-Za-z0-9](?:[A-Za-z0-9.\-]{0,252})|\[[0-9A-Fa-f:.]+\])(?::[0-9]{1,5})?$)"));
+    auto it = _CheckedHosts.constFind(hostHeader);
+    if (it != _CheckedHosts.constEnd()) return *it;
     const QString host = QString::fromLatin1(hostHeader.trimmed());
-    return plain.match(host).hasMatch() ? host : _OwnHost;
+    const QString checked = plain.match(host).hasMatch() ? host : _OwnHost;
+    if (_CheckedHosts.size() > 256) _CheckedHosts.clear();
+    _CheckedHosts.insert(hostHeader, checked);
+    return checked;
 }
 
 QHttpServerResponse ServiceServer::HandleSoap(const QHttpServerRequest& request)
@@ -80,16 +87,35 @@ QHttpServerResponse ServiceServer::HandleSoap(const QHttpServerRequest& request)
     if (body.size() > Soap::MaxEnvelopeBytes)
         return Xml(Soap::Fault(QStringLiteral("The request is larger than 1 MiB"), true),
                    Status::PayloadTooLarge);
-    const Soap::Request soap = Soap::ReadRequest(body, request.value("SOAPAction"));
+    const QByteArray action = request.value("SOAPAction");
+    const QString host = CheckedHost(request.value("Host"));
+    // The same request (mostly the start-up batch of every device of a client) gets the same
+    // answer while what it was made of is unchanged.
+    QByteArray memoKey;
+    if (body.size() <= MemoBodyLimit) {
+        memoKey = host.toUtf8() + '\n' + action + '\n' + body;
+        auto it = _Memo.constFind(memoKey);
+        if (it != _Memo.constEnd() && _Batches.StillValid(it->basis)) return Xml(it->answer);
+    }
+    const Soap::Request soap = Soap::ReadRequest(body, action);
     if (!soap.ok) return Xml(Soap::Fault(soap.fault, true), Status::InternalServerError);
     QByteArray answer = Soap::ResultHead();
+    AnswerBasis basis;
     try {
-        answer += _Batches.AnswerEscaped(soap.argument, CheckedHost(request.value("Host")));
+        answer += _Batches.AnswerEscaped(soap.argument, host, &basis);
     } catch (const std::exception& e) {
         Util::Trace::Write(QStringLiteral("Service: ") + QString::fromUtf8(e.what()));
         return Xml(Soap::Fault(QStringLiteral("Internal error"), false), Status::InternalServerError);
     }
     answer += Soap::ResultTail();
+    if (!memoKey.isEmpty()) {
+        if (basis.reusable) {
+            if (_Memo.size() >= MemoEntries) _Memo.clear();
+            _Memo.insert(memoKey, {basis, answer});
+        } else {
+            _Memo.remove(memoKey);
+        }
+    }
     if (_BenchRoutes) _LastAnswer = answer;
     return Xml(std::move(answer));
 }

@@ -35,6 +35,13 @@ private:
     QString _OwnHost;
     bool _BenchRoutes = false;
     QByteArray _LastAnswer;
+    struct Memo
+    {
+        AnswerBasis basis;
+        QByteArray answer;
+    };
+    QHash<QByteArray, Memo> _Memo;                    // host, SOAPAction and body -> answer
+    mutable QHash<QByteArray, QString> _CheckedHosts; // Host header -> host to use
 };
 
 } // namespace Tavlo::Service

@@ -122,7 +122,7 @@ Request ReadRequest(const QByteArray& body, const QByteArray& soapAction)
     for (pugi::xml_node c = arg.first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) text += c.value();
     r.ok = true;
-    r.argument = QString::fromUtf8(text);
+    r.argument = text;
     return r;
 }
 

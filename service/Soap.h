@@ -18,8 +18,8 @@ QByteArray Wsdl(const QString& host);
 struct Request
 {
     bool ok = false;
-    QString fault;    // why the envelope was refused
-    QString argument; // the xmlRequest text
+    QString fault;       // why the envelope was refused
+    QByteArray argument; // the xmlRequest text, UTF-8
 };
 // Reads a ProcessXmlRequest envelope; soapAction is the header's value (may be empty).
 Request ReadRequest(const QByteArray& body, const QByteArray& soapAction);

@@ -11,6 +11,7 @@ namespace Tavlo::Service {
 namespace {
 constexpr qint64 DeviceRefreshMs = 60'000;
 constexpr qsizetype DeviceMemoryLimit = 100'000;
+constexpr qint64 RecheckMs = 250;
 } // namespace
 
 Store::Store(Database& db) : _Db(db)
@@ -38,8 +39,30 @@ void Store::Run(QSqlQuery& q)
             QStringLiteral("database error: %1").arg(q.lastError().text()).toStdString());
 }
 
+bool Store::OthersMayHaveWritten()
+{
+    // Asking costs a locked read; an import shows at most RecheckMs late.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - _LastCheckMs < RecheckMs) return false;
+    _LastCheckMs = now;
+    if (_Db.Kind() != Database::Dialect::Sqlite) return true;
+    QSqlQuery& q = Prepared("dataversion", QStringLiteral("PRAGMA data_version"));
+    Run(q);
+    const qint64 version = q.next() ? q.value(0).toLongLong() : -2;
+    q.finish();
+    const bool changed = version != _DataVersion;
+    _DataVersion = version;
+    if (changed) _UsedCoupons.clear();
+    return changed;
+}
+
 std::shared_ptr<const ClientSnapshot> Store::Client(int appId)
 {
+    if (!OthersMayHaveWritten()) {
+        // Only another connection imports, so our snapshot is still current.
+        auto it = _Clients.constFind(appId);
+        if (it != _Clients.constEnd()) return *it;
+    }
     QSqlQuery& q = Prepared("revision", QStringLiteral("SELECT revision FROM clients WHERE app_id = ?"));
     q.bindValue(0, appId);
     Run(q);
@@ -168,8 +191,19 @@ void Store::RecordDevice(int appId, const QString& identifier, const QString& os
     _DeviceWritten.insert(key, now);
 }
 
+static QString DeviceKey(int appId, const QString& device)
+{
+    return QString::number(appId) + u'\n' + device;
+}
+
 QSet<qint64> Store::UsedCoupons(int appId, const QString& device)
 {
+    const QString key = DeviceKey(appId, device);
+    // Client() has just asked whether others wrote; the cache is cleared when they did.
+    if (_Db.Kind() == Database::Dialect::Sqlite) {
+        auto it = _UsedCoupons.constFind(key);
+        if (it != _UsedCoupons.constEnd()) return *it;
+    }
     QSqlQuery& q = Prepared(
         "coupons", QStringLiteral("SELECT coupon_id FROM used_coupons WHERE app_id = ? AND device = ?"));
     q.bindValue(0, appId);
@@ -179,6 +213,10 @@ QSet<qint64> Store::UsedCoupons(int appId, const QString& device)
     while (q.next())
         ids.insert(q.value(0).toLongLong());
     q.finish();
+    if (_Db.Kind() == Database::Dialect::Sqlite) {
+        if (_UsedCoupons.size() > DeviceMemoryLimit) _UsedCoupons.clear();
+        _UsedCoupons.insert(key, ids);
+    }
     return ids;
 }
 
@@ -196,6 +234,8 @@ void Store::AddUsedCoupon(int appId, qint64 contentId, const QString& device, qi
     q.bindValue(4, Database::Now());
     Run(q);
     q.finish();
+    auto it = _UsedCoupons.find(DeviceKey(appId, device));
+    if (it != _UsedCoupons.end()) it->insert(couponId);
 }
 
 void Store::AddSweepstakeEntry(int appId, qint64 contentId, const QString& device, const SweepstakeEntry& e)

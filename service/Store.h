@@ -50,6 +50,10 @@ public:
     Database& Db() { return _Db; }
 
 private:
+    // False when no other connection can have changed anything since the last look (SQLite tells;
+    // PostgreSQL may be shared by other processes, so there it is always true). Looks at most every
+    // quarter second.
+    bool OthersMayHaveWritten();
     QSqlQuery& Prepared(const char* name, const QString& sql);
     void Run(QSqlQuery& q);
     std::shared_ptr<ClientSnapshot> Load(int appId);
@@ -58,7 +62,10 @@ private:
     QHash<QByteArray, QSqlQuery*> _Queries;
     std::vector<std::unique_ptr<QSqlQuery>> _Owned;
     QHash<int, std::shared_ptr<const ClientSnapshot>> _Clients;
-    QHash<QString, qint64> _DeviceWritten; // device key -> ms of the last write
+    QHash<QString, qint64> _DeviceWritten;     // device key -> ms of the last write
+    QHash<QString, QSet<qint64>> _UsedCoupons; // app and device -> coupons, while nobody else writes
+    qint64 _DataVersion = -1;
+    qint64 _LastCheckMs = 0;
 };
 
 } // namespace Tavlo::Service

@@ -3,8 +3,10 @@ device, submissions and their refusals, and bad input answered cleanly with the 
 Runs against SQLite, or PostgreSQL with TAVLO_TEST_DB=postgres."""
 import csv
 import io
+import os
 import shutil
 import tempfile
+import time
 import unittest
 
 import service_harness as h
@@ -223,6 +225,28 @@ class BatchTest(unittest.TestCase):
                 self.assertTrue(h.is_fault(answer), answer[:200])
         # Still serving.
         self.assertEqual(kinds(self.batch('<ContentViewRequest RequestId="2"/>')), [("ContentViewResponse", "2")])
+
+    def test_import_while_serving_is_seen(self):
+        batch = '<AppSettingsRequest AppId="245" RequestId="2"/>'
+        self.assertEqual(pairs(self.batch(batch)[0])["ViewBGColor"], "0x6B6663")
+        changed = os.path.join(self.tmp, "changed")
+        shutil.copytree(h.FIXTURE, changed)
+        path = os.path.join(changed, "settings.xml")
+        with open(path) as f:
+            text = f.read()
+        with open(path, "w") as f:
+            f.write(text.replace("0x6B6663", "0x123456"))
+        try:
+            h.run_cli("import", changed, "--db", self.db)
+            deadline = time.time() + 5
+            while pairs(self.batch(batch)[0])["ViewBGColor"] != "0x123456" and time.time() < deadline:
+                time.sleep(0.05)
+            self.assertEqual(pairs(self.batch(batch)[0])["ViewBGColor"], "0x123456")
+        finally:
+            h.run_cli("import", h.FIXTURE, "--db", self.db)
+            deadline = time.time() + 5
+            while pairs(self.batch(batch)[0])["ViewBGColor"] != "0x6B6663" and time.time() < deadline:
+                time.sleep(0.05)
 
     def test_hostile_text_is_stored_verbatim(self):
         hostile = "x'); DROP TABLE sweepstake_entries; --"

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# tavlo-service throughput: SOAP start-up batches answered per second against a static GET of the
+# same answer bytes from the same server (50 connections, 10 s each, loopback), and scaled pictures
+# per second for a 480-pixel-wide request. Usage: bench/service.bench.sh BUILD_DIR
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$(cd "${1:?usage: service.bench.sh BUILD_DIR}" && pwd)
+exe=$build/bin/tavlo-service
+[[ -x $exe ]] || { echo "service.bench.sh: $exe not built" >&2; exit 1; }
+command -v wrk >/dev/null || { echo "service.bench.sh: wrk is not installed" >&2; exit 1; }
+seconds=${TAVLO_BENCH_SECONDS:-10}
+
+client=$root/demo
+[[ -f $client/client.json ]] || client=$root/tests/service/fixtures/client
+tmp=$(mktemp -d)
+pid=
+cleanup() {
+  [[ -n $pid ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+"$exe" import "$client" --db "$tmp/bench.db" >/dev/null
+app_id=$(sed -n 's/.*"appId"[[:space:]]*:[[:space:]]*\([0-9]*\).*/\1/p' "$client/client.json" | head -1)
+"$exe" serve --listen 127.0.0.1:0 --db "$tmp/bench.db" --bench-routes >"$tmp/serve.out" 2>"$tmp/serve.err" &
+pid=$!
+for _ in $(seq 100); do
+  grep -q '^listening on ' "$tmp/serve.out" 2>/dev/null && break
+  sleep 0.1
+done
+base=$(sed -n 's/^listening on //p' "$tmp/serve.out")
+[[ -n $base ]] || { echo "service.bench.sh: the service did not start" >&2; cat "$tmp/serve.err" >&2; exit 1; }
+
+batch="<Data><DeviceCredentials ApplicationKey=\"App\" AppId=\"$app_id\" OS=\"Linux\" Version=\"1.2.4825 - 11.09.2012\" Identifier=\"bench-device\"/><ConfigureLanguageRequest AppId=\"$app_id\" PreferredLanguages=\"de-AT;en\" RequestId=\"2\"/><AppSettingsRequest AppId=\"$app_id\" RequestId=\"3\"/><AppStringTableRequest AppId=\"$app_id\" RequestId=\"4\"/><ContentViewRequest RequestId=\"5\"/></Data>"
+escaped=$(printf '%s' "$batch" | sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g')
+printf '%s' "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><ProcessXmlRequest xmlns=\"http://tempuri.org/\"><xmlRequest>$escaped</xmlRequest></ProcessXmlRequest></soap:Body></soap:Envelope>" >"$tmp/envelope.xml"
+export TAVLO_BENCH_ENVELOPE=$tmp/envelope.xml
+
+# One answer first: it must be a real one, and /bench/static then serves its bytes.
+code=$(curl -s -o "$tmp/answer.xml" -w '%{http_code}' -H 'Content-Type: text/xml; charset=utf-8' \
+  --data-binary @"$tmp/envelope.xml" "$base/Service.asmx")
+[[ $code == 200 ]] && grep -q 'ContentViewResponse' "$tmp/answer.xml" ||
+  { echo "service.bench.sh: the start-up batch was not answered (HTTP $code)" >&2; exit 1; }
+cmp -s "$tmp/answer.xml" <(curl -s "$base/bench/static") ||
+  { echo "service.bench.sh: /bench/static differs from the answer" >&2; exit 1; }
+
+rate() { # requests per second from wrk's summary
+  wrk -t2 -c50 -d"${seconds}s" "$@" | awk '/^Requests\/sec:/ {print $2}'
+}
+static=$(rate "$base/bench/static")
+service=$(rate -s "$root/bench/service/batch.lua" "$base/Service.asmx")
+ratio=$(awk -v a="$service" -v b="$static" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }')
+echo "figure service-batch-static ${static} per-second" >&2
+echo "figure service-batch ${service} per-second" >&2
+echo "ratio service-batch-throughput $ratio goal >= 0.5"
+
+image=$(ls "$client/images" 2>/dev/null | sed -n 's/^\([0-9]*\)\.\(png\|jpg\|jpeg\)$/\1/p' | head -1)
+if [[ -n $image ]]; then
+  code=$(curl -s -o /dev/null -w '%{http_code}' "$base/Image.ashx?id=$image&height=0&width=480")
+  [[ $code == 200 ]] || { echo "service.bench.sh: picture $image not delivered (HTTP $code)" >&2; exit 1; }
+  echo "figure image-scale-480 $(rate "$base/Image.ashx?id=$image&height=0&width=480") per-second"
+fi
