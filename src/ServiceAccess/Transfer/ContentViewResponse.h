@@ -11,7 +11,7 @@ public:
     QString ClassName() const override { return QStringLiteral("ContentViewResponse"); }
 
     // A deep copy of the first "Content" child; an empty handle when there is none.
-    Util::XmlElement ContentXML() const { return _XML.FirstChild("Content").DeepCopy(); }
+    Util::XmlElement ContentXML() const;
     void SetContentXML(const Util::XmlElement& content) { _XML.AppendCopy(content); }
 };
 
