@@ -119,6 +119,22 @@ private slots:
         QVERIFY(controls[0]->height() > 40);
     }
 
+    void tappedLinkOpensWebScreen()
+    {
+        // The skin hands the control's handler to its link; a tap opens the in-app web screen.
+        container->ShowContent(Xml(MainMenu));
+        grab(QStringLiteral("viewer-main.png"));
+        QQuickItem* label =
+            container->CurrentView()->ContentControls().last()->skinPart(QStringLiteral("webLink"));
+        QVERIFY(label && label->isVisible());
+        const QPointF centre = label->mapToScene(QPointF(20, label->height() / 2));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+        const XmlElement content = container->CurrentView()->ContentXML();
+        QCOMPARE(content.Attribute("parentId"), QStringLiteral("1"));
+        QCOMPARE(content.FirstChild("Web").FirstChild("URL").Text(),
+                 QStringLiteral("http://www.stadtcafe-linde.de"));
+    }
+
     void subScreen()
     {
         container->ShowContent(Xml(SubScreen));
