@@ -23,7 +23,8 @@ Item {
         objectName: "tlfText"
         visible: false
         width: skin.width
-        text: hostComponent.richText
+        // Tighter paragraphs than the rich-text default, in step with the plain label.
+        text: "<style>p { margin-top: 0px; margin-bottom: 6px; }</style>" + hostComponent.richText
         color: appSettings.fontQColor
         linkColor: appSettings.fontQColor
         font.family: appSettings.fontFamily
