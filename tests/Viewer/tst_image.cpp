@@ -1,0 +1,396 @@
+// Pictures: the address asked of the image service for a table of sizes, scale factors and crops;
+// the one retry; the coding-style error; the animated image's cross-fade order under a driven
+// animation clock; and the disk cache, which keeps a picture once seen (loopback server).
+#include "ViewerTestSupport.h"
+
+#include "Core/Platform/Fakes.h"
+#include "Core/Platform/Services.h"
+#include "Util/GlobalSettings.h"
+#include "Viewer/Controls/Image/AnimatedImageControl.h"
+#include "Viewer/Controls/Image/ImageControl.h"
+
+#include <QAnimationDriver>
+#include <QBuffer>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QPropertyAnimation>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <memory>
+
+using namespace ViewerTest;
+using namespace Tavlo::Viewer;
+using Tavlo::Core::Platform::FakeBitmapLoader;
+using Tavlo::Core::Platform::Services;
+using Tavlo::Util::GlobalSettings;
+using Tavlo::Util::ServiceImageData;
+
+namespace {
+const QString Base = QStringLiteral("http://images.test/Image.ashx");
+
+struct ScaledApp : Tavlo::Util::IScalingViewerApplication
+{
+    double scale = 1;
+    double viewerScaleFactor() const override { return scale; }
+    double scaleFactor() const override { return scale; }
+    double applicationWidth() const override { return 480; }
+    double applicationHeight() const override { return 800; }
+};
+
+// Animations advance only when the test says so.
+class SteppedAnimationDriver : public QAnimationDriver
+{
+public:
+    qint64 now = 0;
+    qint64 elapsed() const override { return now; }
+    void Step(qint64 ms)
+    {
+        now += ms;
+        advance();
+    }
+};
+
+QImage Picture(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return image;
+}
+
+// A loopback picture server that counts the requests it answers.
+class PictureServer : public QTcpServer
+{
+public:
+    int requests = 0;
+    QByteArray png;
+    PictureServer()
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        Picture(8, 8).save(&buffer, "PNG");
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    if (!socket->readAll().contains("\r\n\r\n")) return;
+                    ++requests;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nCache-Control: public, "
+                                  "max-age=3600\r\n"
+                                  "Content-Length: " +
+                                  QByteArray::number(png.size()) + "\r\n\r\n" + png);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        listen(QHostAddress::LocalHost, 0);
+    }
+};
+} // namespace
+
+class ImageTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QmlFixture> qml;
+    std::unique_ptr<QQuickWindow> window;
+    std::shared_ptr<FakeBitmapLoader> loader;
+    ScaledApp app;
+
+    // An image control of that size in the window; creation completes when it enters the scene.
+    ImageControl* Place(ImageControl* image, double width, double height)
+    {
+        image->setSize({width, height});
+        image->setParentItem(window->contentItem());
+        image->setParent(window->contentItem());
+        return image;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qml = std::make_unique<QmlFixture>();
+        window = std::make_unique<QQuickWindow>();
+        window->resize(480, 800);
+        GlobalSettings::SetApplication(&app);
+        GlobalSettings::DevelopmentImageServiceURL = Base;
+    }
+    void init()
+    {
+        loader = std::make_shared<FakeBitmapLoader>();
+        Services::Instance().SetBitmapLoader(loader);
+        app.scale = 1;
+    }
+    void cleanup()
+    {
+        qDeleteAll(window->contentItem()->childItems());
+        Services::Instance().Reset();
+    }
+    void cleanupTestCase()
+    {
+        GlobalSettings::SetApplication(nullptr);
+        GlobalSettings::DevelopmentImageServiceURL.clear();
+    }
+
+    void requestedAddress_data()
+    {
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<double>("drawScale");
+
+        QTest::newRow("width times scale, rounded down")
+            << "<Image id='7'/>" << 320.0 << 0.0 << 1.6 << Base + "?id=7&height=0&width=512" << 0.625;
+        QTest::newRow("both sides rounded down")
+            << "<Image id='7'/>" << 333.0 << 101.0 << 1.5 << Base + "?id=7&height=151&width=499" << 1 / 1.5;
+        QTest::newRow("scale 1") << "<Image id='7'/>" << 480.0 << 60.0 << 1.0
+                                 << Base + "?id=7&height=60&width=480" << 1.0;
+        QTest::newRow("crop kept before the size")
+            << "<Image id='17' crop='0,10,200,100'/>" << 400.0 << 0.0 << 1.2
+            << Base + "?id=17&cropX=0&cropY=10&cropWidth=200&cropHeight=100&height=0&width=480" << 1 / 1.2;
+        QTest::newRow("invalid crop is left out") << "<Image id='17' crop='0,10,0,100'/>" << 100.0 << 50.0
+                                                  << 2.0 << Base + "?id=17&height=100&width=200" << 0.5;
+        QTest::newRow("complete address unchanged, at scale 1")
+            << "<Image id='7'>http://elsewhere.test/p.png?a=1</Image>" << 320.0 << 0.0 << 1.6
+            << "http://elsewhere.test/p.png?a=1" << 1.0;
+    }
+    void requestedAddress()
+    {
+        QFETCH(QString, element);
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QFETCH(double, scale);
+        QFETCH(QString, expected);
+        QFETCH(double, drawScale);
+        app.scale = scale;
+        auto* image = new ImageControl;
+        image->InitializeContentControl(XmlElement::Parse(element), nullptr);
+        QSignalSpy start(image, &ImageControl::loadImageStart);
+        Place(image, width, height);
+        QTRY_COMPARE(loader->requested.size(), 1);
+        QCOMPARE(loader->requested.first().toString(), expected);
+        QCOMPARE(image->ImageURL(), expected);
+        QCOMPARE(start.count(), 1);
+        QVERIFY(image->Bitmap());
+        QVERIFY(qFuzzyCompare(image->Bitmap()->imageScale(), drawScale));
+    }
+
+    void withoutSizeOrPicture()
+    {
+        app.scale = 1.5;
+        loader->answerAutomatically = false;
+        auto* unsized = new ImageControl;
+        unsized->SetImageData(ServiceImageData(9));
+        unsized->SetSizeImage(false);
+        Place(unsized, 300, 200);
+        QTRY_COMPARE(loader->requested.size(), 1);
+        QCOMPARE(loader->requested.first().toString(), Base + "?id=9");
+
+        // Neither text nor id: nothing is loaded and nothing is announced.
+        auto* empty = new ImageControl;
+        empty->InitializeContentControl(Xml("<Image crop='1,2,3,4'/>"), nullptr);
+        QSignalSpy start(empty, &ImageControl::loadImageStart);
+        Place(empty, 300, 200);
+        QTRY_VERIFY(empty->isCreationComplete());
+        QTest::qWait(20);
+        QCOMPARE(start.count(), 0);
+        QCOMPARE(loader->requested.size(), 1);
+    }
+
+    void notLaidOutYet()
+    {
+        // Created before the layout gives it a width: the request waits for the first size
+        // instead of fetching the picture at full size, and a later resize changes nothing.
+        app.scale = 2;
+        auto* image = new ImageControl;
+        image->SetImageData(ServiceImageData(3));
+        Place(image, 0, 0);
+        QTRY_VERIFY(image->isCreationComplete());
+        QCOMPARE(loader->requested.size(), 0);
+        image->setWidth(240);
+        QTRY_COMPARE(loader->requested.size(), 1);
+        QCOMPARE(loader->requested.first().toString(), Base + "?id=3&height=0&width=480");
+        image->setWidth(100);
+        image->ReloadImage();
+        QTRY_COMPARE(loader->requested.size(), 3); // cleared and set again
+        QCOMPARE(loader->requested.last().toString(), Base + "?id=3&height=0&width=480");
+    }
+
+    void retry_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("completed");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("fails once, then loads") << 1 << 1 << 0 << 2;
+        QTest::newRow("fails twice") << 2 << 0 << 1 << 2;
+    }
+    void retry()
+    {
+        QFETCH(int, failures);
+        QFETCH(int, completed);
+        QFETCH(int, failed);
+        QFETCH(int, requests);
+        loader->answerAutomatically = false;
+        const QUrl url(QStringLiteral("http://elsewhere.test/a.png"));
+        auto* image = new ImageControl;
+        image->SetImageURL(url.toString());
+        QSignalSpy start(image, &ImageControl::loadImageStart);
+        QSignalSpy done(image, &ImageControl::loadImageComplete);
+        QSignalSpy fail(image, &ImageControl::loadImageFailed);
+        Place(image, 100, 0);
+        for (int answered = 0; answered < requests; ++answered) {
+            QTRY_COMPARE(loader->pending.size(), answered + 1);
+            if (answered >= failures) loader->images.insert(url, Picture(40, 20));
+            loader->Answer(loader->pending.at(answered));
+        }
+        QTest::qWait(20);
+        QCOMPARE(loader->requested.size(), requests);
+        QCOMPARE(start.count(), 1);
+        QCOMPARE(done.count(), completed);
+        QCOMPARE(fail.count(), failed);
+        QCOMPARE(image->isImageLoaded(), completed == 1);
+        if (completed) // a complete address is drawn at scale 1: 40 x 20 layout units
+            QCOMPARE(image->implicitHeight(), 20.0);
+    }
+
+    void settingAfterCreation()
+    {
+        auto* image = new ImageControl;
+        image->SetImageURL(QStringLiteral("http://elsewhere.test/a.png"));
+        Place(image, 10, 10);
+        QTRY_VERIFY(image->isCreationComplete());
+        try {
+            image->SetImageURL(QStringLiteral("http://elsewhere.test/b.png"));
+            QFAIL("no error raised");
+        } catch (const std::runtime_error& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QString::fromUtf8(ImageControl::CodingStyleError));
+        }
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, image->SetImageData(ServiceImageData(4)));
+    }
+
+    void crossFade()
+    {
+        SteppedAnimationDriver driver;
+        driver.install();
+        auto* animated = new AnimatedImageControl;
+        animated->SetImagesString(QStringLiteral("1;2;3"));
+        animated->setSize({400, 60});
+        animated->setParentItem(window->contentItem());
+        animated->setParent(window->contentItem());
+        QTRY_VERIFY(animated->isCreationComplete());
+        const auto images = animated->ImageControls();
+        QCOMPARE(images.size(), 3);
+        for (int i = 0; i < 3; ++i) // each picture is fetched when its turn first comes
+            loader->images.insert(QUrl(Base + QStringLiteral("?id=%1&height=0&width=400").arg(i + 1)),
+                                  Picture(400, 60));
+        QQuickItem* group = animated->ImageGroup();
+        auto children = [group] { return group->childItems(); };
+
+        QTRY_VERIFY(images[0]->isImageLoaded());
+        QCOMPARE(children(), (QList<QQuickItem*>{images[0]}));
+        QCOMPARE(images[0]->opacity(), 1.0);
+        QVERIFY(animated->Timer()->isActive());
+        QCOMPARE(animated->Timer()->interval(), 6000);
+        QCOMPARE(loader->requested.size(), 1);
+
+        // B underneath, A fades out over one second.
+        animated->onTick();
+        QTRY_VERIFY(images[1]->isImageLoaded());
+        QCOMPARE(children(), (QList<QQuickItem*>{images[1], images[0]}));
+        QCOMPARE(images[1]->opacity(), 1.0);
+        QCOMPARE(animated->Fade()->targetObject(), images[0]);
+        driver.Step(500);
+        QVERIFY(images[0]->opacity() > 0.3 && images[0]->opacity() < 0.7);
+        driver.Step(600);
+        QCOMPARE(images[0]->opacity(), 0.0);
+
+        // C underneath, A leaves the group, B fades out.
+        animated->onTick();
+        QTRY_VERIFY(images[2]->isImageLoaded());
+        QCOMPARE(children(), (QList<QQuickItem*>{images[2], images[1]}));
+        QCOMPARE(animated->Fade()->targetObject(), images[1]);
+        driver.Step(1100);
+
+        // A again, without a new download; B leaves, C fades out.
+        animated->onTick();
+        QCOMPARE(children(), (QList<QQuickItem*>{images[0], images[2]}));
+        QCOMPARE(animated->Fade()->targetObject(), images[2]);
+        QCOMPARE(images[0]->opacity(), 1.0);
+        QCOMPARE(loader->requested.size(), 3);
+
+        // Unloaded for good: no timer, and resuming does not start one.
+        animated->UnloadControl();
+        QCOMPARE(animated->Timer(), nullptr);
+        QCOMPARE(animated->Fade(), nullptr);
+        animated->ResumeControl();
+        QCOMPARE(animated->Timer(), nullptr);
+        driver.uninstall();
+    }
+
+    void notFadedBeforeLoaded()
+    {
+        loader->answerAutomatically = false;
+        auto* animated = new AnimatedImageControl;
+        animated->SetImagesString(QStringLiteral("1;2"));
+        animated->setSize({400, 60});
+        animated->setParentItem(window->contentItem());
+        animated->setParent(window->contentItem());
+        QTRY_COMPARE(loader->pending.size(), 1);
+        loader->images.insert(loader->pending[0]->url, Picture(400, 60));
+        loader->Answer(loader->pending[0]);
+        animated->onTick();
+        QTRY_COMPARE(loader->pending.size(), 2);
+        // B is underneath but not loaded: A stays fully visible and nothing fades.
+        QCOMPARE(animated->Fade(), nullptr);
+        QCOMPARE(animated->ImageControls()[0]->opacity(), 1.0);
+        loader->images.insert(loader->pending[1]->url, Picture(400, 60));
+        loader->Answer(loader->pending[1]);
+        QVERIFY(animated->Fade());
+        QCOMPARE(animated->Fade()->targetObject(), animated->ImageControls()[0]);
+    }
+
+    void singlePictureNeverTicks()
+    {
+        auto* animated = new AnimatedImageControl;
+        animated->InitializeContentControl(
+            Xml("<Title animationInterval='2500'><Image id='5'/><Image crop='1,1,1,1'/></Title>"), nullptr);
+        animated->setSize({400, 60});
+        animated->setParentItem(window->contentItem());
+        animated->setParent(window->contentItem());
+        QTRY_VERIFY(animated->isCreationComplete());
+        QCOMPARE(animated->ImageControls().size(), 1); // only "Image" children with an id
+        QCOMPARE(animated->ImageControls()[0]->opacity(), 1.0);
+        QCOMPARE(animated->AnimationInterval(), 2500.0);
+        QVERIFY(!animated->Timer()->isActive());
+    }
+
+    void diskCacheKeepsPictures()
+    {
+        // The real loader through a network manager with a disk cache: a picture seen once is
+        // not fetched again while its caching headers allow it.
+        Services::Instance().Reset();
+        QTemporaryDir cacheDir;
+        QNetworkAccessManager network;
+        auto* cache = new QNetworkDiskCache(&network);
+        cache->setCacheDirectory(cacheDir.path());
+        network.setCache(cache);
+        Services::Instance().SetNetworkAccessManager(&network);
+        PictureServer server;
+        const QString url = QStringLiteral("http://127.0.0.1:%1/Image.ashx?id=1").arg(server.serverPort());
+        for (int round = 0; round < 2; ++round) {
+            auto* image = new ImageControl;
+            image->SetImageURL(url);
+            Place(image, 8, 8);
+            QTRY_VERIFY_WITH_TIMEOUT(image->isImageLoaded(), 5000);
+        }
+        QCOMPARE(server.requests, 1);
+        Services::Instance().SetNetworkAccessManager(nullptr);
+    }
+};
+
+QTEST_MAIN(ImageTest)
+#include "tst_image.moc"
