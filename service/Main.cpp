@@ -53,8 +53,11 @@ int Serve(QCoreApplication& app, const QStringList& args)
          QStringLiteral("host:port"), QStringLiteral("127.0.0.1:8245")});
     p.addOption({QStringLiteral("bench-routes"),
                  QStringLiteral("Add /bench/static, the last SOAP answer as a static page.")});
-    Prepare(p, QStringLiteral("Serves the SOAP endpoint /Service.asmx and the image service /Image.ashx."),
-            args);
+    Prepare(
+        p,
+        QStringLiteral(
+            "tavlo-service serve: serves the SOAP endpoint /Service.asmx and the image service /Image.ashx."),
+        args);
 
     const QString listen = p.value(QStringLiteral("listen"));
     const qsizetype colon = listen.lastIndexOf(u':');
@@ -97,7 +100,9 @@ int Import(const QStringList& args)
         QStringLiteral("DIR"),
         QStringLiteral(
             "The client folder (client.json, settings.xml, strings/, contents/, images/, media/)."));
-    Prepare(p, QStringLiteral("Imports a client folder, replacing that client whole."), args);
+    Prepare(p,
+            QStringLiteral("tavlo-service import DIR: imports a client folder, replacing that client whole."),
+            args);
     if (p.positionalArguments().size() != 1) {
         std::fprintf(stderr, "import wants one folder\n");
         return 2;
@@ -113,7 +118,7 @@ int Export(const QStringList& args)
     QCommandLineParser p;
     p.addPositionalArgument(QStringLiteral("KIND"), QStringLiteral("newsletter, sweepstake or coupons."));
     p.addOption({QStringLiteral("app"), QStringLiteral("Only this client."), QStringLiteral("id")});
-    Prepare(p, QStringLiteral("Writes submitted data as CSV to stdout."), args);
+    Prepare(p, QStringLiteral("tavlo-service export KIND: writes submitted data as CSV to stdout."), args);
     if (p.positionalArguments().size() != 1) {
         std::fprintf(stderr, "export wants one of newsletter, sweepstake, coupons\n");
         return 2;

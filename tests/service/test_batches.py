@@ -5,6 +5,7 @@ import csv
 import io
 import os
 import shutil
+import sqlite3
 import tempfile
 import time
 import unittest
@@ -77,6 +78,10 @@ class BatchTest(unittest.TestCase):
         start = answer[3].find("Content")
         self.assertEqual(start.get("contentId"), "1")
         self.assertEqual(start.find("Text").text, "Hallo & willkommen")
+        if h.storage_kind() == "sqlite":  # the device is on record
+            with sqlite3.connect(self.db) as db:
+                rows = db.execute("SELECT os, first_seen <= last_seen FROM devices WHERE identifier = 'start-1'").fetchall()
+            self.assertEqual(rows, [("Linux", 1)])
 
     def test_language_choice(self):
         table = [  # preferred list, chosen id

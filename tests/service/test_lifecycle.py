@@ -41,6 +41,25 @@ class LifecycleTest(unittest.TestCase):
         finally:
             svc.stop()
 
+    def test_two_services_share_one_database(self):
+        a, b = h.Service(self.db), h.Service(self.db)
+        try:
+            posted = a.batch("<Data>" + credentials("shared") + '<AppClientDataPostRequest ContentId="1" RequestId="2">'
+                             '<Data><UsedCoupon ContentId="6"/></Data></AppClientDataPostRequest></Data>')
+            self.assertEqual(posted[0].tag, "SuccessResponse")
+
+            def used_on_b():
+                content = b.batch("<Data>" + credentials("shared") + '<ContentViewRequest RequestId="2"/></Data>')[0]
+                return [x.get("used") for x in content.find("Content").findall("CouponListButton")]
+
+            deadline = time.time() + 5  # the other process may look a quarter second late
+            while used_on_b() != [None, "true"] and time.time() < deadline:
+                time.sleep(0.05)
+            self.assertEqual(used_on_b(), [None, "true"])
+        finally:
+            self.assertEqual(a.stop(), 0)
+            self.assertEqual(b.stop(), 0)
+
     def test_sigterm_ends_cleanly_and_trace_keeps_secrets(self):
         svc = h.Service(self.db, "--verbose")
         answer = svc.batch(h.STARTUP_BATCH.format(device="term-1", languages="de"))
