@@ -19,7 +19,6 @@ Item {
         anchors.fill: parent
         source: skin.hostComponent.startupImage
         fillMode: Image.PreserveAspectCrop
-        opacity: 0.35
     }
     Rectangle {
         id: panel
@@ -61,6 +60,7 @@ Item {
                     width: Math.min(170, (column.width - 12) / 2)
                     label: skin.hostComponent.retryLabel
                     emphasized: true
+                    accentColor: "#2563eb"
                     onClicked: skin.hostComponent.onRetryClick()
                 }
                 MessageBoxButton {
@@ -78,6 +78,7 @@ Item {
                     width: Math.min(220, column.width)
                     label: skin.hostComponent.updateLabel
                     emphasized: true
+                    accentColor: "#2563eb"
                     onClicked: skin.hostComponent.onUpdateClick()
                 }
             }

@@ -36,6 +36,8 @@ int StartupTimeoutMs()
 }
 } // namespace
 
+ViewerAppBase* ViewerRunner::App() const { return _App; }
+
 void ViewerRunner::PrepareEnvironment()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&

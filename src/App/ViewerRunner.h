@@ -31,7 +31,7 @@ public:
     int Run();
 
     QQuickWindow* Window() const { return _Window.get(); }
-    ViewerAppBase* App() const { return _App; }
+    ViewerAppBase* App() const;
     QQmlEngine* Engine() const { return _Engine.get(); }
 
     // Once start-up has completed and no picture is still loading (bounded by timeoutMs), calls done.

@@ -43,12 +43,6 @@ int main(int argc, char** argv)
     const QRectF titleRect(0, origin.y() + markSize + 22 * u, w, 44 * u);
     p.drawText(titleRect, Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Tavlo"));
 
-    QFont sub(QStringLiteral("Liberation Sans"));
-    sub.setPixelSize(int(12 * u));
-    p.setFont(sub);
-    p.setPen(QColor(0x64, 0x74, 0x8B));
-    p.drawText(QRectF(0, titleRect.bottom() + 4 * u, w, 20 * u), Qt::AlignHCenter | Qt::AlignTop,
-               QStringLiteral("loading your content"));
     p.end();
     return image.save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
 }

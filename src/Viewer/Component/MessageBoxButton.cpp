@@ -1,5 +1,7 @@
 #include "MessageBoxButton.h"
 
+#include "BL/AppSettingManager.h"
+
 #include <QMouseEvent>
 #include <QQmlEngine>
 
@@ -39,6 +41,18 @@ void MessageBoxButton::setEmphasized(bool on)
     if (_Emphasized == on) return;
     _Emphasized = on;
     emit emphasizedChanged();
+}
+
+void MessageBoxButton::setAccentColor(const QColor& color)
+{
+    if (_AccentColor == color) return;
+    _AccentColor = color;
+    emit accentColorChanged();
+}
+
+QColor MessageBoxButton::faceColor() const
+{
+    return _AccentColor.isValid() ? _AccentColor : BL::AppSettingManager::Instance().titleBGQColor();
 }
 
 QString MessageBoxButton::getCurrentSkinState() const

@@ -3,6 +3,7 @@
 // an optional icon (part iconDisplay) and follows the states "up", "over", "down" and "disabled".
 #include "Core/SkinnableComponent.h"
 
+#include <QColor>
 #include <QUrl>
 
 namespace Tavlo::Viewer {
@@ -13,6 +14,9 @@ class MessageBoxButton : public Core::SkinnableComponent
     Q_PROPERTY(QString label READ label WRITE setLabel NOTIFY labelChanged FINAL)
     Q_PROPERTY(QUrl icon READ icon WRITE setIcon NOTIFY iconChanged FINAL)
     Q_PROPERTY(bool emphasized READ emphasized WRITE setEmphasized NOTIFY emphasizedChanged FINAL)
+    // The face of an emphasized button: accentColor when set, else the client's title colour.
+    Q_PROPERTY(QColor accentColor READ accentColor WRITE setAccentColor NOTIFY accentColorChanged FINAL)
+    Q_PROPERTY(QColor faceColor READ faceColor NOTIFY accentColorChanged FINAL)
 
 public:
     explicit MessageBoxButton(QQuickItem* parent = nullptr);
@@ -27,6 +31,9 @@ public:
     bool emphasized() const { return _Emphasized; }
     void setEmphasized(bool on);
     bool IsDown() const { return _Down; }
+    QColor accentColor() const { return _AccentColor; }
+    void setAccentColor(const QColor& color);
+    QColor faceColor() const;
 
     // What a tap does; also callable from tests.
     Q_INVOKABLE void click() { emit clicked(); }
@@ -36,6 +43,7 @@ signals:
     void labelChanged();
     void iconChanged();
     void emphasizedChanged();
+    void accentColorChanged();
 
 protected:
     QString getCurrentSkinState() const override;
@@ -54,6 +62,7 @@ private:
     QString _Label;
     QUrl _Icon;
     bool _Emphasized = false;
+    QColor _AccentColor;
     bool _Down = false;
     bool _Over = false;
 };

@@ -12,7 +12,7 @@ Item {
         id: face
         anchors.fill: parent
         radius: 10
-        color: skin.hostComponent.emphasized ? (appSettings ? appSettings.titleBGQColor : "#2563eb") : "#eef1f5"
+        color: skin.hostComponent.emphasized ? skin.hostComponent.faceColor : "#eef1f5"
         border.width: skin.hostComponent.emphasized ? 0 : 1
         border.color: "#d5dbe3"
     }
