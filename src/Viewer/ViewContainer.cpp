@@ -92,11 +92,17 @@ void ViewContainer::ShowContent(const Util::XmlElement& content)
 {
     Guarded(QStringLiteral("ShowContent"), [&] {
         trace(QStringLiteral("ViewContainer::ShowContent - ") + content.ToString());
-        ContentView* view = _ContentViewBuilder.CreateContentView(content);
-        view->setParent(this);
+        ContentView* view = Adopt(_ContentViewBuilder.CreateContentView(content));
         _CurrentMainContentXML = content;
         ShowView(view);
     });
+}
+
+ContentView* ViewContainer::Adopt(ContentView* view)
+{
+    view->setParent(this);
+    connect(view, &ContentView::contentFailed, this, &ViewContainer::contentFailed);
+    return view;
 }
 
 void ViewContainer::SetContentXMLSource(const Util::XmlElement& content)
@@ -164,9 +170,7 @@ void ViewContainer::SubContentSelected(const Util::XmlElement& subContent)
 {
     Guarded(QStringLiteral("SubContentSelected"), [&] {
         trace(QStringLiteral("SubContent selected:") + subContent.ToString());
-        ContentView* view = _ContentViewBuilder.CreateSubContentView(_CurrentMainContentXML, subContent);
-        view->setParent(this);
-        ShowView(view);
+        ShowView(Adopt(_ContentViewBuilder.CreateSubContentView(_CurrentMainContentXML, subContent)));
     });
 }
 

@@ -86,6 +86,7 @@ protected:
 
 private:
     void RegisterViewerControls();
+    ContentView* Adopt(ContentView* view);
     void ShowView(ContentView* view);
     void Release(ContentView* view);
     bool IsCached(const ContentView* view) const;

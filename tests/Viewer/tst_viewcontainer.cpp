@@ -65,6 +65,10 @@ private:
         container->setSize({400, 600});
         container->RegisterControl(QStringLiteral("AControl"), Recording());
         container->RegisterControl(QStringLiteral("OnlyControl"), Recording());
+        container->RegisterControl(QStringLiteral("BadBackControl"), Recording([](RecordingControl* c) {
+                                       c->SetEnableCustomBackButtonHandling(true);
+                                       c->onCustomBack = [] { throw std::runtime_error("bad back"); };
+                                   }));
         container->RegisterControl(QStringLiteral("NoCacheControl"),
                                    Recording([](RecordingControl* c) { c->SetAllowViewChaching(false); }));
         container->RegisterControl(QStringLiteral("TurnControl"),
@@ -371,6 +375,12 @@ private slots:
         container->SubContentSelected(Xml("<X><Bad/></X>"));
         QCOMPARE(failed.count(), 2);
         QCOMPARE(container->CurrentView(), good);
+
+        // A control's own back handling that fails while the screen answers a tap.
+        show("<Content contentId='8' parentId='5'><BadBack/></Content>");
+        container->CurrentView()->OnBackButtonClick();
+        QCOMPARE(failed.count(), 3);
+        QCOMPARE(failed[2][0].toString(), QStringLiteral("bad back"));
     }
 
     void backgroundImage_data()
