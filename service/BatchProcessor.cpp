@@ -31,6 +31,8 @@ namespace {
 
 constexpr char ImageServiceUrlKey[] = "ImageServiceURL";
 constexpr char AutoValue[] = "auto";
+// The app sends no mail; the mail server's password has no business on every device.
+constexpr char MailPasswordKey[] = "NewsletterConfigPassword";
 constexpr qsizetype FieldLimit = 1000;
 constexpr qsizetype FragmentLimit = 4096;
 
@@ -264,7 +266,7 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
                             imageUrl = true;
                             answer->AddSetting(k, v.isEmpty() || v == QLatin1String(AutoValue) ? ownImageUrl
                                                                                                : v);
-                        } else {
+                        } else if (k != QLatin1String(MailPasswordKey)) {
                             answer->AddSetting(k, v);
                         }
                     }

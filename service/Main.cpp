@@ -65,7 +65,8 @@ int Serve(QCoreApplication& app, const QStringList& args)
     const uint port = listen.mid(colon + 1).toUInt(&portOk);
     QString hostText = colon > 0 ? listen.left(colon) : QString();
     if (hostText.startsWith(u'[') && hostText.endsWith(u']')) hostText = hostText.mid(1, hostText.size() - 2);
-    const QHostAddress address(hostText);
+    const QHostAddress address =
+        hostText == u"localhost" ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(hostText);
     if (colon <= 0 || !portOk || port > 65535 || address.isNull()) {
         std::fprintf(stderr, "--listen wants HOST:PORT with a numeric address, e.g. 127.0.0.1:8245\n");
         return 2;

@@ -3,6 +3,7 @@ device, submissions and their refusals, and bad input answered cleanly with the 
 Runs against SQLite, or PostgreSQL with TAVLO_TEST_DB=postgres."""
 import csv
 import io
+import json
 import os
 import shutil
 import sqlite3
@@ -73,6 +74,9 @@ class BatchTest(unittest.TestCase):
         self.assertEqual(settings["ViewBGColor"], "0x6B6663")
         # "auto" becomes this service's own image address, as the client reached it.
         self.assertEqual(settings["ImageServiceURL"], self.svc.base + "/Image.ashx")
+        # The app sends no mail: the mail server's password stays here; its user name does not matter.
+        self.assertEqual(settings["NewsletterConfigUser"], "mailer")
+        self.assertNotIn("NewsletterConfigPassword", settings)
         self.assertEqual(answer[2].get("LoadedLanguageId"), "1")
         self.assertEqual(pairs(answer[2])["Dialog_Yes"], "Ja")
         start = answer[3].find("Content")
@@ -252,6 +256,47 @@ class BatchTest(unittest.TestCase):
             deadline = time.time() + 5
             while pairs(self.batch(batch)[0])["ViewBGColor"] != "0x6B6663" and time.time() < deadline:
                 time.sleep(0.05)
+
+    def test_broken_folder_is_not_imported(self):
+        def write(rel, text):
+            def change(root):
+                os.makedirs(os.path.dirname(os.path.join(root, rel)), exist_ok=True)
+                with open(os.path.join(root, rel), "w") as f:
+                    f.write(text)
+            return change
+
+        def edit_client(**fields):
+            def change(root):
+                with open(os.path.join(root, "client.json")) as f:
+                    client = json.load(f)
+                client.update(fields)
+                with open(os.path.join(root, "client.json"), "w") as f:
+                    json.dump(client, f)
+            return change
+
+        table = [
+            ("no client.json", lambda root: os.remove(os.path.join(root, "client.json"))),
+            ("client.json not JSON", write("client.json", "{appId: 245")),
+            ("language code with a path", edit_client(languages=[{"id": 1, "code": "../de", "name": "x"}])),
+            ("default language missing", edit_client(defaultLanguage="fr")),
+            ("content not well-formed", write("contents/de/1.xml", "<Content contentId='1'>")),
+            ("content not named by its id", write("contents/de/start.xml", "<Content/>")),
+            ("picture not named by its id", write("images/logo.png", "x")),
+            ("unknown media type", write("media/21.exe", "x")),
+        ]
+        for name, change in table:
+            with self.subTest(name):
+                broken = tempfile.mkdtemp(dir=self.tmp)
+                shutil.rmtree(broken)
+                shutil.copytree(h.FIXTURE, broken)
+                change(broken)
+                result = h.run_cli("import", broken, "--db", self.db, check=False)
+                self.assertEqual(result.returncode, 1)
+                self.assertTrue(result.stderr.startswith("tavlo-service import: "), result.stderr)
+        # The client as imported before is untouched.
+        answer = self.batch('<AppSettingsRequest AppId="245" RequestId="2"/>', '<ContentViewRequest RequestId="3"/>')
+        self.assertEqual(pairs(answer[0])["ViewBGColor"], "0x6B6663")
+        self.assertEqual(answer[1].find("Content").get("title"), "Start")
 
     def test_hostile_text_is_stored_verbatim(self):
         hostile = "x'); DROP TABLE sweepstake_entries; --"
