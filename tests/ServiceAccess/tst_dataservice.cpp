@@ -2,6 +2,7 @@
 // failure, the time-out, and a second, independently written service of the same form.
 #include "ServiceAccess/Service/DataService.h"
 #include "ServiceAccess/Service/SoapClient.h"
+#include "ServiceAccess/Service/WsdlReader.h"
 #include "SoapTestServer.h"
 #include "Util/GlobalSettings.h"
 #include "Util/Trace.h"
@@ -274,6 +275,56 @@ private slots:
                 R"(<ContentViewResponse RequestId="5"><Content contentId="1" title="Start"/></ContentViewResponse></Data>)"));
         service.terminate();
         if (!service.waitForFinished(3000)) service.kill();
+    }
+
+    void descriptionRead_data()
+    {
+        QTest::addColumn<QByteArray>("wsdl");
+        QTest::addColumn<QString>("endpoint"); // empty: expect an error containing `error`
+        QTest::addColumn<QString>("error");
+
+        const QByteArray full = SoapTestServer::Wsdl(8245);
+        QTest::newRow("SOAP 1.1 port beside a 1.2 one")
+            << full << "http://127.0.0.1:8245/Service.asmx" << QString();
+        QByteArray relative = full;
+        relative.replace("location=\"http://127.0.0.1:8245/Service.asmx\"", "location=\"/svc/Service.asmx\"");
+        QTest::newRow("relative address")
+            << relative << "http://127.0.0.1:9000/svc/Service.asmx" << QString();
+        QByteArray only12 = full;
+        only12.replace("<soap:binding ", "<soap12:binding ");
+        QTest::newRow("no SOAP 1.1 binding") << only12 << QString() << "no SOAP 1.1 binding";
+        QByteArray other = full;
+        other.replace("name=\"ProcessXmlRequest\">", "name=\"Something\">");
+        QTest::newRow("operation missing")
+            << other << QString() << "no SOAP 1.1 binding of operation ProcessXmlRequest";
+        QByteArray noMember = full;
+        noMember.replace("name=\"xmlRequest\"", "nom=\"xmlRequest\"");
+        QTest::newRow("wrapper without member") << noMember << QString() << "has no member";
+        QTest::newRow("not a description")
+            << QByteArray("<html><body>Hello</body></html>") << QString() << "no definitions element";
+        QTest::newRow("not XML") << QByteArray("{}") << QString() << "WSDL: ";
+    }
+    void descriptionRead()
+    {
+        QFETCH(QByteArray, wsdl);
+        QFETCH(QString, endpoint);
+        QFETCH(QString, error);
+        QString message;
+        const auto op = WsdlReader::Read(wsdl, "ProcessXmlRequest",
+                                         QUrl("http://127.0.0.1:9000/Service.asmx?WSDL"), &message);
+        if (endpoint.isEmpty()) {
+            QVERIFY(!op);
+            QVERIFY2(message.contains(error), qPrintable(message));
+            return;
+        }
+        QVERIFY2(op, qPrintable(message));
+        QCOMPARE(op->Endpoint.toString(), endpoint);
+        QCOMPARE(op->SoapAction, QString("http://tempuri.org/ProcessXmlRequest"));
+        QCOMPARE(op->RequestNamespace, QString("http://tempuri.org/"));
+        QCOMPARE(op->RequestElement + "/" + op->ParameterElement, QString("ProcessXmlRequest/xmlRequest"));
+        QVERIFY(op->ParameterQualified);
+        QCOMPARE(op->ResponseElement + "/" + op->ResultElement,
+                 QString("ProcessXmlRequestResponse/ProcessXmlRequestResult"));
     }
 
     void envelopeShape()
