@@ -95,9 +95,10 @@ QHttpServerResponse ImageService::Handle(const QHttpServerRequest& request)
     if (width > MaxSide || height > MaxSide)
         return Plain("width and height are at most 4096 pixels", Status::BadRequest);
     QByteArray type = q.Text("type").toLower().toLatin1();
+    // "png" or "jpg" (also as "jpeg" or a media type); anything else leaves the choice to us.
+    if (type.startsWith("image/")) type = type.mid(6);
     if (type == "jpeg") type = "jpg";
-    if (!type.isEmpty() && type != "png" && type != "jpg")
-        return Plain("type must be png or jpg", Status::BadRequest);
+    if (type != "png" && type != "jpg") type.clear();
 
     // The crop is used only when it is complete and not empty, as the app writes it.
     const double cx = q.Number("cropx", std::nan("")), cy = q.Number("cropy", std::nan(""));

@@ -75,6 +75,8 @@ class ImageTest(unittest.TestCase):
             ("id=10&cropX=30&cropY=0&cropWidth=20&cropHeight=20", ("png", 10, 20)),  # clipped to the picture
             ("id=10&cropX=0&cropY=0&cropWidth=0&cropHeight=20", ("png", 40, 20)),    # empty crop: none
             ("id=10&height=10&width=10&type=jpg", ("jpeg", 10, 10)),
+            ("id=10&height=10&width=10&type=image/jpeg", ("jpeg", 10, 10)),
+            ("id=10&type=gif", ("png", 40, 20)),  # a type we do not make: our choice
             ("id=11&height=0&width=480", ("jpeg", 480, 240)),
             ("id=11&height=15&width=0&type=png", ("png", 30, 15)),
             ("id=11&height=4096&width=4096", ("jpeg", 4096, 4096)),
@@ -91,7 +93,7 @@ class ImageTest(unittest.TestCase):
         table = [
             ("id=999", 404), ("id=abc", 400), ("", 400), ("id=10&width=4097&height=0", 400),
             ("id=10&width=-1", 400), ("id=10&width=1.5", 400), ("id=30&width=0&height=4096", 400),
-            ("id=10&cropX=100&cropY=100&cropWidth=5&cropHeight=5", 400), ("id=10&type=gif", 400),
+            ("id=10&cropX=100&cropY=100&cropWidth=5&cropHeight=5", 400),
             ("id=20&width=10", 400),  # a sound is no picture
         ]
         for query, status in table:
