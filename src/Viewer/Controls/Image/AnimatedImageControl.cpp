@@ -65,6 +65,7 @@ void AnimatedImageControl::AppendImage(const QString& reference)
     image->SetImageData(Util::ServiceImageData::Deserialize(reference));
     image->setOpacity(0);
     connect(image, &ImageControl::loadImageComplete, this, &AnimatedImageControl::ShowImage);
+    connect(image, &QQuickItem::heightChanged, this, &AnimatedImageControl::LayoutImages);
     _ImageControls.append(image);
 }
 
@@ -137,12 +138,12 @@ void AnimatedImageControl::onTick()
 void AnimatedImageControl::LayoutImages()
 {
     if (!_GrpImage) return;
-    // Every picture takes the group's full width and lies at the same place.
+    // Every picture takes the group's full width and lies at the same place, centred
+    // vertically; the group cuts off what is taller.
     const auto children = _GrpImage->childItems();
     for (QQuickItem* child : children) {
-        child->setPosition({0, 0});
         child->setWidth(_GrpImage->width());
-        if (_GrpImage->height() > 0) child->setHeight(_GrpImage->height());
+        child->setPosition({0, (_GrpImage->height() - child->height()) / 2});
     }
 }
 

@@ -37,6 +37,42 @@ Item {
             opacity: 0.3
         }
 
+        // Title pictures are banners across the bar: fetched at its width, their middle band shown
+        // behind the title, under a soft shade that keeps the title readable.
+        Item {
+            id: titleImageArea
+            anchors.fill: parent
+            clip: true
+
+            ImageControl {
+                id: imageTitle
+                objectName: "imageTitle"
+                visible: false
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width
+                imageData: hostComponent.imageData
+            }
+            Loader {
+                id: animImageTitleLoader
+                anchors.fill: parent
+                active: false
+                sourceComponent: AnimatedImageControl {
+                    objectName: "animImageTitle"
+                    animationInterval: hostComponent.hasAnimationInterval ? hostComponent.animationInterval : 6000
+                    imagesString: hostComponent.imagesString
+                }
+            }
+        }
+        Rectangle {
+            id: shade
+            anchors.fill: parent
+            visible: imageTitle.visible || animImageTitleLoader.active
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "#1a000000" }
+                GradientStop { position: 1.0; color: "#66000000" }
+            }
+        }
+
         Item {
             id: grpTitle
             objectName: "grpTitle"
@@ -80,24 +116,6 @@ Item {
             }
         }
 
-        ImageControl {
-            id: imageTitle
-            objectName: "imageTitle"
-            visible: false
-            anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
-            height: skin.height - 16
-            imageData: hostComponent.imageData
-        }
-        Loader {
-            id: animImageTitleLoader
-            anchors.fill: parent
-            active: false
-            sourceComponent: AnimatedImageControl {
-                objectName: "animImageTitle"
-                animationInterval: hostComponent.hasAnimationInterval ? hostComponent.animationInterval : 6000
-                imagesString: hostComponent.imagesString
-            }
-        }
     }
 
     states: [
@@ -116,8 +134,7 @@ Item {
         State {
             name: "mainmenuSingleImage"
             extend: "mainmenuNoImage"
-            AnchorChanges { target: imageTitle; anchors.right: undefined; anchors.horizontalCenter: outer.horizontalCenter }
-            PropertyChanges { target: imageTitle; visible: true; height: skin.height }
+            PropertyChanges { target: imageTitle; visible: true }
         },
         State {
             name: "mainmenuAnimatedImage"
