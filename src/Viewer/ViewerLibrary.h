@@ -5,8 +5,9 @@ namespace Tavlo::Viewer {
 
 inline constexpr const char* SkinPrefix = "qrc:/qt/qml/Tavlo/Viewer/";
 
-// Registers the viewer's QML types, adds its skins to the skin search path and hands skins the app
-// settings as "appSettings". Call once, after the QML engine exists; calling again does nothing.
+// Registers the viewer's QML types, adds its skins to the skin search path, hands skins the app
+// settings as "appSettings" and gives the settings' cache test the platform clock. Call once, after
+// the QML engine exists; calling again only renews "appSettings".
 void InitializeViewerLibrary();
 
 } // namespace Tavlo::Viewer

@@ -25,7 +25,6 @@ using Tavlo::Util::GlobalSettings;
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
-qint64 now = 1'700'000'000'000;
 
 // Applies a settings answer; nullopt values leave the key out.
 void applySettings(const QList<std::pair<QString, QString>>& settings)
@@ -57,6 +56,7 @@ class ViewContainerTest : public QObject
 private:
     std::unique_ptr<QmlFixture> qml;
     std::unique_ptr<ViewContainer> container;
+    std::shared_ptr<Tavlo::Core::Platform::FakeClock> clock;
     QStringList traceLines;
 
     ViewContainer* makeContainer(bool complete = true)
@@ -99,12 +99,14 @@ private slots:
         qml->UseSkin(QStringLiteral("ViewContainerSkin"), "import QtQuick\nItem {\n"
                                                           "  Item { objectName: 'groupBackgroundImage' }\n"
                                                           "  Item { objectName: 'groupContainer' }\n}\n");
-        AppSettingManager::SetClock([] { return now; });
         Tavlo::Util::Trace::SetSink([this](const QString& line) { traceLines << line; });
     }
 
     void init()
     {
+        clock = std::make_shared<Tavlo::Core::Platform::FakeClock>();
+        clock->now = 1'700'000'000'000;
+        Tavlo::Core::Platform::Services::Instance().SetClock(clock);
         AppSettingManager::Reset();
         Tavlo::Viewer::InitializeViewerLibrary();
         applySettings({{"ContentCacheTime", "300"}});
@@ -141,7 +143,7 @@ private slots:
         QCOMPARE(container->CachedView(5), first); // stored whatever the cache time
         QVERIFY(traceLines.contains(QStringLiteral("caching content view: 5")));
         ContentView* second = show(Main6);
-        now += age;
+        clock->now += age;
         RecordingControl::Log.clear();
         container->ContentSelected(5, {QStringLiteral("gps")});
 
@@ -166,11 +168,11 @@ private slots:
     {
         ContentView* first = show(Main5);
         show(Main6);
-        now += 200'000;
+        clock->now += 200'000;
         container->ContentSelected(5);
         QCOMPARE(container->CurrentView(), first);
         show(Main6);
-        now += 100'000; // shown again 100 s ago, built 300 s ago
+        clock->now += 100'000; // shown again 100 s ago, built 300 s ago
         QSignalSpy selected(container.get(), &ViewContainer::contentSelected);
         container->ContentSelected(5);
         QCOMPARE(selected.count(), 1);
