@@ -9,8 +9,10 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 using namespace Tavlo::Service;
 
@@ -82,8 +84,17 @@ int Serve(QCoreApplication& app, const QStringList& args)
     TermSignal term;
     QObject::connect(&term, &TermSignal::received, &app, [&](int) {
         server.StopListening();
-        // Let the answers already written leave their sockets, then end.
-        QTimer::singleShot(200, &app, [&] { app.exit(0); });
+        // Let the answers already written leave their sockets (for at most five seconds), then end.
+        auto* drain = new QTimer(&app);
+        auto started = std::make_shared<QElapsedTimer>();
+        started->start();
+        QObject::connect(drain, &QTimer::timeout, &app, [&, drain, started] {
+            if ((started->elapsed() >= 200 && server.PendingOutput() == 0) || started->elapsed() > 5000) {
+                drain->stop();
+                app.exit(0);
+            }
+        });
+        drain->start(50);
     });
     const QString shownHost = address.protocol() == QAbstractSocket::IPv6Protocol
                                   ? u'[' + address.toString() + u']'

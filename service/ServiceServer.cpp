@@ -6,6 +6,7 @@
 #include <QHttpServerRequest>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 namespace Tavlo::Service {
 
@@ -64,6 +65,14 @@ void ServiceServer::StopListening()
 {
     for (QTcpServer* s : _Http.servers())
         s->close();
+}
+
+qint64 ServiceServer::PendingOutput() const
+{
+    qint64 bytes = 0;
+    for (const QTcpSocket* s : _Http.findChildren<QTcpSocket*>())
+        bytes += s->bytesToWrite();
+    return bytes;
 }
 
 QString ServiceServer::CheckedHost(const QByteArray& hostHeader) const

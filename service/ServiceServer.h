@@ -21,6 +21,8 @@ public:
     quint16 Listen(const QHostAddress& address, quint16 port);
     // Stops accepting connections; requests already read are answered.
     void StopListening();
+    // Bytes of answers not yet handed to the network.
+    qint64 PendingOutput() const;
 
     // The Host header when it is a plain host[:port], else the listening address.
     QString CheckedHost(const QByteArray& hostHeader) const;
