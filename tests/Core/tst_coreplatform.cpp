@@ -2,8 +2,12 @@
 #include "Core/Platform/QtSound.h"
 
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
 
 using namespace Tavlo::Core::Platform;
@@ -62,6 +66,37 @@ private slots:
             QCOMPARE(gotOffset, offset);
             QCOMPARE(size, qint64(1000));
         }
+    }
+
+    // Seconds loaded come from the bytes received and the header's byte rate, while the stream
+    // is still arriving.
+    void soundMeasuresSecondsLoaded()
+    {
+        const quint32 rate = 8000; // bytes per second
+        QByteArray wav = makeWav(rate, rate * 30, false) + QByteArray(rate * 30, '\x80');
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket* socket = server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, wav] {
+                if (!socket->readAll().contains("\r\n\r\n")) return;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: audio/wav\r\nContent-Length: " +
+                              QByteArray::number(wav.size()) + "\r\nConnection: close\r\n\r\n");
+                socket->write(wav.left(44 + 8000 * 10)); // the first 10 s, the rest a little later
+                QTimer::singleShot(300, socket, [socket, wav] {
+                    socket->write(wav.mid(44 + 8000 * 10));
+                    socket->disconnectFromHost();
+                });
+            });
+        });
+        QtSound sound(QUrl(QStringLiteral("http://127.0.0.1:%1/media?id=1").arg(server.serverPort())),
+                      nullptr);
+        QList<double> seen;
+        connect(&sound, &ISound::loadProgress, this, [&](double s) { seen << s; });
+        QTRY_COMPARE_WITH_TIMEOUT(sound.SecondsLoaded(), 30.0, 10000);
+        QVERIFY(seen.first() <= 10.0);
+        QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+        QVERIFY(!sound.IsPlaying());
     }
 
     void densityClass_data()
