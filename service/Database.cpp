@@ -31,12 +31,12 @@ Types TypesOf(Database::Dialect d)
 
 } // namespace
 
-Database::Database(const QString& spec)
+Database::Database(const QString& address)
 {
     _Name = QStringLiteral("tavlo-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
-    const bool pg = spec.startsWith(u"postgresql://") || spec.startsWith(u"postgres://");
+    const bool pg = address.startsWith(u"postgresql://") || address.startsWith(u"postgres://");
     if (pg) {
-        const QUrl url(spec);
+        const QUrl url(address);
         if (!url.isValid() || url.path().size() < 2)
             throw std::runtime_error("invalid PostgreSQL address (postgresql://user@host:port/dbname)");
         _Dialect = Dialect::Postgres;
@@ -51,7 +51,7 @@ Database::Database(const QString& spec)
                            .arg(url.port(5432))
                            .arg(url.path());
     } else {
-        const QString file = spec.isEmpty() ? DefaultFile() : spec;
+        const QString file = address.isEmpty() ? DefaultFile() : address;
         QDir().mkpath(QFileInfo(file).absolutePath());
         _Dialect = Dialect::Sqlite;
         _Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _Name);

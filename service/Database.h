@@ -11,9 +11,9 @@ class Database
 public:
     enum class Dialect { Sqlite, Postgres };
 
-    // spec: a file path or "postgresql://user[:password]@host[:port]/dbname". Empty: the default file.
+    // address: a file path or "postgresql://user[:password]@host[:port]/dbname". Empty: the default file.
     // Throws std::runtime_error with a readable message when the database cannot be opened.
-    explicit Database(const QString& spec);
+    explicit Database(const QString& address);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

@@ -201,19 +201,19 @@ QHttpServerResponse ImageService::Original(const QHttpServerRequest& request, in
     if (range.isEmpty() || !range.startsWith("bytes="))
         return finish(QHttpServerResponse(info.contentType, data));
     // One range: "a-b", "a-" or "-n".
-    const QByteArray spec = range.mid(6);
-    const qsizetype dash = spec.indexOf('-');
+    const QByteArray wanted = range.mid(6);
+    const qsizetype dash = wanted.indexOf('-');
     bool okFirst = true, okLast = true;
     qint64 first = 0, last = size - 1;
-    if (dash < 0 || spec.contains(',')) {
+    if (dash < 0 || wanted.contains(',')) {
         okFirst = false;
     } else if (dash == 0) {
-        const qint64 n = spec.mid(1).toLongLong(&okLast);
+        const qint64 n = wanted.mid(1).toLongLong(&okLast);
         first = std::max<qint64>(0, size - n);
         okFirst = okLast && n > 0;
     } else {
-        first = spec.left(dash).toLongLong(&okFirst);
-        if (dash + 1 < spec.size()) last = std::min(size - 1, spec.mid(dash + 1).toLongLong(&okLast));
+        first = wanted.left(dash).toLongLong(&okFirst);
+        if (dash + 1 < wanted.size()) last = std::min(size - 1, wanted.mid(dash + 1).toLongLong(&okLast));
     }
     if (!okFirst || !okLast || first < 0 || first >= size || last < first) {
         QHttpServerResponse r(Status::RequestRangeNotSatisfiable);
