@@ -90,6 +90,9 @@ class LifecycleTest(unittest.TestCase):
     def test_quiet_without_verbose(self):
         svc = h.Service(self.db)
         svc.batch(h.STARTUP_BATCH.format(device="quiet-1", languages="de"))
+        svc.soap(b"<not-soap")
+        svc.http("GET", "/Image.ashx?id=999")
+        svc.http("DELETE", "/Service.asmx")
         self.assertEqual(svc.stop(signal.SIGTERM), 0)
         self.assertEqual(svc.stderr(), "")
 
