@@ -37,7 +37,12 @@ std::optional<ViewerRunOptions> ViewerRunOptions::Parse(const QStringList& argum
         QStringLiteral("Writes a picture of the window once the start content is "
                        "drawn and exits (1 and the fault code on a fault)."),
         QStringLiteral("FILE"));
-    parser.addOptions({helpOption, wsdl, build, dpi, size, preview, debug, trace, screenshot});
+    const QCommandLineOption crawl(
+        QStringLiteral("crawl"),
+        QStringLiteral("Visits every screen reachable from the start content, writes DIR/NNN-<contentId>.png "
+                       "and DIR/site.json and exits (1 and the fault code on a fault)."),
+        QStringLiteral("DIR"));
+    parser.addOptions({helpOption, wsdl, build, dpi, size, preview, debug, trace, screenshot, crawl});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -81,6 +86,10 @@ std::optional<ViewerRunOptions> ViewerRunOptions::Parse(const QStringList& argum
     if (parser.isSet(screenshot)) {
         options.mode = RunMode::Screenshot;
         options.screenshotFile = parser.value(screenshot);
+    }
+    if (parser.isSet(crawl)) {
+        options.mode = RunMode::Crawl;
+        options.crawlDir = parser.value(crawl);
     }
     return options;
 }

@@ -11,6 +11,7 @@ namespace Tavlo::App {
 enum class RunMode {
     Window,     // show the app until the user closes it
     Screenshot, // write a picture once the start content is drawn, then exit
+    Crawl,      // visit every reachable screen, write a picture and a description of each, exit
 };
 
 enum class BuildKind { Android, IPhone };
@@ -26,6 +27,7 @@ struct ViewerRunOptions
     bool debug = false;
     bool trace = false;
     QString screenshotFile;
+    QString crawlDir;
 
     // Parses the arguments (argv[0] first). On failure: nullopt and the message in *error; for
     // --help: nullopt and the help text in *help.

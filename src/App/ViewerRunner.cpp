@@ -1,5 +1,6 @@
 #include "ViewerRunner.h"
 
+#include "Crawler.h"
 #include "Core/Platform/QtServices.h"
 #include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
@@ -198,6 +199,8 @@ int ViewerRunner::Run()
 
 bool ViewerRunner::eventFilter(QObject* watched, QEvent* event)
 {
+    if (_Options.mode == RunMode::Crawl)
+        (new Crawler(*this, _Options.crawlDir, this))->Start();
     if (watched == _Window.get() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_R && key->modifiers().testFlag(Qt::ControlModifier) && _Stage) {

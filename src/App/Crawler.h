@@ -1,0 +1,83 @@
+#pragma once
+// Crawler: the --crawl mode of tavlo-viewer. Starts like the app, waits for the start content,
+// then visits every screen reachable through menu buttons, text menu buttons, link buttons and
+// in-app web links (each content once, back to the parent after each), waits for each screen's
+// pictures and writes DIR/NNN-<contentId>.png and DIR/site.json: every screen with its ids, title,
+// title bar state, controls (class, state, visible texts, pictures asked for and their sizes) and
+// path from the start, plus every batch the viewer sent and the faults met. Exit code 0 when every
+// screen was drawn; on a fault the code goes to stderr, what was written stays, and the code is 1.
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <functional>
+
+class QQuickItem;
+
+namespace Tavlo::Viewer {
+class ContentView;
+}
+
+namespace Tavlo::App {
+
+class ViewerRunner;
+
+class Crawler : public QObject
+{
+    Q_OBJECT
+
+public:
+    Crawler(ViewerRunner& runner, const QString& dir, QObject* parent = nullptr);
+    ~Crawler() override;
+
+    // Call before the event loop runs; the crawl ends the loop with its exit code.
+    void Start();
+
+    // What a screen shows, in the form site.json holds (without "file" and "path").
+    static QJsonObject DescribeScreen(Viewer::ContentView* view);
+
+private:
+    struct Target
+    {
+        enum Kind { Content, SubContent } kind = Content;
+        int controlIndex = -1; // in the screen's controls
+        int linkIndex = -1;    // for web links: which one inside that control
+        double contentId = 0;  // for Content
+        QString key;
+    };
+    struct Frame
+    {
+        double contentId = 0;
+        QList<double> path;
+        QList<Target> targets;
+        int next = 0;
+    };
+
+    void OnStartup();
+    void Visit(const QList<double>& path);
+    void Next();
+    void Click(const Frame& frame, const Target& target);
+    void GoBackTo(const Frame& frame);
+    // Waits until a screen other than `previous` is shown (or `done(false)` after the limit).
+    void WaitForScreen(Viewer::ContentView* previous, int limitMs, std::function<void(bool)> done);
+    QList<Target> TargetsOf(Viewer::ContentView* view, const QString& screenKey) const;
+    void WriteSite();
+    void Fail(const QString& code);
+    void Finish(int code);
+
+    ViewerRunner& _Runner;
+    QDir _Dir;
+    QList<Frame> _Stack;
+    QSet<QString> _Visited;
+    QJsonArray _Screens;
+    QStringList _Batches;
+    QStringList _Faults;
+    int _Index = 0;
+    bool _Finished = false;
+};
+
+} // namespace Tavlo::App
