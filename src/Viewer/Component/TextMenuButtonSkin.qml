@@ -79,8 +79,10 @@ Item {
             text: hostComponent.text
             color: skin.textColor
             font.family: skin.family
-            font.pixelSize: 19
+            font.pixelSize: 17
             font.bold: true
+            maximumLineCount: 2
+            wrapMode: Text.Wrap
             elide: Text.ElideRight
             textFormat: Text.PlainText
             style: Text.Raised
@@ -112,7 +114,7 @@ Item {
         color: skin.textColor
         opacity: 0.85
         font.family: skin.family
-        font.pixelSize: 14
+        font.pixelSize: 13
         elide: Text.ElideRight
         textFormat: Text.PlainText
     }
