@@ -80,7 +80,8 @@ double Parse(QStringView text)
     if (i != t.size())
         return nan;
     bool ok = false;
-    double v = QLocale::c().toDouble(t, &ok);
+    static const QLocale c = QLocale::c();
+    double v = c.toDouble(t, &ok);
     return ok ? v : nan;
 }
 

@@ -5,14 +5,18 @@ namespace Tavlo::ServiceAccess {
 const Util::StringObject& StringTableResponse::Strings() const
 {
     if (!_Strings) {
+        // The table refers to the answer's text; the document stays alive with it.
         Util::StringObject strings;
+        strings.KeepAlive(_XML.Document());
+        qsizetype count = 0;
+        for (pugi::xml_node n = _XML.Node().first_child(); n; n = n.next_sibling())
+            count += n.type() == pugi::node_element;
+        strings.Reserve(count);
         for (pugi::xml_node n = _XML.Node().first_child(); n; n = n.next_sibling()) {
-            if (n.type() != pugi::node_element) continue;
-            const QString key = QString::fromUtf8(n.attribute("key").value());
-            if (pugi::xml_attribute v = n.attribute("value"))
-                strings.Set(key, QString::fromUtf8(v.value()));
-            else
-                strings.Set(key, std::nullopt);
+            if (n.type() != pugi::node_element)
+                continue;
+            pugi::xml_attribute v = n.attribute("value");
+            strings.SetRaw(n.attribute("key").value(), v ? v.value() : nullptr);
         }
         _Strings = std::move(strings);
     }
