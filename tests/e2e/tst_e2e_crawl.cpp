@@ -1,0 +1,157 @@
+// The crawl of the demo client against the real service: every menu entry of the demo is visited
+// without a fault, every screen's picture is written, and every picture is asked for (and
+// delivered) at the pixel size of its control; at the phone's and at the iPhone build's scale.
+#include "Util/Xml.h"
+
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+using Tavlo::Util::XmlElement;
+
+namespace {
+const QString DemoDir = QStringLiteral(TAVLO_DEMO_DIR);
+
+// Content ids the demo's menus lead to from its start content: what the crawl must reach.
+QSet<double> MenuTargets()
+{
+    QFile clientFile(DemoDir + QStringLiteral("/client.json"));
+    clientFile.open(QIODevice::ReadOnly);
+    const QJsonObject client = QJsonDocument::fromJson(clientFile.readAll()).object();
+    const QString language = client.value(QStringLiteral("defaultLanguage")).toString();
+    QSet<double> seen{client.value(QStringLiteral("startContentId")).toDouble()};
+    QList<double> queue(seen.begin(), seen.end());
+    while (!queue.isEmpty()) {
+        const double id = queue.takeFirst();
+        QFile file(QStringLiteral("%1/contents/%2/%3.xml").arg(DemoDir, language).arg(id));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const XmlElement content = XmlElement::Parse(file.readAll());
+        for (const XmlElement& child : content.Children()) {
+            const QString name = child.Name();
+            if ((name != u"MenuButton" && name != u"TextMenuButton") ||
+                child.Attribute("active") == u"false" || child.Attribute("nonav").toLower() == u"true")
+                continue;
+            const double target = child.Attribute("contentId").toDouble();
+            if (!seen.contains(target)) {
+                seen.insert(target);
+                queue.append(target);
+            }
+        }
+    }
+    return seen;
+}
+} // namespace
+
+class TestE2ECrawl : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir _Dir;
+    QProcess _Service;
+    QString _Wsdl;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_Dir.isValid());
+        const QString db = _Dir.filePath(QStringLiteral("demo.db"));
+        QCOMPARE(QProcess::execute(QStringLiteral(TAVLO_SERVICE_BIN),
+                                   {QStringLiteral("import"), DemoDir, QStringLiteral("--db"), db}),
+                 0);
+        _Service.start(QStringLiteral(TAVLO_SERVICE_BIN),
+                       {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                        QStringLiteral("--db"), db});
+        QVERIFY(_Service.waitForStarted(10000));
+        static const QRegularExpression line(QStringLiteral("listening on (http://\\S+)"));
+        QString out;
+        for (int i = 0; i < 100 && !line.match(out).hasMatch(); ++i) {
+            _Service.waitForReadyRead(100);
+            out += QString::fromUtf8(_Service.readAllStandardOutput());
+        }
+        const auto m = line.match(out);
+        QVERIFY2(m.hasMatch(), qPrintable(out));
+        _Wsdl = m.captured(1) + QStringLiteral("/Service.asmx?WSDL");
+    }
+    void cleanupTestCase()
+    {
+        _Service.terminate();
+        if (!_Service.waitForFinished(5000)) _Service.kill();
+    }
+
+    void crawl_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("phone at 1.2") << QStringList{};
+        QTest::newRow("iPhone build at 1.5")
+            << QStringList{QStringLiteral("--build"), QStringLiteral("iphone")};
+    }
+    void crawl()
+    {
+        QFETCH(QStringList, options);
+        const QString out = _Dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        QProcess viewer;
+        viewer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        viewer.start(QStringLiteral(TAVLO_VIEWER_BIN),
+                     QStringList{QStringLiteral("--wsdl"), _Wsdl, QStringLiteral("--crawl"), out} + options);
+        QVERIFY(viewer.waitForFinished(240000));
+        QCOMPARE(viewer.exitCode(), 0);
+
+        QFile siteFile(QDir(out).filePath(QStringLiteral("site.json")));
+        QVERIFY(siteFile.open(QIODevice::ReadOnly));
+        const QJsonObject site = QJsonDocument::fromJson(siteFile.readAll()).object();
+        QCOMPARE(site.value(QStringLiteral("faults")).toArray(), QJsonArray());
+        const QJsonArray batches = site.value(QStringLiteral("batches")).toArray();
+        QVERIFY(!batches.isEmpty());
+        for (const QJsonValue& batch : batches)
+            QVERIFY(batch.toString().startsWith(u"<Data"));
+
+        QSet<double> visited;
+        const QJsonArray screens = site.value(QStringLiteral("screens")).toArray();
+        for (const QJsonValue& value : screens) {
+            const QJsonObject screen = value.toObject();
+            const QString file = screen.value(QStringLiteral("file")).toString();
+            visited.insert(screen.value(QStringLiteral("contentId")).toDouble());
+            const QImage picture(QDir(out).filePath(file));
+            QVERIFY2(!picture.isNull(), qPrintable(file));
+            QCOMPARE(picture.size(), QSize(480, 800));
+            QCOMPARE(screen.value(QStringLiteral("path")).toArray().last().toDouble(),
+                     screen.value(QStringLiteral("contentId")).toDouble());
+
+            QJsonArray images = screen.value(QStringLiteral("titleBarImages")).toArray();
+            for (const QJsonValue& control : screen.value(QStringLiteral("controls")).toArray())
+                for (const QJsonValue& image : control.toObject().value(QStringLiteral("images")).toArray())
+                    images.append(image);
+            for (const QJsonValue& imageValue : images) {
+                const QJsonObject image = imageValue.toObject();
+                const QString what = file + u' ' + image.value(QStringLiteral("url")).toString();
+                QVERIFY2(image.value(QStringLiteral("loaded")).toBool(), qPrintable(what));
+                if (!image.value(QStringLiteral("sized")).toBool()) continue;
+                const double scale = image.value(QStringLiteral("scale")).toDouble();
+                const int width = image.value(QStringLiteral("width")).toInt();
+                const int height = image.value(QStringLiteral("height")).toInt();
+                // Asked for at the control's size in pixels, and delivered at it.
+                QCOMPARE(width,
+                         int(std::floor(image.value(QStringLiteral("controlWidth")).toDouble() * scale)));
+                if (width > 0) QCOMPARE(image.value(QStringLiteral("loadedWidth")).toInt(), width);
+                if (height > 0) {
+                    QCOMPARE(height, int(std::floor(image.value(QStringLiteral("controlHeight")).toDouble() *
+                                                    scale)));
+                    QCOMPARE(image.value(QStringLiteral("loadedHeight")).toInt(), height);
+                }
+            }
+        }
+        const QSet<double> expected = MenuTargets();
+        for (double id : expected)
+            QVERIFY2(visited.contains(id), qPrintable(QStringLiteral("content %1 not visited").arg(id)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestE2ECrawl)
+#include "tst_e2e_crawl.moc"
