@@ -37,7 +37,10 @@ int StartupTimeoutMs()
 }
 } // namespace
 
-ViewerAppBase* ViewerRunner::App() const { return _App; }
+ViewerAppBase* ViewerRunner::App() const
+{
+    return _App;
+}
 
 void ViewerRunner::PrepareEnvironment()
 {
@@ -163,7 +166,9 @@ void ViewerRunner::WhenSettled(int timeoutMs, std::function<void()> done)
     timer->setInterval(100);
     connect(timer, &QTimer::timeout, this, [this, timer, quiet, waited, timeoutMs, done] {
         *waited += timer->interval();
-        const bool busy = LoadingImageCount() > 0 || (_App && _App->CurrentLoadingBox());
+        const bool busy = LoadingImageCount() > 0 ||
+                          Core::Platform::Services::Instance().BitmapLoader().PendingCount() > 0 ||
+                          (_App && _App->CurrentLoadingBox());
         *quiet = busy ? 0 : *quiet + 1;
         if (*quiet >= kSettleQuietPolls || *waited >= timeoutMs) {
             timer->stop();
@@ -194,13 +199,13 @@ int ViewerRunner::Run()
         });
         QTimer::singleShot(StartupTimeoutMs(), this, [finish] { finish(1, QStringLiteral("Timeout")); });
     }
+    if (_Options.mode == RunMode::Crawl)
+        (new Crawler(*this, _Options.crawlDir, this))->Start();
     return QGuiApplication::exec();
 }
 
 bool ViewerRunner::eventFilter(QObject* watched, QEvent* event)
 {
-    if (_Options.mode == RunMode::Crawl)
-        (new Crawler(*this, _Options.crawlDir, this))->Start();
     if (watched == _Window.get() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_R && key->modifiers().testFlag(Qt::ControlModifier) && _Stage) {

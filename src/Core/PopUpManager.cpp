@@ -63,6 +63,13 @@ void PopUpManager::SetRoot(QQuickItem* applicationItem)
     _Layer = nullptr;
     _Root = applicationItem;
     ensureLayer();
+    if (!_Layer) return;
+    const QList<Waiting> waiting = std::exchange(_Waiting, {});
+    for (const Waiting& w : waiting) {
+        if (!w.popUp) continue;
+        AddPopUp(w.popUp, w.modal, w.ownership);
+        if (w.centered) CenterPopUp(w.popUp);
+    }
 }
 
 void PopUpManager::ensureLayer()
@@ -95,7 +102,9 @@ void PopUpManager::AddPopUp(QQuickItem* popUp, bool modal, Ownership ownership)
     if (!popUp || indexOf(popUp) >= 0) return;
     ensureLayer();
     if (!_Layer) {
-        qWarning("PopUpManager: no application item set; pop-up not shown");
+        for (const Waiting& w : std::as_const(_Waiting))
+            if (w.popUp == popUp) return;
+        _Waiting.append({popUp, modal, ownership, false});
         return;
     }
     Entry entry;
@@ -140,6 +149,8 @@ void PopUpManager::recenterAll()
 
 void PopUpManager::CenterPopUp(QQuickItem* popUp)
 {
+    for (Waiting& w : _Waiting)
+        if (w.popUp == popUp) w.centered = true;
     const qsizetype i = indexOf(popUp);
     if (i < 0) return;
     Entry& entry = _Entries[i];
@@ -157,6 +168,8 @@ void PopUpManager::CenterPopUp(QQuickItem* popUp)
 
 void PopUpManager::RemovePopUp(QQuickItem* popUp)
 {
+    for (qsizetype w = _Waiting.size() - 1; w >= 0; --w)
+        if (_Waiting[w].popUp == popUp || !_Waiting[w].popUp) _Waiting.removeAt(w);
     const qsizetype i = indexOf(popUp);
     if (i < 0) return;
     Entry entry = _Entries.takeAt(i);
@@ -182,7 +195,10 @@ void PopUpManager::forget(QQuickItem* popUp)
 
 bool PopUpManager::IsOpen(QQuickItem* popUp) const
 {
-    return popUp && indexOf(popUp) >= 0;
+    if (!popUp) return false;
+    for (const Waiting& w : _Waiting)
+        if (w.popUp == popUp) return true;
+    return indexOf(popUp) >= 0;
 }
 
 int PopUpManager::Count() const

@@ -23,6 +23,7 @@ public:
     QQuickItem* Root() const { return _Root; }
     QQuickItem* Layer() const { return _Layer; }
 
+    // Without an application item yet, the pop-up waits and opens when SetRoot is called.
     void AddPopUp(QQuickItem* popUp, bool modal, Ownership ownership = Ownership::Layer);
     // Centres the pop-up over the application item now and whenever either of them changes size.
     void CenterPopUp(QQuickItem* popUp);
@@ -58,6 +59,14 @@ private:
     QPointer<QQuickItem> _Root;
     QPointer<QQuickItem> _Layer;
     QList<Entry> _Entries;
+    struct Waiting
+    {
+        QPointer<QQuickItem> popUp;
+        bool modal = false;
+        Ownership ownership = Ownership::Layer;
+        bool centered = false;
+    };
+    QList<Waiting> _Waiting;
 };
 
 } // namespace Tavlo::Core

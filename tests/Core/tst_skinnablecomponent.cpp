@@ -137,6 +137,27 @@ private slots:
         pm.SetRoot(nullptr);
     }
 
+    // A pop-up raised before the application item exists opens once it is set.
+    void popUpWaitsForTheRoot()
+    {
+        auto& pm = PopUpManager::Instance();
+        pm.SetRoot(nullptr);
+        auto* early = new QQuickItem;
+        early->setSize({100, 50});
+        pm.AddPopUp(early, true);
+        pm.CenterPopUp(early);
+        QVERIFY(pm.IsOpen(early));
+        QCOMPARE(pm.Count(), 0);
+        QQuickItem root(_Window->contentItem());
+        root.setSize({300, 200});
+        pm.SetRoot(&root);
+        QCOMPARE(pm.Count(), 1);
+        QCOMPARE(early->parentItem(), pm.Layer());
+        QCOMPARE(early->position(), QPointF(100, 75));
+        pm.RemovePopUp(early);
+        pm.SetRoot(nullptr);
+    }
+
     void applicationInstance()
     {
         QVERIFY(!SorviApplication::HasInstance());

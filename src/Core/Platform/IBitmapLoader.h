@@ -25,6 +25,8 @@ public:
     virtual ~IBitmapLoader() = default;
     // The caller owns the request (parent it or delete it after a notice).
     virtual BitmapRequest* Load(const QUrl& url, QObject* parent) = 0;
+    // Loads started and not yet answered (a screenshot waits for them).
+    virtual int PendingCount() const { return 0; }
 };
 
 } // namespace Tavlo::Core::Platform

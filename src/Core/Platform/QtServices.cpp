@@ -123,12 +123,18 @@ qint64 QtClock::NowMs() const
 }
 
 namespace {
+int pendingBitmaps = 0;
+
 class QtBitmapRequest : public BitmapRequest
 {
 public:
     QtBitmapRequest(const QUrl& u, QObject* parent) : BitmapRequest(parent)
     {
         url = u;
+        ++pendingBitmaps;
+        _Pending = true;
+        connect(this, &BitmapRequest::completed, this, &QtBitmapRequest::Answered);
+        connect(this, &BitmapRequest::failed, this, &QtBitmapRequest::Answered);
         if (u.isLocalFile() || u.scheme() == u"qrc") {
             const QString path = u.isLocalFile() ? u.toLocalFile() : u':' + u.path();
             QTimer::singleShot(0, this, [this, path] {
@@ -158,9 +164,19 @@ public:
                 emit completed(image);
         });
     }
-    ~QtBitmapRequest() override { Abort(); }
+    ~QtBitmapRequest() override
+    {
+        Abort();
+        Answered();
+    }
+    void Answered()
+    {
+        if (_Pending) --pendingBitmaps;
+        _Pending = false;
+    }
     void Abort() override
     {
+        Answered();
         if (QNetworkReply* reply = _Reply) {
             _Reply = nullptr;
             reply->disconnect(this);
@@ -171,8 +187,14 @@ public:
 
 private:
     QPointer<QNetworkReply> _Reply;
+    bool _Pending = false;
 };
 } // namespace
+
+int QtBitmapLoader::PendingCount() const
+{
+    return pendingBitmaps;
+}
 
 BitmapRequest* QtBitmapLoader::Load(const QUrl& url, QObject* parent)
 {
