@@ -413,7 +413,12 @@ void ViewerAppBase::SetStage(Stage* stage)
 {
     if (_Stage) _Stage->disconnect(this);
     _Stage = stage;
-    if (stage) connect(stage, &Stage::resized, this, &ViewerAppBase::OrientationChange);
+    if (!stage) return;
+    connect(stage, &Stage::resized, this, &ViewerAppBase::OrientationChange);
+    // The policy runs per frame; a turned device must bring a frame even when nothing else moves.
+    connect(stage, &Stage::deviceOrientationChanged, this, [this] {
+        if (window()) window()->update();
+    });
 }
 
 ScreenOrientation ViewerAppBase::portraitOrientation()
