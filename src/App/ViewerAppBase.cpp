@@ -80,6 +80,7 @@ void ViewerAppBase::Construct()
     Util::GlobalSettings::SetDeviceOS(services.DeviceInfo().OSText());
 
     InitializeAppParameters();
+    updateStyleDefinition(QStringLiteral("global"), QStringLiteral("backgroundColor"), _ApplicationBackgroundColor);
 
     // The device identifier: made once on the first start, written to the device at once.
     _Cookie = services.LocalStore().Open(STORE_NAME);
