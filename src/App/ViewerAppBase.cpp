@@ -48,6 +48,8 @@ constexpr int kSoundLoops = INT_MAX; // 2^31 - 1 repetitions: for the rest of th
 ViewerAppBase::ViewerAppBase(QQuickItem* parent) : Core::SorviApplication(parent)
 {
     setObjectName(QStringLiteral("application"));
+    // The application starts at the screen's size; the stage lays it out again once it is placed.
+    setSize(Core::Platform::Services::Instance().DeviceInfo().Resolution());
 }
 
 Stage* ViewerAppBase::GetStage() const
@@ -80,7 +82,9 @@ void ViewerAppBase::Construct()
     Util::GlobalSettings::SetDeviceOS(services.DeviceInfo().OSText());
 
     InitializeAppParameters();
-    updateStyleDefinition(QStringLiteral("global"), QStringLiteral("backgroundColor"), _ApplicationBackgroundColor);
+    Util::GlobalSettings::SetApplication(this); // message boxes from here on measure against it
+    updateStyleDefinition(QStringLiteral("global"), QStringLiteral("backgroundColor"),
+                          _ApplicationBackgroundColor);
 
     // The device identifier: made once on the first start, written to the device at once.
     _Cookie = services.LocalStore().Open(STORE_NAME);
@@ -93,9 +97,10 @@ void ViewerAppBase::Construct()
     if (Util::GlobalSettings::DebugEnabled)
         Util::Debug::SetDebugHandler([](const QString& text) { Viewer::Debug::ShowDebugMessageBox(text); });
 
-    if (_AppId == 0) throw std::runtime_error(kNoAppId);
-
-    Util::GlobalSettings::SetApplication(this);
+    if (_AppId == 0) {
+        Util::GlobalSettings::SetApplication(nullptr);
+        throw std::runtime_error(kNoAppId);
+    }
     _Constructed = true;
     Initialize();
 }

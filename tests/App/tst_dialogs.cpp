@@ -194,6 +194,7 @@ private slots:
             auto* top = qobject_cast<MessageBox*>(Core::PopUpManager::Instance().Top());
             QVERIFY(top);
             QCOMPARE(top->message(), QStringLiteral("one\ntwo"));
+            QCOMPARE(top->width(), 480 * 0.8); // 80 % of the screen the app starts on
             QCOMPARE(Core::PopUpManager::Instance().Count(), 1);
             Util::Debug::DebugMessage(QStringLiteral("three"));
             QCOMPARE(Core::PopUpManager::Instance().Count(), 2);
