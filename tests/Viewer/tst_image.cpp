@@ -166,6 +166,7 @@ private slots:
         QFETCH(QString, expected);
         QFETCH(double, drawScale);
         app.scale = scale;
+        loader->answerAutomatically = false;
         auto* image = new ImageControl;
         image->InitializeContentControl(XmlElement::Parse(element), nullptr);
         QSignalSpy start(image, &ImageControl::loadImageStart);
@@ -205,6 +206,7 @@ private slots:
         // Created before the layout gives it a width: the request waits for the first size
         // instead of fetching the picture at full size, and a later resize changes nothing.
         app.scale = 2;
+        loader->answerAutomatically = false;
         auto* image = new ImageControl;
         image->SetImageData(ServiceImageData(3));
         Place(image, 0, 0);
@@ -215,7 +217,7 @@ private slots:
         QCOMPARE(loader->requested.first().toString(), Base + "?id=3&height=0&width=480");
         image->setWidth(100);
         image->ReloadImage();
-        QTRY_COMPARE(loader->requested.size(), 3); // cleared and set again
+        QTRY_COMPARE(loader->requested.size(), 2);
         QCOMPARE(loader->requested.last().toString(), Base + "?id=3&height=0&width=480");
     }
 

@@ -3,6 +3,7 @@
 #include "Core/Platform/Services.h"
 
 #include <QPainter>
+#include <QTimer>
 
 namespace Tavlo::Viewer {
 
@@ -18,6 +19,7 @@ void ImageControlBitmap::setSource(const QUrl& source)
         _Request->deleteLater();
         _Request = nullptr;
     }
+    ++_Generation;
     const bool changed = _Source != source;
     _Source = source;
     if (changed) emit sourceChanged();
@@ -26,7 +28,17 @@ void ImageControlBitmap::setSource(const QUrl& source)
         return;
     }
     SetStatus(Loading);
-    auto* request = Core::Platform::Services::Instance().BitmapLoader().Load(source, this);
+    // The download starts on the next turn of the event loop, so that building a screen full of
+    // pictures is not held up by cache lookups and its first frame comes sooner.
+    const int generation = ++_Generation;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation == _Generation && _Status == Loading) StartLoad();
+    });
+}
+
+void ImageControlBitmap::StartLoad()
+{
+    auto* request = Core::Platform::Services::Instance().BitmapLoader().Load(_Source, this);
     _Request = request;
     connect(request, &Core::Platform::BitmapRequest::completed, this, [this, request](const QImage& image) {
         if (_Request != request) return;

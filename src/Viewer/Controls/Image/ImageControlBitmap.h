@@ -53,6 +53,7 @@ protected:
 
 private:
     void SetStatus(Status status);
+    void StartLoad();
     void UpdateImplicitSize();
 
     QUrl _Source;
@@ -60,6 +61,7 @@ private:
     Status _Status = Null;
     QImage _Image;
     QPointer<Core::Platform::BitmapRequest> _Request;
+    int _Generation = 0;
 };
 
 } // namespace Tavlo::Viewer

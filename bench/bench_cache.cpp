@@ -1,0 +1,106 @@
+// bench-libs: TavloApp
+// The view cache: a cached screen shown again, against the same screen requested from the local
+// service and built anew, each from the selection to its first frame, in the real app offscreen
+// against the demo client. Medians of alternating runs. Prints one ratio line.
+#include "bench_viewer_support.h"
+
+#include "App/ViewerAppBase.h"
+#include "App/ViewerRunOptions.h"
+#include "App/ViewerRunner.h"
+#include "Viewer/Component/ContentView.h"
+#include "Viewer/ViewContainer.h"
+
+#include <QGuiApplication>
+
+namespace {
+constexpr int kRuns = 9;
+constexpr double kMenu = 1;
+constexpr double kScreen = 20; // a menu of text menu buttons with icons
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace Tavlo::App;
+    ViewerRunner::PrepareEnvironment();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Frames as soon as asked: the platform's idle wait before a frame (5 ms) would otherwise be
+    // most of a cache hit, on both sides alike.
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    QGuiApplication app(argc, argv);
+    QTemporaryDir dir;
+    QProcess service;
+    const QString wsdl = Bench::StartDemoService(service, dir);
+    if (wsdl.isEmpty()) {
+        std::fprintf(stderr, "bench_cache: cannot start tavlo-service with the demo\n");
+        return 1;
+    }
+    QString error, help;
+    auto options = ViewerRunOptions::Parse({QStringLiteral("tavlo-viewer"), QStringLiteral("--wsdl"), wsdl},
+                                           &error, &help);
+    ViewerRunner runner(*options);
+    if (!runner.Start(&error)) {
+        std::fprintf(stderr, "bench_cache: %s\n", qPrintable(error));
+        return 1;
+    }
+    bool started = false;
+    QObject::connect(runner.App(), &ViewerAppBase::startupCompleted, [&] { started = true; });
+    if (!Bench::WaitUntil([&] { return started; })) {
+        std::fprintf(stderr, "bench_cache: the app did not start\n");
+        return 1;
+    }
+    Tavlo::Viewer::ViewContainer* viewer = runner.App()->Viewer();
+    QQuickWindow* window = runner.Window();
+    auto shows = [&](double id) {
+        return [viewer, id] { return viewer->CurrentView() && viewer->CurrentView()->ContentId() == id; };
+    };
+    // Selection to first frame of the screen with that id; negative when it did not come.
+    auto select = [&](double id) {
+        QElapsedTimer timer;
+        timer.start();
+        viewer->ContentSelected(id);
+        if (!Bench::WaitUntil(shows(id)) ||
+            !Bench::WaitUntil([&] { return !runner.App()->CurrentLoadingBox(); }))
+            return -1.0;
+        Bench::WaitForFrame(window);
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    auto settle = [&] {
+        bool done = false;
+        runner.WhenSettled(5000, [&] { done = true; });
+        Bench::WaitUntil([&] { return done; });
+    };
+
+    // Both screens seen once, so the cache holds them and pictures are in the disk cache.
+    select(kScreen);
+    settle();
+    select(kMenu);
+    settle();
+    QList<double> hits, misses, frames;
+    for (int i = 0; i < kRuns; ++i) {
+        hits << select(kScreen); // from the cache
+        settle();
+        select(kMenu);
+        viewer->ClearViewStack();
+        misses << select(kScreen); // requested and built again; cached again on the way
+        settle();
+        select(kMenu);
+        settle();
+        QElapsedTimer frame; // a frame of the menu with nothing changed: the floor of both
+        frame.start();
+        Bench::WaitForFrame(window);
+        frames << double(frame.nsecsElapsed()) / 1e6;
+    }
+    Bench::StopService(service);
+    if (std::any_of(hits.begin(), hits.end(), [](double v) { return v < 0; }) ||
+        std::any_of(misses.begin(), misses.end(), [](double v) { return v < 0; })) {
+        std::fprintf(stderr, "bench_cache: a screen did not come\n");
+        return 1;
+    }
+    const double h = Bench::Median(hits), m = Bench::Median(misses);
+    std::fprintf(stderr,
+                 "cache-hit-vs-miss: cached %.1f ms, requested and built %.1f ms, an unchanged frame %.1f ms "
+                 "(medians of %d)\n",
+                 h, m, Bench::Median(frames), kRuns);
+    Bench::PrintRatio("cache-hit-vs-miss", h / m, "<=", 0.25);
+    return 0;
+}

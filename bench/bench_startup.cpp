@@ -1,0 +1,118 @@
+// bench-libs: TavloApp
+// Start-up: from process start to the first frame that shows the start content, the viewer
+// against the local service offscreen, against a minimal Qt Quick program that shows one Text.
+// Both are child processes timed the same way: from the spawn to the line they print at their
+// first such frame. Medians of alternating runs. Prints one ratio line.
+#include "bench_viewer_support.h"
+
+#include "App/ViewerAppBase.h"
+#include "App/ViewerRunOptions.h"
+#include "App/ViewerRunner.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+namespace {
+constexpr int kRuns = 7;
+const char* const FrameLine = "frame";
+
+void ReportFrameAndExit()
+{
+    std::printf("%s\n", FrameLine);
+    std::fflush(stdout);
+    QCoreApplication::exit(0);
+}
+
+// The floor of this stack: a window with one Text.
+int RunBaseline(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(480, 800);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nText { text: \"Hotel Glimmerhorn\"; font.pixelSize: 30 }", QUrl());
+    auto* text = qobject_cast<QQuickItem*>(component.create());
+    if (!text) return 1;
+    text->setParentItem(window.contentItem());
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &app, ReportFrameAndExit,
+                     Qt::SingleShotConnection);
+    window.show();
+    return app.exec();
+}
+
+int RunViewer(int argc, char** argv, const QString& wsdl)
+{
+    using namespace Tavlo::App;
+    ViewerRunner::PrepareEnvironment();
+    QGuiApplication app(argc, argv);
+    QString error, help;
+    auto options = ViewerRunOptions::Parse({QStringLiteral("tavlo-viewer"), QStringLiteral("--wsdl"), wsdl},
+                                           &error, &help);
+    if (!options) return 2;
+    ViewerRunner runner(*options);
+    if (!runner.Start(&error)) return 1;
+    QObject::connect(runner.App(), &ViewerAppBase::startupCompleted, &app, [&runner] {
+        // The start content is in the container now; its first frame is the next one.
+        QObject::connect(runner.Window(), &QQuickWindow::frameSwapped, qApp, ReportFrameAndExit,
+                         Qt::SingleShotConnection);
+        runner.Window()->update();
+    });
+    QObject::connect(runner.App(), &ViewerAppBase::faultShown, &app, [] { QCoreApplication::exit(1); });
+    return runner.Run();
+}
+
+// Milliseconds from the spawn to the child's frame line; negative on failure.
+double TimeChild(const QStringList& arguments)
+{
+    QProcess child;
+    QElapsedTimer timer;
+    timer.start();
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    QByteArray out;
+    while (!out.contains(FrameLine)) {
+        if (!child.waitForReadyRead(30000)) break;
+        out += child.readAllStandardOutput();
+    }
+    const double ms = out.contains(FrameLine) ? double(timer.nsecsElapsed()) / 1e6 : -1;
+    if (!child.waitForFinished(10000)) child.kill();
+    return ms;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && qstrcmp(argv[1], "--child-baseline") == 0) return RunBaseline(argc, argv);
+    if (argc >= 3 && qstrcmp(argv[1], "--child-viewer") == 0)
+        return RunViewer(argc, argv, QString::fromLocal8Bit(argv[2]));
+
+    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir dir;
+    QProcess service;
+    const QString wsdl = Bench::StartDemoService(service, dir);
+    if (wsdl.isEmpty()) {
+        std::fprintf(stderr, "bench_startup: cannot start tavlo-service with the demo\n");
+        return 1;
+    }
+    // One of each first, so both find the disk caches and the system's files warm.
+    TimeChild({QStringLiteral("--child-baseline")});
+    TimeChild({QStringLiteral("--child-viewer"), wsdl});
+    QList<double> viewer, baseline;
+    for (int i = 0; i < kRuns; ++i) {
+        baseline << TimeChild({QStringLiteral("--child-baseline")});
+        viewer << TimeChild({QStringLiteral("--child-viewer"), wsdl});
+    }
+    Bench::StopService(service);
+    if (std::any_of(viewer.begin(), viewer.end(), [](double v) { return v < 0; }) ||
+        std::any_of(baseline.begin(), baseline.end(), [](double v) { return v < 0; })) {
+        std::fprintf(stderr, "bench_startup: a run did not reach its first frame\n");
+        return 1;
+    }
+    const double v = Bench::Median(viewer), b = Bench::Median(baseline);
+    std::fprintf(stderr, "startup: viewer %.1f ms, one Text %.1f ms (medians of %d)\n", v, b, kRuns);
+    Bench::PrintRatio("startup", v / b, "<=", 1.5);
+    return 0;
+}
