@@ -81,6 +81,8 @@ Item {
             font.family: skin.family
             font.pixelSize: 19
             font.bold: true
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 15
             elide: Text.ElideRight
             textFormat: Text.PlainText
             style: Text.Raised

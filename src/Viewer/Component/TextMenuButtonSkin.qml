@@ -4,7 +4,7 @@ import Tavlo.Viewer
 // A menu entry with a second line, as a rounded card in the client's button colour: icon, label, info, next-arrow.
 Item {
     id: skin
-    implicitHeight: 82
+    implicitHeight: Math.max(82, labels.implicitHeight + 30)
     state: hostComponent.skinState
 
     readonly property color baseColor: appSettings ? appSettings.titleButtonBGQColor : "#3863e6"
@@ -67,15 +67,16 @@ Item {
         anchors {
             left: hostComponent.hasIcon ? iconMask.right : face.left
             leftMargin: hostComponent.hasIcon ? 12 : 16
-            right: labelInfo.visible ? labelInfo.left : arrowNext.left
+            right: arrowNext.left
             rightMargin: 10
             verticalCenter: face.verticalCenter
         }
         spacing: 2
+        // The info sits at the end of the label's line; the second line runs below both.
         Text {
             id: labelText
             objectName: "labelText"
-            width: parent.width
+            width: parent.width - (labelInfo.visible ? labelInfo.width + 10 : 0)
             text: hostComponent.text
             color: skin.textColor
             font.family: skin.family
@@ -108,7 +109,8 @@ Item {
         id: labelInfo
         objectName: "labelInfo"
         visible: text !== ""
-        anchors { right: arrowNext.left; rightMargin: 10; verticalCenter: face.verticalCenter }
+        anchors { right: arrowNext.left; rightMargin: 10 }
+        y: labels.y + labelText.y + (labelText.height - height) / 2
         width: Math.min(implicitWidth, face.width * 0.3)
         text: hostComponent.info
         color: skin.textColor

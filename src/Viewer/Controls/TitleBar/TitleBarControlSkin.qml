@@ -92,8 +92,11 @@ Item {
                     id: labelTitle
                     objectName: "labelTitle"
                     anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, skin.width - 2 * (buttonBack.width + 18)
+                    // Long titles shrink a little before they are cut.
+                    width: Math.min(implicitWidth, skin.width - 2 * (buttonBack.visible ? buttonBack.width + 18 : 12)
                                     - (imageIcon.visible ? imageIcon.width + row.spacing : 0))
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 16
                     text: hostComponent.title
                     color: skin.titleColor
                     font.family: appSettings ? appSettings.fontFamily : "Arial"
