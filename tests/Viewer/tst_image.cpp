@@ -201,6 +201,27 @@ private slots:
         QCOMPARE(loader->requested.size(), 1);
     }
 
+    void onlyWebAddresses_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("local file") << "file:///etc/passwd";
+        QTest::newRow("relative path") << "../secret.png";
+        QTest::newRow("resource") << "qrc:/qt/qml/Tavlo/Viewer/ImageControlSkin.qml";
+    }
+    void onlyWebAddresses()
+    {
+        // Content may name any address; nothing but the web is fetched.
+        QFETCH(QString, url);
+        auto* image = new ImageControl;
+        image->InitializeContentControl(XmlElement::Parse(QStringLiteral("<Image>%1</Image>").arg(url)),
+                                        nullptr);
+        QSignalSpy failed(image, &ImageControl::loadImageFailed);
+        Place(image, 100, 100);
+        QTRY_COMPARE(failed.count(), 1);
+        QTest::qWait(20);
+        QCOMPARE(loader->requested.size(), 0);
+    }
+
     void notLaidOutYet()
     {
         // Created before the layout gives it a width: the request waits for the first size

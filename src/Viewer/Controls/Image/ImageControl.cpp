@@ -134,6 +134,14 @@ void ImageControl::LoadImage()
         emit imageURLChanged();
     }
     if (Util::StringUtil::IsNullOrEmpty(_ImageURL)) return;
+    // Addresses come from the service's content: only web addresses are fetched, never a file or
+    // another scheme of this device.
+    const QString scheme = QUrl(_ImageURL).scheme().toLower();
+    if (scheme != u"http" && scheme != u"https") {
+        Util::Trace::Write(QStringLiteral("ImageControl::LoadImage: not a web address: ") + _ImageURL);
+        emit loadImageFailed();
+        return;
+    }
     _ReloadCount = 0;
     _Loading = true;
     Util::Trace::Write(QStringLiteral("ImageControl::LoadImage: ") + _ImageURL);
