@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -83,6 +84,26 @@ private slots:
     {
         _Service.terminate();
         if (!_Service.waitForFinished(5000)) _Service.kill();
+    }
+
+    void faultEndsTheCrawl()
+    {
+        // Nothing listens there: the fault code is printed and kept, and the exit code says so.
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const QString wsdl = QStringLiteral("http://127.0.0.1:%1/Service.asmx?WSDL").arg(probe.serverPort());
+        probe.close();
+        const QString out = _Dir.filePath(QStringLiteral("fault"));
+        QProcess viewer;
+        viewer.start(QStringLiteral(TAVLO_VIEWER_BIN),
+                     {QStringLiteral("--wsdl"), wsdl, QStringLiteral("--crawl"), out});
+        QVERIFY(viewer.waitForFinished(120000));
+        QCOMPARE(viewer.exitCode(), 1);
+        QVERIFY(viewer.readAllStandardError().contains("ServiceError"));
+        QFile siteFile(QDir(out).filePath(QStringLiteral("site.json")));
+        QVERIFY(siteFile.open(QIODevice::ReadOnly));
+        const QJsonObject site = QJsonDocument::fromJson(siteFile.readAll()).object();
+        QCOMPARE(site.value(QStringLiteral("faults")).toArray(), QJsonArray{QStringLiteral("ServiceError")});
     }
 
     void crawl_data()
