@@ -8,6 +8,10 @@ namespace Tavlo::App {
 
 ViewerApp::ViewerApp(QQuickItem* parent) : ViewerAppBase(parent)
 {
+}
+
+void ViewerApp::OnStartupBatchSent()
+{
     RegisterEmbeddedFonts();
 }
 

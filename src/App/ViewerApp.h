@@ -12,6 +12,10 @@ public:
     // Registers the embedded fonts under the family "Arial"; true when both are available.
     static bool RegisterEmbeddedFonts();
     static inline const QString FontFamily = QStringLiteral("Arial");
+
+protected:
+    // The fonts are read while the start-up batch is in flight; no text is drawn before the answer.
+    void OnStartupBatchSent() override;
 };
 
 } // namespace Tavlo::App

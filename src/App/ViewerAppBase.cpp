@@ -103,6 +103,7 @@ void ViewerAppBase::Construct()
     }
     _Constructed = true;
     Initialize();
+    OnStartupBatchSent();
 }
 
 void ViewerAppBase::Initialize()

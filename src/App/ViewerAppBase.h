@@ -98,6 +98,9 @@ protected:
     virtual void InitializeAppParameters() {}
     // Registers the application's own control classes with the view container.
     virtual void RegisterApplicationControls(Viewer::ViewContainer& viewer) {}
+    // Runs once the start-up batch is on its way: work the first screen needs but the request
+    // does not goes here, so it overlaps the service's answer.
+    virtual void OnStartupBatchSent() {}
 
     QString skinClassName() const override { return QStringLiteral("ViewerAppSkin"); }
     void onCreationComplete() override;

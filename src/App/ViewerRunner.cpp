@@ -1,10 +1,10 @@
 #include "ViewerRunner.h"
 
-#include "Crawler.h"
 #include "Core/Platform/QtServices.h"
 #include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
 #include "Core/SkinnableComponent.h"
+#include "Crawler.h"
 #include "Main_Android.h"
 #include "Main_IPhone.h"
 #include "Splash/DefaultSplashScreen.h"
@@ -104,12 +104,25 @@ void ViewerRunner::ShowSplashScreen()
 bool ViewerRunner::Start(QString* error)
 {
     ApplyOptions();
+    Viewer::InitializeViewerLibrary();
+    Core::SkinnableComponent::AddSkinSearchPath(QStringLiteral("qrc:/qt/qml/Tavlo/App/"));
+    try {
+        // Constructing the application sends the start-up batch, before its children exist. It
+        // comes first, so the service answers while the engine, the window and the splash are made;
+        // nothing is drawn before the event loop runs, so the splash is still the first picture.
+        if (_Options.build == BuildKind::IPhone)
+            _App = new Main_IPhone;
+        else
+            _App = new Main_Android;
+    } catch (const std::exception& e) {
+        *error = QString::fromUtf8(e.what());
+        return false;
+    }
+
     _Engine = std::make_unique<QQmlEngine>();
     _Engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     Core::SkinnableComponent::SetDefaultEngine(_Engine.get());
     Viewer::MessageBoxButton::RegisterQmlTypes();
-    Viewer::InitializeViewerLibrary();
-    Core::SkinnableComponent::AddSkinSearchPath(QStringLiteral("qrc:/qt/qml/Tavlo/App/"));
 
     _Window = std::make_unique<QQuickWindow>();
     _Window->setTitle(QStringLiteral("Tavlo"));
@@ -121,20 +134,13 @@ bool ViewerRunner::Start(QString* error)
 
     ShowSplashScreen();
 
-    try {
-        // Constructing the application sends the start-up batch, before its children exist.
-        if (_Options.build == BuildKind::IPhone)
-            _App = new Main_IPhone;
-        else
-            _App = new Main_Android;
-    } catch (const std::exception& e) {
-        *error = QString::fromUtf8(e.what());
-        return false;
-    }
     _Stage = new Stage(_Window->contentItem(), _App, this);
     _App->SetStage(_Stage);
     Core::PopUpManager::Instance().SetRoot(_App);
     _App->setParentItem(_Window->contentItem()); // child creation: the view container
+
+    // The service is answering now: load the common screen skins meanwhile.
+    QTimer::singleShot(0, this, &Viewer::PreloadScreenSkins);
     return true;
 }
 
@@ -199,8 +205,7 @@ int ViewerRunner::Run()
         });
         QTimer::singleShot(StartupTimeoutMs(), this, [finish] { finish(1, QStringLiteral("Timeout")); });
     }
-    if (_Options.mode == RunMode::Crawl)
-        (new Crawler(*this, _Options.crawlDir, this))->Start();
+    if (_Options.mode == RunMode::Crawl) (new Crawler(*this, _Options.crawlDir, this))->Start();
     return QGuiApplication::exec();
 }
 

@@ -6,6 +6,9 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QScopeGuard>
+#include <QSet>
+#include <memory>
 
 namespace Tavlo::Core {
 
@@ -15,6 +18,12 @@ struct SkinRegistry
     QStringList searchPaths;
     QPointer<QQmlEngine> engine;
     QHash<QString, QUrl> overrides;
+    // Every skin of a class shares one resolved url and one compiled component per engine, so
+    // building a screen of many controls does not look up and load the same file again.
+    QHash<QString, QUrl> resolved;
+    QHash<QUrl, QPointer<QQmlComponent>> components;
+    QPointer<QQmlEngine> componentEngine;
+    QSet<QUrl> creating; // a component builds one object at a time
     // Names skins may always use; null until the application sets them.
     QHash<QString, QPointer<QObject>> contextObjects{{QStringLiteral("appSettings"), nullptr}};
 };
@@ -23,6 +32,25 @@ SkinRegistry& registry()
 {
     static SkinRegistry r;
     return r;
+}
+
+QQmlComponent* componentFor(QQmlEngine* engine, const QUrl& url)
+{
+    auto& r = registry();
+    if (r.componentEngine != engine) {
+        for (const auto& c : std::as_const(r.components))
+            delete c.data();
+        r.components.clear();
+        r.componentEngine = engine;
+    }
+    QPointer<QQmlComponent>& slot = r.components[url];
+    if (!slot) slot = new QQmlComponent(engine, url, QQmlComponent::PreferSynchronous, engine);
+    return slot;
+}
+
+void forgetResolved()
+{
+    registry().resolved.clear();
 }
 
 bool urlExists(const QUrl& url)
@@ -94,6 +122,7 @@ void SkinnableComponent::AddSkinSearchPath(const QString& qrcPrefix)
     auto& paths = registry().searchPaths;
     paths.removeAll(qrcPrefix);
     paths.prepend(qrcPrefix);
+    forgetResolved();
 }
 
 void SkinnableComponent::SetDefaultEngine(QQmlEngine* engine)
@@ -112,6 +141,7 @@ void SkinnableComponent::SetSkinOverride(const QString& skinClassName, const QUr
         registry().overrides.remove(skinClassName);
     else
         registry().overrides.insert(skinClassName, url);
+    forgetResolved();
 }
 
 void SkinnableComponent::SetSkinContextObject(const QString& name, QObject* object)
@@ -121,13 +151,27 @@ void SkinnableComponent::SetSkinContextObject(const QString& name, QObject* obje
 
 QUrl SkinnableComponent::ResolveSkinUrl(const QString& skinClassName)
 {
-    const auto& r = registry();
+    auto& r = registry();
     if (auto it = r.overrides.constFind(skinClassName); it != r.overrides.constEnd()) return *it;
-    for (const QString& prefix : r.searchPaths) {
+    if (auto it = r.resolved.constFind(skinClassName); it != r.resolved.constEnd()) return *it;
+    QUrl found;
+    for (const QString& prefix : std::as_const(r.searchPaths)) {
         const QUrl url(prefix + skinClassName + QStringLiteral(".qml"));
-        if (urlExists(url)) return url;
+        if (urlExists(url)) {
+            found = url;
+            break;
+        }
     }
-    return {};
+    r.resolved.insert(skinClassName, found);
+    return found;
+}
+
+void SkinnableComponent::PreloadSkins(const QStringList& skinClassNames)
+{
+    QQmlEngine* engine = DefaultEngine();
+    if (!engine) return;
+    for (const QString& name : skinClassNames)
+        if (const QUrl url = ResolveSkinUrl(name); !url.isEmpty()) componentFor(engine, url);
 }
 
 void SkinnableComponent::createSkin()
@@ -146,7 +190,16 @@ void SkinnableComponent::createSkin()
         qWarning("SkinnableComponent: no skin %s", qPrintable(className));
         Util::Trace::Write(QStringLiteral("SkinnableComponent: no skin ") + className);
     } else {
-        QQmlComponent component(engine, url, QQmlComponent::PreferSynchronous);
+        // A skin that (indirectly) holds a component of its own class gets a component of its own.
+        std::unique_ptr<QQmlComponent> nested;
+        auto& creating = registry().creating;
+        if (creating.contains(url))
+            nested = std::make_unique<QQmlComponent>(engine, url, QQmlComponent::PreferSynchronous);
+        QQmlComponent& component = nested ? *nested : *componentFor(engine, url);
+        if (!nested) creating.insert(url);
+        const auto release = qScopeGuard([&] {
+            if (!nested) registry().creating.remove(url);
+        });
         if (component.isError()) {
             qWarning().noquote() << "SkinnableComponent:" << component.errorString();
             Util::Trace::Write(QStringLiteral("SkinnableComponent: ") + component.errorString());

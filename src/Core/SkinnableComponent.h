@@ -45,6 +45,9 @@ public:
     static void SetSkinContextObject(const QString& name, QObject* object);
     // The url a skin class resolves to, empty when none is found.
     static QUrl ResolveSkinUrl(const QString& skinClassName);
+    // Loads the skins of these classes now (with the default engine), so the first screen that
+    // uses them only has to create them; the application calls it while it waits for the service.
+    static void PreloadSkins(const QStringList& skinClassNames);
 
 signals:
     void skinStateChanged();

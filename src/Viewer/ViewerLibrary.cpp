@@ -25,3 +25,25 @@ void InitializeViewerLibrary()
 }
 
 } // namespace Tavlo::Viewer
+
+namespace Tavlo::Viewer {
+
+void PreloadScreenSkins()
+{
+    Core::SkinnableComponent::PreloadSkins({
+        QStringLiteral("ContentViewSkin"),
+        QStringLiteral("TitleBarControlSkin"),
+        QStringLiteral("TitleBarButtonSkin"),
+        QStringLiteral("IconButtonSkin"),
+        QStringLiteral("TextControlSkin"),
+        QStringLiteral("TextComponentSkin"),
+        QStringLiteral("MenuButtonControlSkin"),
+        QStringLiteral("MenuButtonSkin"),
+        QStringLiteral("TextMenuButtonControlSkin"),
+        QStringLiteral("TextMenuButtonSkin"),
+        QStringLiteral("ImageControlSkin"),
+        QStringLiteral("AnimatedImageControlSkin"),
+    });
+}
+
+} // namespace Tavlo::Viewer

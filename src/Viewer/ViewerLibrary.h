@@ -10,4 +10,8 @@ inline constexpr const char* SkinPrefix = "qrc:/qt/qml/Tavlo/Viewer/";
 // the QML engine exists; calling again only renews "appSettings".
 void InitializeViewerLibrary();
 
+// Loads the skins that nearly every screen uses (screen, title bar, text, menus, pictures), so the
+// first screen only creates them. The application calls it while it waits for the start content.
+void PreloadScreenSkins();
+
 } // namespace Tavlo::Viewer
