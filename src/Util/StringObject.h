@@ -1,61 +1,52 @@
 #pragma once
 // StringObject: an open map from text key to text value, as string tables use it. An entry can be
 // present without a value (an answer element without "value"), which lookups treat as missing.
-// Entries are kept as UTF-8; a table read from an answer refers to the answer's own text instead of
-// copying it (SetRaw with a keep-alive), so reading a large table costs little more than parsing it.
+// Entries are UTF-8 in one open-addressing table. A table read from an answer refers to the
+// answer's own text instead of copying it (SetRaw with a keep-alive), so reading a large table
+// costs little more than parsing it.
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Tavlo::Util {
 
 class StringObject
 {
 public:
-    void Set(const QString& key, std::optional<QString> value)
-    {
-        _Entries.insert(key.toUtf8(), value ? Entry{value->toUtf8(), true} : Entry{});
-    }
-    void Set(const QString& key, const QString& value) { _Entries.insert(key.toUtf8(), Entry{value.toUtf8(), true}); }
+    void Set(const QString& key, std::optional<QString> value);
+    void Set(const QString& key, const QString& value) { Set(key, std::optional<QString>(value)); }
     // Zero-copy entry: key and value (nullptr = no value) must outlive this object; see KeepAlive.
-    void SetRaw(const char* key, const char* value)
-    {
-        _Entries.insert(QByteArray::fromRawData(key, qsizetype(qstrlen(key))),
-                        value ? Entry{QByteArray::fromRawData(value, qsizetype(qstrlen(value))), true} : Entry{});
-    }
+    // A later entry with the same key replaces an earlier one.
+    void SetRaw(const char* key, const char* value);
     // Keeps the owner of raw entries alive as long as this table (and its copies) exist.
     void KeepAlive(std::shared_ptr<const void> owner) { _Owner = std::move(owner); }
-    void Reserve(qsizetype count) { _Entries.reserve(count); }
+    void Reserve(qsizetype count);
 
-    bool HasKey(const QString& key) const { return _Entries.contains(key.toUtf8()); }
+    bool HasKey(const QString& key) const { return find(key.toUtf8()) != nullptr; }
     // The entry's text; nullopt when the key is missing or present without a value.
-    std::optional<QString> Value(const QString& key) const
-    {
-        auto it = _Entries.constFind(key.toUtf8());
-        if (it == _Entries.constEnd() || !it->hasValue)
-            return std::nullopt;
-        return QString::fromUtf8(it->value);
-    }
-    qsizetype Count() const { return _Entries.size(); }
-    QStringList Keys() const
-    {
-        QStringList keys;
-        keys.reserve(_Entries.size());
-        for (auto it = _Entries.constBegin(); it != _Entries.constEnd(); ++it)
-            keys.append(QString::fromUtf8(it.key()));
-        return keys;
-    }
+    std::optional<QString> Value(const QString& key) const;
+    qsizetype Count() const { return qsizetype(_Count); }
+    QStringList Keys() const;
 
 private:
-    struct Entry
+    struct Slot
     {
-        QByteArray value;
-        bool hasValue = false;
+        const char* key = nullptr; // nullptr: empty slot
+        const char* value = nullptr;
+        uint32_t keyLength = 0;
+        uint32_t hash = 0;
     };
-    QHash<QByteArray, Entry> _Entries;
+    const Slot* find(const QByteArray& key) const;
+    void insert(const char* key, uint32_t length, uint32_t hash, const char* value);
+    void grow();
+
+    std::vector<Slot> _Slots;
+    size_t _Count = 0;
+    std::vector<QByteArray> _Owned; // texts set as QString; their data stays put when copied
     std::shared_ptr<const void> _Owner;
 };
 

@@ -1,5 +1,6 @@
 // Number text forms, the XML handle and trace redaction: everything else is written on these.
 #include "Util/NumberText.h"
+#include "Util/StringObject.h"
 #include "Util/Trace.h"
 #include "Util/Xml.h"
 
@@ -105,6 +106,46 @@ private slots:
         QVERIFY2(error.contains("offset"), qPrintable(error));
         QVERIFY(XmlElement::Parse(QByteArray(""), &error).IsNull());
         QVERIFY(!error.isEmpty());
+    }
+
+    void stringObjectKeepsEntries()
+    {
+        // Raw entries point into a parsed answer; the copy must outlive the answer's last handle.
+        StringObject copy;
+        {
+            XmlElement table = XmlElement::Parse(QByteArray(
+                "<T><S key=\"a\" value=\"1\"/><S key=\"none\"/><S key=\"empty\" value=\"\"/>"
+                "<S key=\"a\" value=\"2\"/></T>"));
+            StringObject raw;
+            raw.KeepAlive(table.Document());
+            for (const XmlElement& s : table.Children()) {
+                const bool has = s.HasAttribute("value");
+                raw.SetRaw(s.AttributeUtf8("key"), has ? s.AttributeUtf8("value") : nullptr);
+            }
+            copy = raw;
+        }
+        QCOMPARE(copy.Count(), 3);
+        QCOMPARE(copy.Value("a"), std::optional<QString>("2")); // the later entry wins
+        QVERIFY(copy.HasKey("none"));
+        QCOMPARE(copy.Value("none"), std::nullopt);
+        QCOMPARE(copy.Value("empty"), std::optional<QString>(""));
+        QCOMPARE(copy.Value("missing"), std::nullopt);
+
+        // Owned entries across growth, replacement and copies.
+        StringObject owned;
+        for (int i = 0; i < 500; ++i)
+            owned.Set(QString("k%1").arg(i), QString("v%1").arg(i));
+        owned.Set("k7", std::optional<QString>());
+        owned.Set("Gr\u00fc\u00dfe", QString("s\u00fc\u00df"));
+        const StringObject second = owned;
+        owned.Set("k8", QString("changed"));
+        QCOMPARE(second.Count(), 501);
+        QCOMPARE(second.Value("k499"), std::optional<QString>("v499"));
+        QCOMPARE(second.Value("k7"), std::nullopt);
+        QCOMPARE(second.Value("k8"), std::optional<QString>("v8"));
+        QCOMPARE(owned.Value("k8"), std::optional<QString>("changed"));
+        QCOMPARE(second.Value("Gr\u00fc\u00dfe"), std::optional<QString>("s\u00fc\u00df"));
+        QCOMPARE(second.Keys().size(), 501);
     }
 
     void redactSecrets_data()

@@ -1,11 +1,14 @@
 #include "SettingsResponse.h"
 
+#include <iterator>
+
 namespace Tavlo::ServiceAccess {
 
 const QHash<QString, QString>& SettingsResponse::Settings() const
 {
     if (!_Settings) {
         QHash<QString, QString> map;
+        map.reserve(qsizetype(std::distance(_XML.Node().begin(), _XML.Node().end())));
         for (pugi::xml_node n = _XML.Node().first_child(); n; n = n.next_sibling()) {
             if (n.type() != pugi::node_element) continue;
             map.insert(QString::fromUtf8(n.attribute("key").value()),
