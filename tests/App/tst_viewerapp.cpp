@@ -5,7 +5,7 @@
 #include "App/Main_IPhone.h"
 #include "App/Splash/DefaultSplashScreen.h"
 #include "AppTestSupport.h"
-#include "SoapFixture.h"
+#include "SoapTestServer.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/Component/LoadingBox.h"
 #include "Viewer/Component/MessageBox.h"
@@ -62,7 +62,21 @@ class TestViewerApp : public QObject
 {
     Q_OBJECT
     Fakes _Fakes;
-    std::unique_ptr<SoapFixture> _Service;
+    std::unique_ptr<TestSupport::SoapTestServer> _Service;
+
+    // Replaces the queued answers; an empty one (and a call with nothing queued) is a service
+    // failure, HTTP 500.
+    void queueAnswers(const QStringList& list)
+    {
+        using Kind = TestSupport::SoapTestServer::Kind;
+        _Service->ClearAnswers();
+        for (const QString& a : list) {
+            if (a.isEmpty())
+                _Service->Enqueue({Kind::HttpError, {}, 0});
+            else
+                _Service->EnqueueResult(a.toUtf8());
+        }
+    }
     std::unique_ptr<QQuickWindow> _Window;
     QPointer<App::ViewerAppBase> _App;
     QPointer<App::DefaultSplashScreen> _Splash;
@@ -76,7 +90,7 @@ class TestViewerApp : public QObject
         Place(app, _Window.get());
         return app;
     }
-    void waitForBatches(int n) { QTRY_COMPARE_WITH_TIMEOUT(_Service->batches.size(), n, 10000); }
+    void waitForBatches(int n) { QTRY_COMPARE_WITH_TIMEOUT(_Service->ReceivedBatches().size(), n, 10000); }
 
 private slots:
     void init()
@@ -84,8 +98,9 @@ private slots:
         ResetWorld();
         _Fakes = Fakes();
         _Fakes.Install();
-        _Service = std::make_unique<SoapFixture>();
-        QVERIFY(_Service->Listen());
+        _Service = std::make_unique<TestSupport::SoapTestServer>();
+        _Service->SetDefaultAnswer({TestSupport::SoapTestServer::Kind::HttpError, {}, 0});
+        QVERIFY(_Service->Port() != 0);
         Util::GlobalSettings::ServiceWSDL = _Service->WsdlUrl();
         _Window = std::make_unique<QQuickWindow>();
         _Window->resize(480, 800);
@@ -113,7 +128,7 @@ private slots:
         QCOMPARE(store->flushes, 1); // written to the device at once
         QCOMPARE(app->DeviceIdentifier(), id);
         waitForBatches(1);
-        QVERIFY(_Service->batches[0].contains(QStringLiteral("Identifier=\"%1\"").arg(id)));
+        QVERIFY(_Service->ReceivedBatches()[0].contains(QStringLiteral("Identifier=\"%1\"").arg(id)));
 
         // A later start sends the same identifier and writes nothing.
         delete _App;
@@ -140,18 +155,18 @@ private slots:
         }
         QCOMPARE(BL::Controller::Instance().RequestList().Count(), 0);
         QTest::qWait(200);
-        QVERIFY(_Service->batches.isEmpty());
+        QVERIFY(_Service->ReceivedBatches().isEmpty());
     }
 
     void startupBatchAndCompletion()
     {
         _Fakes.ids->next = {QStringLiteral("0A1B2C3D-0000-4000-8000-00000000ABCD")};
-        _Service->answers = {startAnswer()};
+        queueAnswers({startAnswer()});
         auto* app = start();
         QSignalSpy completed(app, &App::ViewerAppBase::startupCompleted);
         waitForBatches(1);
         QCOMPARE(
-            _Service->batches[0],
+            _Service->ReceivedBatches()[0],
             QStringLiteral(
                 R"(<Data><DeviceCredentials ApplicationKey="App" AppId="245" OS="Linux" )"
                 R"(Version="1.2.4825 - 11.09.2012" Identifier="0A1B2C3D-0000-4000-8000-00000000ABCD"/>)"
@@ -167,11 +182,11 @@ private slots:
         QVERIFY(!app->ErrorScreen());
 
         // A content request carries the chosen language; the loading box covers it until the answer.
-        _Service->answers = {contentAnswer(7)};
+        queueAnswers({contentAnswer(7)});
         app->Viewer()->ContentSelected(7);
         QVERIFY(app->CurrentLoadingBox());
         waitForBatches(2);
-        QVERIFY(_Service->batches[1].contains(
+        QVERIFY(_Service->ReceivedBatches()[1].contains(
             QStringLiteral(R"(<ContentViewRequest ContentId="7" LanguageId="3" RequestId="2"/>)")));
         QTRY_VERIFY(!app->CurrentLoadingBox());
         QCOMPARE(Core::PopUpManager::Instance().Count(), 0);
@@ -179,7 +194,7 @@ private slots:
 
     void startupFaultShowsErrorScreenAndRetrySucceeds()
     {
-        _Service->answers = {QString()}; // HTTP 500: the service failed
+        queueAnswers({QString()}); // HTTP 500: the service failed
         auto* app = start();
         QSignalSpy faults(app, &App::ViewerAppBase::faultShown);
         QTRY_COMPARE(faults.count(), 1);
@@ -190,14 +205,14 @@ private slots:
         QVERIFY(app->IsInitializing());
 
         // Retry sends the same five records again; success removes the screen and starts the music.
-        _Service->answers = {startAnswer(QStringLiteral(
+        queueAnswers({startAnswer(QStringLiteral(
             R"(<S key="ImageServiceURL" value="http://127.0.0.1:9/media"/>)"
-            R"(<S key="IsBackgroundMusicEnabled" value="true"/><S key="BackgroundSoundId" value="77"/>)"))};
+            R"(<S key="IsBackgroundMusicEnabled" value="true"/><S key="BackgroundSoundId" value="77"/>)"))});
         QSignalSpy completed(app, &App::ViewerAppBase::startupCompleted);
         app->ErrorScreen()->onRetryClick();
         QVERIFY(app->CurrentLoadingBox());
         waitForBatches(2);
-        QCOMPARE(_Service->batches[1], _Service->batches[0]);
+        QCOMPARE(_Service->ReceivedBatches()[1], _Service->ReceivedBatches()[0]);
         QTRY_COMPARE(completed.count(), 1);
         QVERIFY(!app->ErrorScreen());
         QVERIFY(!app->CurrentLoadingBox());
@@ -208,7 +223,7 @@ private slots:
 
     void oldVersionDuringStartupKeepsErrorScreen()
     {
-        _Service->answers = {startAnswer({}, QStringLiteral(R"(<ErrorResponse Code="OldVersion"/>)"))};
+        queueAnswers({startAnswer({}, QStringLiteral(R"(<ErrorResponse Code="OldVersion"/>)"))});
         auto* app = start();
         QSignalSpy faults(app, &App::ViewerAppBase::faultShown);
         QTRY_COMPARE(faults.count(), 1);
@@ -227,7 +242,7 @@ private slots:
 
     void otherErrorRecordDuringStartupCompletesAnyway()
     {
-        _Service->answers = {startAnswer({}, QStringLiteral(R"(<ErrorResponse Code="Maintenance"/>)"))};
+        queueAnswers({startAnswer({}, QStringLiteral(R"(<ErrorResponse Code="Maintenance"/>)"))});
         auto* app = start();
         QSignalSpy completed(app, &App::ViewerAppBase::startupCompleted);
         QTRY_COMPARE(completed.count(), 1);
@@ -256,11 +271,11 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, buttons);
         QFETCH(QString, message);
-        _Service->answers = {startAnswer()};
+        queueAnswers({startAnswer()});
         auto* app = start();
         QTRY_VERIFY(!app->IsInitializing());
         Util::GlobalSettings::DebugEnabled = debug;
-        _Service->answers = {answer};
+        queueAnswers({answer});
         app->Viewer()->ContentSelected(9);
         QTRY_VERIFY(topMessageBox());
         MessageBox* box = topMessageBox();
@@ -273,19 +288,19 @@ private slots:
 
     void retryMessageYesResendsAndNoExits()
     {
-        _Service->answers = {startAnswer()};
+        queueAnswers({startAnswer()});
         auto* app = start();
         QTRY_VERIFY(!app->IsInitializing());
-        _Service->answers = {QString()};
+        queueAnswers({QString()});
         app->Viewer()->ContentSelected(9);
         QTRY_VERIFY(topMessageBox());
-        _Service->answers = {contentAnswer(9)};
+        queueAnswers({contentAnswer(9)});
         topMessageBox()->onYes();
         waitForBatches(3);
-        QCOMPARE(_Service->batches[2], _Service->batches[1]);
+        QCOMPARE(_Service->ReceivedBatches()[2], _Service->ReceivedBatches()[1]);
         QTRY_VERIFY(!app->CurrentLoadingBox());
 
-        _Service->answers = {QString()};
+        queueAnswers({QString()});
         app->Viewer()->ContentSelected(10);
         QTRY_VERIFY(topMessageBox());
         topMessageBox()->onNo();
@@ -305,10 +320,10 @@ private slots:
         QFETCH(QString, os);
         QFETCH(QString, opened);
         _Fakes.device->os = os;
-        _Service->answers = {startAnswer()};
+        queueAnswers({startAnswer()});
         auto* app = start();
         QTRY_VERIFY(!app->IsInitializing());
-        _Service->answers = {QStringLiteral(R"(<Data><ErrorResponse Code="OldVersion"/></Data>)")};
+        queueAnswers({QStringLiteral(R"(<Data><ErrorResponse Code="OldVersion"/></Data>)")});
         app->Viewer()->ContentSelected(9);
         QTRY_VERIFY(topMessageBox());
         topMessageBox()->onOk();
@@ -329,17 +344,17 @@ private slots:
     {
         QFETCH(QString, record);
         QFETCH(bool, accepted);
-        _Service->answers = {startAnswer()};
+        queueAnswers({startAnswer()});
         auto* app = start();
         QTRY_VERIFY(!app->IsInitializing());
-        _Service->answers = {QStringLiteral("<Data>") + record + QStringLiteral("</Data>")};
+        queueAnswers({QStringLiteral("<Data>") + record + QStringLiteral("</Data>")});
         QList<bool> results;
         const Util::XmlElement data =
             Util::XmlElement::Parse(QStringLiteral(R"(<Newsletter email="a@b.c"/>)"));
         emit app->Viewer()->dataSubmitted(12, data, [&](bool ok) { results << ok; });
         QVERIFY(app->CurrentLoadingBox());
         waitForBatches(2);
-        QVERIFY(_Service->batches[1].contains(QStringLiteral(
+        QVERIFY(_Service->ReceivedBatches()[1].contains(QStringLiteral(
             R"(<AppClientDataPostRequest ContentId="12" RequestId="2"><Data><Newsletter email="a@b.c"/></Data></AppClientDataPostRequest>)")));
         QTRY_COMPARE(results, QList<bool>{accepted});
         QTRY_VERIFY(!app->CurrentLoadingBox());
@@ -347,10 +362,10 @@ private slots:
 
     void loadingBoxAtMostOne()
     {
-        _Service->answers = {startAnswer()};
+        queueAnswers({startAnswer()});
         auto* app = start();
         QTRY_VERIFY(!app->IsInitializing());
-        _Service->answers = {contentAnswer(7), contentAnswer(8)};
+        queueAnswers({contentAnswer(7), contentAnswer(8)});
         app->Viewer()->ContentSelected(7);
         QPointer<Viewer::LoadingBox> first = app->CurrentLoadingBox();
         emit app->Viewer()->contentSelected(8, {}); // a second request replaces the box
@@ -363,14 +378,14 @@ private slots:
     // the device (which knows no key yet) and the request follows at once.
     void languageDefaultAndParameterKeys()
     {
-        _Service->answers = {
-            startAnswer().remove(QRegularExpression(QStringLiteral("<SelectedLanguageResponse[^>]*/>")))};
+        queueAnswers(
+            {startAnswer().remove(QRegularExpression(QStringLiteral("<SelectedLanguageResponse[^>]*/>")))});
         auto* app = start();
         QTRY_VERIFY(!app->IsInitializing());
-        _Service->answers = {contentAnswer(4)};
+        queueAnswers({contentAnswer(4)});
         emit app->Viewer()->contentSelected(4, {QStringLiteral("gps"), QStringLiteral(" gps")});
         waitForBatches(2);
-        QVERIFY(_Service->batches[1].contains(
+        QVERIFY(_Service->ReceivedBatches()[1].contains(
             QStringLiteral(R"(<ContentViewRequest ContentId="4" LanguageId="1" RequestId="2"/>)")));
     }
 
@@ -400,7 +415,7 @@ private slots:
         QFETCH(QList<double>, progress);
         QFETCH(int, loaded);
         QFETCH(bool, plays);
-        _Service->answers = {startAnswer(settings)};
+        queueAnswers({startAnswer(settings)});
         auto* app = start();
         QTRY_VERIFY(!app->IsInitializing());
         QCOMPARE(_Fakes.sound->sounds.size(), loaded);
@@ -442,7 +457,7 @@ private slots:
     // A screen whose building fails is not shown: the user gets the retry question instead.
     void failingContentOffersRetry()
     {
-        _Service->answers = {startAnswer()};
+        queueAnswers({startAnswer()});
         auto* app = start();
         QTRY_VERIFY(!app->IsInitializing());
         emit app->Viewer()->contentFailed(QStringLiteral("broken control"));

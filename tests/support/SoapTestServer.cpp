@@ -72,12 +72,10 @@ void SoapTestServer::Handle(QTcpSocket* socket, const QByteArray& head, const QB
     for (const QByteArray& line : head.split('\n'))
         if (line.toLower().startsWith("soapaction:")) _SoapActions.append(line.mid(11).trimmed());
     emit callReceived();
-    Answer a;
+    Answer a = _DefaultAnswer;
     if (!_Answers.empty()) {
         a = _Answers.front();
         _Answers.pop_front();
-    } else {
-        a.payload = "<Data/>";
     }
     QByteArray escaped = a.payload;
     escaped.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;");

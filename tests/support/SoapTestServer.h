@@ -35,6 +35,9 @@ public:
 
     void Enqueue(Answer answer) { _Answers.push_back(std::move(answer)); }
     void EnqueueResult(const QByteArray& text, int delayMs = 0) { Enqueue({Kind::Result, text, delayMs}); }
+    void ClearAnswers() { _Answers.clear(); }
+    // What a call gets when nothing is queued (an empty answer batch unless set).
+    void SetDefaultAnswer(Answer answer) { _DefaultAnswer = std::move(answer); }
     // The call is answered but the WSDL request fails with HTTP 404 while set.
     void SetWsdlAvailable(bool on) { _WsdlAvailable = on; }
 
@@ -58,6 +61,7 @@ private:
 
     QTcpServer* _Server;
     std::deque<Answer> _Answers;
+    Answer _DefaultAnswer{Kind::Result, "<Data/>", 0};
     bool _WsdlAvailable = true;
     int _WsdlRequests = 0;
     QList<QByteArray> _Bodies;
