@@ -4,7 +4,7 @@
 #include "Util/TextUtil.h"
 #include "Viewer/Component/ContentControl.h"
 #include "Viewer/Component/ContentView.h"
-#include "Viewer/Controls/TitleBar/DefaultTitleBarControl.h"
+#include "Viewer/Controls/TitleBar/TitleBarControl.h"
 #include "Viewer/Interface/IShareBar.h"
 
 #include <memory>
@@ -77,7 +77,7 @@ ContentView* ContentViewBuilder::CreateContentView(const Util::XmlElement& conte
     // The title bar is placed first and initialised afterwards, with the root element itself.
     const QString titleBarClass = TITLEBAR_ELEMENT + CONTROL_SUFFIX;
     std::unique_ptr<ContentControl> titleBar(CreateControl(titleBarClass));
-    if (!titleBar) titleBar = std::make_unique<DefaultTitleBarControl>();
+    if (!titleBar) titleBar = std::make_unique<TitleBarControl>(); // every screen has one
     ContentControl* titleBarControl = titleBar.get();
     view->SetTitlebarControl(titleBar.release());
     titleBarControl->InitializeContentControl(content, _ContentEventHandler);

@@ -94,7 +94,7 @@ private slots:
         qRegisterMetaType<Tavlo::Util::XmlElement>();
         qRegisterMetaType<std::function<void(bool)>>();
         qml = std::make_unique<QmlFixture>();
-        for (const char* skin : {"RecordingControlSkin", "DefaultTitleBarControlSkin", "TitleBarControlSkin"})
+        for (const char* skin : {"RecordingControlSkin", "TitleBarControlSkin"})
             qml->UseEmptySkin(QString::fromLatin1(skin));
         qml->UseSkin(QStringLiteral("ViewContainerSkin"), "import QtQuick\nItem {\n"
                                                           "  Item { objectName: 'groupBackgroundImage' }\n"
