@@ -6,8 +6,8 @@ namespace Tavlo::Viewer {
 inline constexpr const char* SkinPrefix = "qrc:/qt/qml/Tavlo/Viewer/";
 
 // Registers the viewer's QML types, adds its skins to the skin search path, hands skins the app
-// settings as "appSettings" and gives the settings' cache test the platform clock. Call once, after
-// the QML engine exists; calling again only renews "appSettings".
+// settings as "appSettings" and gives the settings' cache test the platform clock. Call once before
+// the first skin is made (no engine is needed yet); calling again only renews "appSettings".
 void InitializeViewerLibrary();
 
 // Loads the skins that nearly every screen uses (screen, title bar, text, menus, pictures), so the
