@@ -99,6 +99,81 @@ private slots:
         QVERIFY(empty.ToUtf8().isEmpty());
     }
 
+    // A lazy copy shares nodes until either side is written; whichever handle writes, the other
+    // side must keep what it had, and every handle into the written side must see the change.
+    void xmlLazyCopyIsIndependent_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("copyAfter");
+        QTest::addColumn<QString>("sourceAfter");
+        const QString original = R"(<Content id="1"><Text size="2">a</Text></Content>)";
+        const QString rootWritten = R"(<Content id="9"><Text size="2">a</Text></Content>)";
+        const QString childWritten = R"(<Content id="1"><Text size="9">a</Text></Content>)";
+        const QString textWritten = R"(<Content id="1"><Text size="2">b</Text></Content>)";
+        const QString appended = R"(<Content id="1"><Text size="2">a</Text><New/></Content>)";
+        QTest::newRow("copy root") << "copy root" << rootWritten << original;
+        QTest::newRow("copy child taken before") << "copy child" << childWritten << original;
+        QTest::newRow("copy text") << "copy text" << textWritten << original;
+        QTest::newRow("copy append") << "copy append" << appended << original;
+        QTest::newRow("source root") << "source root" << original << rootWritten;
+        QTest::newRow("source child") << "source child" << original << childWritten;
+        QTest::newRow("source append") << "source append" << original << appended;
+        QTest::newRow("outside the copied tree") << "outside" << original << original;
+        QTest::newRow("nobody") << "" << original << original;
+    }
+    void xmlLazyCopyIsIndependent()
+    {
+        QFETCH(QString, writer);
+        QFETCH(QString, copyAfter);
+        QFETCH(QString, sourceAfter);
+        XmlElement data = XmlElement::Parse(
+            QByteArray(R"(<Data><Other/><Content id="1"><Text size="2">a</Text></Content></Data>)"));
+        XmlElement source = data.FirstChild("Content");
+        XmlElement copy = source.LazyCopy();
+        XmlElement copyChild = copy.FirstChild("Text"); // taken before anything is written
+        XmlElement sourceChild = source.FirstChild("Text");
+        if (writer == "copy root") copy.SetAttribute("id", "9");
+        if (writer == "copy child") copyChild.SetAttribute("size", "9");
+        if (writer == "copy text") copy.FirstChild("Text").SetText("b");
+        if (writer == "copy append") copy.AppendChild("New");
+        if (writer == "source root") source.SetAttribute("id", "9");
+        if (writer == "source child") sourceChild.SetAttribute("size", "9");
+        if (writer == "source append") source.AppendChild("New");
+        if (writer == "outside") data.FirstChild("Other").SetAttribute("x", "1");
+        QCOMPARE(copy.ToString(), copyAfter);
+        QCOMPARE(source.ToString(), sourceAfter);
+        // Handles taken before the write read their own side's state.
+        QCOMPARE(copyChild.ToString(), copy.FirstChild("Text").ToString());
+        QCOMPARE(sourceChild.ToString(), source.FirstChild("Text").ToString());
+        QVERIFY(copyChild == copy.FirstChild("Text"));
+        QVERIFY(!(copyChild == sourceChild));
+        QVERIFY(!(copy == source));
+        // The copy is a root of its own: it never leads back into the original document.
+        QVERIFY(!copy.Parent().IsElement());
+        QCOMPARE(copy.Document()->document_element().name(), "Content");
+    }
+
+    void xmlLazyCopyLifetimeAndNesting()
+    {
+        XmlElement copy, second;
+        {
+            XmlElement source = XmlElement::Parse(QByteArray(R"(<Data><Content id="1"/></Data>)")).FirstChild("Content");
+            copy = source.LazyCopy();
+            second = copy.LazyCopy();
+            copy.SetAttribute("id", "2");
+            QCOMPARE(second.Attribute("id"), QString("1"));
+            XmlElement third = copy.LazyCopy();
+            copy.SetAttribute("id", "3");
+            QCOMPARE(third.Attribute("id"), QString("2"));
+            source.SetAttribute("id", "4");
+            QCOMPARE(second.Attribute("id"), QString("1"));
+        }
+        // Copies outlive the document they came from.
+        QCOMPARE(copy.ToString(), QString(R"(<Content id="3"/>)"));
+        QCOMPARE(second.ToString(), QString(R"(<Content id="1"/>)"));
+        QVERIFY(XmlElement().LazyCopy().IsNull());
+    }
+
     void xmlMalformedReportsPosition()
     {
         QString error;

@@ -13,7 +13,7 @@ public:
     double ContentId() const { return NumberAttribute("ContentId"); }
     void SetContentId(double id) { SetNumberAttribute("ContentId", id); }
     // Appends a new "Data" child holding a copy of the element.
-    void SetData(const Util::XmlElement& data) { _XML.AppendChild("Data").AppendCopy(data); }
+    void SetData(const Util::XmlElement& data) { Element().AppendChild("Data").AppendCopy(data); }
     // The element inside the first "Data" child.
     Util::XmlElement Data() const { return _XML.FirstChild("Data").FirstElementChild(); }
 };

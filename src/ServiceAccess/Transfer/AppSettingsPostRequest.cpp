@@ -5,7 +5,7 @@ namespace Tavlo::ServiceAccess {
 void AppSettingsPostRequest::SetSettings(const QMap<QString, QString>& settings)
 {
     for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
-        Util::XmlElement s = _XML.AppendChild("Setting");
+        Util::XmlElement s = Element().AppendChild("Setting");
         s.SetAttribute("key", it.key());
         s.SetAttribute("value", it.value());
     }

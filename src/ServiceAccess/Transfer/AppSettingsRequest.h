@@ -16,7 +16,7 @@ public:
     void SetAppId(double id)
     {
         if (id == -1)
-            _XML.RemoveAttribute("AppId");
+            Element().RemoveAttribute("AppId");
         else
             SetNumberAttribute("AppId", id);
     }

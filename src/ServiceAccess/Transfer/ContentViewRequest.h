@@ -19,7 +19,7 @@ public:
     double LanguageId() const { return NumberAttribute("LanguageId"); }
     void SetLanguageId(double id) { SetNumberAttribute("LanguageId", id); }
     // Appends a copy of the parameter element (such as "GPS").
-    void AddParameterXML(const Util::XmlElement& parameter) { _XML.AppendCopy(parameter); }
+    void AddParameterXML(const Util::XmlElement& parameter) { Element().AppendCopy(parameter); }
     std::vector<Util::XmlElement> Parameters() const { return _XML.Children(); }
 };
 

@@ -4,12 +4,9 @@ namespace Tavlo::ServiceAccess {
 
 Util::XmlElement ContentViewResponse::ContentXML() const
 {
-    const Util::XmlElement content = _XML.FirstChild("Content");
-    if (!content) return {};
-    // The copy is a tree of its own at the top of the answer's document: that way it shares the
-    // answer's unchanged strings instead of copying them (a fraction of the cost), changes to either
-    // tree stay apart, and the shared handle keeps the document alive as long as the copy lives.
-    return content.Wrap(content.Document()->append_copy(content.Node()));
+    // A copy on write: the screen usually only reads its content, so the nodes are copied only
+    // if either the record's tree or the copy is written.
+    return _XML.FirstChild("Content").LazyCopy();
 }
 
 } // namespace Tavlo::ServiceAccess

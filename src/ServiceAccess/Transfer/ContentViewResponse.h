@@ -10,9 +10,9 @@ public:
     ContentViewResponse() : TransferData(QStringLiteral("ContentViewResponse")) {}
     QString ClassName() const override { return QStringLiteral("ContentViewResponse"); }
 
-    // A deep copy of the first "Content" child; an empty handle when there is none.
+    // A deep copy of the first "Content" child (made lazily); an empty handle when there is none.
     Util::XmlElement ContentXML() const;
-    void SetContentXML(const Util::XmlElement& content) { _XML.AppendCopy(content); }
+    void SetContentXML(const Util::XmlElement& content) { Element().AppendCopy(content); }
 };
 
 } // namespace Tavlo::ServiceAccess

@@ -11,8 +11,9 @@ const QHash<QString, QString>& SettingsResponse::Settings() const
         map.reserve(qsizetype(std::distance(_XML.Node().begin(), _XML.Node().end())));
         for (pugi::xml_node n = _XML.Node().first_child(); n; n = n.next_sibling()) {
             if (n.type() != pugi::node_element) continue;
-            map.insert(QString::fromUtf8(n.attribute("key").value()),
-                       QString::fromUtf8(n.attribute("value").value()));
+            const char *key, *value;
+            ReadKeyValue(n, key, value);
+            map.insert(QString::fromUtf8(key), QString::fromUtf8(value)); // no value: the empty text
         }
         _Settings = std::move(map);
     }
@@ -21,7 +22,7 @@ const QHash<QString, QString>& SettingsResponse::Settings() const
 
 void SettingsResponse::AddSetting(const QString& key, const QString& value)
 {
-    Util::XmlElement s = _XML.AppendChild("Setting");
+    Util::XmlElement s = Element().AppendChild("Setting");
     s.SetAttribute("key", key);
     s.SetAttribute("value", value);
     _Settings.reset();

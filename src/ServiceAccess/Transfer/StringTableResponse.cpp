@@ -15,8 +15,9 @@ const Util::StringObject& StringTableResponse::Strings() const
         for (pugi::xml_node n = _XML.Node().first_child(); n; n = n.next_sibling()) {
             if (n.type() != pugi::node_element)
                 continue;
-            pugi::xml_attribute v = n.attribute("value");
-            strings.SetRaw(n.attribute("key").value(), v ? v.value() : nullptr);
+            const char *key, *value;
+            ReadKeyValue(n, key, value);
+            strings.SetRaw(key, value);
         }
         _Strings = std::move(strings);
     }
@@ -25,7 +26,7 @@ const Util::StringObject& StringTableResponse::Strings() const
 
 void StringTableResponse::AddString(const QString& key, const QString& value)
 {
-    Util::XmlElement s = _XML.AppendChild("String");
+    Util::XmlElement s = Element().AppendChild("String");
     s.SetAttribute("key", key);
     s.SetAttribute("value", value);
     _Strings.reset();

@@ -24,7 +24,7 @@ public:
     // Takes the element as the record's own; no copy is made.
     void FromXML(const Util::XmlElement& xml);
     // The record's own element; no copy is made.
-    Util::XmlElement ToXML() const { return _XML; }
+    Util::XmlElement ToXML() const { return Element(); }
 
     // "Sorvi.Tavlo.ServiceAccess.Transfer." followed by the class name.
     QString QualifiedClassName() const;
@@ -35,15 +35,27 @@ public:
 
 protected:
     QString TextAttribute(const char* name) const { return _XML.Attribute(name); }
-    void SetTextAttribute(const char* name, const QString& value) { _XML.SetAttribute(name, value); }
+    void SetTextAttribute(const char* name, const QString& value) { Element().SetAttribute(name, value); }
     // Missing or empty reads 0; text that is no number reads NaN.
     double NumberAttribute(const char* name) const;
     void SetNumberAttribute(const char* name, double value);
     bool HasAttribute(const char* name) const { return _XML.HasAttribute(name); }
+    // The "key" and "value" attributes of a key-value child, read in one pass over its attributes
+    // (a missing key reads empty; value is nullptr when missing). The first of each name counts.
+    static void ReadKeyValue(pugi::xml_node child, const char*& key, const char*& value);
     // Called after FromXML so records with cached maps can drop them.
     virtual void XmlReplaced() {}
 
-    Util::XmlElement _XML;
+    // The record's element for writing. A new record's element is made on first use: a record
+    // read from an answer takes the answer's element instead and never needs one of its own.
+    Util::XmlElement& Element() const
+    {
+        if (_XML.IsNull()) _XML = Util::XmlElement::Create(_TransferDataKey.toUtf8().constData());
+        return _XML;
+    }
+
+    // The record's element for reading (empty until the record has one; reads give empty values).
+    mutable Util::XmlElement _XML;
 
 private:
     QString _TransferDataKey;
