@@ -23,14 +23,19 @@ QString TransferData::QualifiedClassName() const
 
 void TransferData::ReadKeyValue(pugi::xml_node child, const char*& key, const char*& value)
 {
+    // Tables have hundreds of children: the names are compared in place instead of asking
+    // pugixml twice for an attribute by name.
     key = nullptr;
     value = nullptr;
-    for (pugi::xml_attribute a = child.first_attribute(); a && !(key && value); a = a.next_attribute()) {
-        const char* name = a.name();
-        if (!key && std::strcmp(name, "key") == 0)
+    for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute()) {
+        const char* n = a.name();
+        if (!key && n[0] == 'k' && n[1] == 'e' && n[2] == 'y' && n[3] == 0)
             key = a.value();
-        else if (!value && std::strcmp(name, "value") == 0)
+        else if (!value && n[0] == 'v' && std::strcmp(n + 1, "alue") == 0)
             value = a.value();
+        else
+            continue;
+        if (key && value) break;
     }
     if (!key) key = "";
 }
