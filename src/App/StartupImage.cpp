@@ -1,17 +1,31 @@
 #include "StartupImage.h"
 
+#include <QImageReader>
+
 namespace Tavlo::App {
+
+namespace {
+// The assets are PNG files of our own: read with the built-in reader. Left to guess, the reader
+// would first load every image format plug-in (and the libraries behind them) to ask each one,
+// which costs the start-up several milliseconds before the splash can be drawn.
+QImage ReadPng(const QString& path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+} // namespace
 
 // Loaded once: the same asset keeps its identity, so a splash screen sees it as unchanged.
 QImage StartupImage::Low()
 {
-    static const QImage image(QStringLiteral(":/tavlo/app/startup.png"));
+    static const QImage image = ReadPng(QStringLiteral(":/tavlo/app/startup.png"));
     return image;
 }
 
 QImage StartupImage::High()
 {
-    static const QImage image(QStringLiteral(":/tavlo/app/startup-high.png"));
+    static const QImage image = ReadPng(QStringLiteral(":/tavlo/app/startup-high.png"));
     return image;
 }
 

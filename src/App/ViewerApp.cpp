@@ -3,8 +3,17 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QResource>
 
 namespace Tavlo::App {
+
+namespace {
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
 
 ViewerApp::ViewerApp(QQuickItem* parent) : ViewerAppBase(parent)
 {
@@ -22,9 +31,13 @@ bool ViewerApp::RegisterEmbeddedFonts()
     bool ok = true;
     QString family;
     for (const char* path : {":/tavlo/app/fonts/Arial-Regular.ttf", ":/tavlo/app/fonts/Arial-Bold.ttf"}) {
-        QFile file(QString::fromLatin1(path));
-        const int id =
-            file.open(QIODevice::ReadOnly) ? QFontDatabase::addApplicationFontFromData(file.readAll()) : -1;
+        // The resource is stored uncompressed: its bytes are used where they lie, without a copy.
+        const QResource resource(QString::fromLatin1(path));
+        const QByteArray data = resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
+                                    ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                                              qsizetype(resource.size()))
+                                    : ReadAll(QString::fromLatin1(path));
+        const int id = data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(data);
         const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
         ok = ok && !families.isEmpty();
         if (!families.isEmpty()) family = families.first();

@@ -16,6 +16,8 @@ void SetSink(std::function<void(const QString&)> s) { sink() = std::move(s); }
 
 bool Enabled() { return lcTavloTrace().isDebugEnabled(); }
 
+bool Wanted() { return Enabled() || bool(sink()); }
+
 void SetEnabled(bool on) { const_cast<QLoggingCategory&>(lcTavloTrace()).setEnabled(QtDebugMsg, on); }
 
 void Write(const QString& line)

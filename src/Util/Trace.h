@@ -14,6 +14,9 @@ void Write(const QString& line);
 // Tests and tools can watch the trace; an empty function removes the sink.
 void SetSink(std::function<void(const QString&)> sink);
 bool Enabled();
+// True when a line written now would go anywhere: lines that are costly to make (a whole content
+// written out) are made only then.
+bool Wanted();
 void SetEnabled(bool on);
 
 // True for setting keys whose values are secrets: any key containing "Secret", "Password" or "Key".

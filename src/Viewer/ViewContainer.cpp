@@ -91,7 +91,8 @@ template <typename Action> bool ViewContainer::Guarded(const QString& what, Acti
 void ViewContainer::ShowContent(const Util::XmlElement& content)
 {
     Guarded(QStringLiteral("ShowContent"), [&] {
-        trace(QStringLiteral("ViewContainer::ShowContent - ") + content.ToString());
+        if (Util::Trace::Wanted())
+            trace(QStringLiteral("ViewContainer::ShowContent - ") + content.ToString());
         ContentView* view = Adopt(_ContentViewBuilder.CreateContentView(content));
         _CurrentMainContentXML = content;
         ShowView(view);
@@ -169,7 +170,7 @@ void ViewContainer::ContentSelected(double contentId, const QStringList& paramKe
 void ViewContainer::SubContentSelected(const Util::XmlElement& subContent)
 {
     Guarded(QStringLiteral("SubContentSelected"), [&] {
-        trace(QStringLiteral("SubContent selected:") + subContent.ToString());
+        if (Util::Trace::Wanted()) trace(QStringLiteral("SubContent selected:") + subContent.ToString());
         ShowView(Adopt(_ContentViewBuilder.CreateSubContentView(_CurrentMainContentXML, subContent)));
     });
 }
