@@ -1,5 +1,7 @@
 #include "ViewerApp.h"
 
+#include "Core/SkinnableComponent.h"
+
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
@@ -21,31 +23,54 @@ ViewerApp::ViewerApp(QQuickItem* parent) : ViewerAppBase(parent)
 
 void ViewerApp::OnStartupBatchSent()
 {
-    RegisterEmbeddedFonts();
+    // The font database starts slowly (fontconfig reads its configuration and caches); it is
+    // thread-safe, so the fonts are registered beside the main thread while it makes the engine,
+    // the window and the splash. The first skin waits for them, so no text is ever laid out with
+    // a stand-in font.
+    StartEmbeddedFonts();
+    Core::SkinnableComponent::RunBeforeNextSkin([] { RegisterEmbeddedFonts(); });
+}
+
+std::future<QString>& ViewerApp::EmbeddedFonts()
+{
+    static std::future<QString> fonts;
+    return fonts;
+}
+
+void ViewerApp::StartEmbeddedFonts()
+{
+    if (EmbeddedFonts().valid()) return;
+    EmbeddedFonts() = std::async(std::launch::async, [] {
+        bool ok = true;
+        QString family;
+        for (const char* path : {":/tavlo/app/fonts/Arial-Regular.ttf", ":/tavlo/app/fonts/Arial-Bold.ttf"}) {
+            // The resource is stored uncompressed: its bytes are used where they lie, without a copy.
+            const QResource resource(QString::fromLatin1(path));
+            const QByteArray data =
+                resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
+                    ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                              qsizetype(resource.size()))
+                    : ReadAll(QString::fromLatin1(path));
+            const int id = data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(data);
+            const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+            ok = ok && !families.isEmpty();
+            if (!families.isEmpty()) family = families.first();
+        }
+        return ok ? family : QString();
+    });
 }
 
 bool ViewerApp::RegisterEmbeddedFonts()
 {
     static int registered = -1;
     if (registered >= 0) return registered == 1;
-    bool ok = true;
-    QString family;
-    for (const char* path : {":/tavlo/app/fonts/Arial-Regular.ttf", ":/tavlo/app/fonts/Arial-Bold.ttf"}) {
-        // The resource is stored uncompressed: its bytes are used where they lie, without a copy.
-        const QResource resource(QString::fromLatin1(path));
-        const QByteArray data = resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
-                                    ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
-                                                              qsizetype(resource.size()))
-                                    : ReadAll(QString::fromLatin1(path));
-        const int id = data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(data);
-        const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
-        ok = ok && !families.isEmpty();
-        if (!families.isEmpty()) family = families.first();
-    }
-    // The embedded files carry their own family name; content asks for "Arial".
+    StartEmbeddedFonts();
+    const QString family = EmbeddedFonts().get();
+    // The embedded files carry their own family name; content asks for "Arial". The substitution
+    // table is not thread-safe, so it is filled here, on the main thread.
     if (!family.isEmpty() && family != FontFamily) QFont::insertSubstitution(FontFamily, family);
-    registered = ok ? 1 : 0;
-    return ok;
+    registered = family.isEmpty() ? 0 : 1;
+    return registered == 1;
 }
 
 } // namespace Tavlo::App

@@ -2,6 +2,8 @@
 // ViewerApp: the viewer application with its embedded fonts (Arial, regular and bold).
 #include "ViewerAppBase.h"
 
+#include <future>
+
 namespace Tavlo::App {
 
 class ViewerApp : public ViewerAppBase
@@ -9,13 +11,20 @@ class ViewerApp : public ViewerAppBase
     Q_OBJECT
 public:
     explicit ViewerApp(QQuickItem* parent = nullptr);
-    // Registers the embedded fonts under the family "Arial"; true when both are available.
+    // Registers the embedded fonts under the family "Arial" (waiting for the background start if
+    // one runs); true when both are available.
     static bool RegisterEmbeddedFonts();
     static inline const QString FontFamily = QStringLiteral("Arial");
 
 protected:
     // The fonts are read while the start-up batch is in flight; no text is drawn before the answer.
     void OnStartupBatchSent() override;
+
+private:
+    // Starts reading the fonts into the font database on a thread of its own (once).
+    static void StartEmbeddedFonts();
+    // The family name of the embedded fonts, or an empty text when one of them failed.
+    static std::future<QString>& EmbeddedFonts();
 };
 
 } // namespace Tavlo::App

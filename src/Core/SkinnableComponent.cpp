@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <memory>
+#include <utility>
 
 namespace Tavlo::Core {
 
@@ -26,6 +27,7 @@ struct SkinRegistry
     QSet<QUrl> creating; // a component builds one object at a time
     // Names skins may always use; null until the application sets them.
     QHash<QString, QPointer<QObject>> contextObjects{{QStringLiteral("appSettings"), nullptr}};
+    std::function<void()> beforeNextSkin;
 };
 
 SkinRegistry& registry()
@@ -174,9 +176,15 @@ void SkinnableComponent::PreloadSkins(const QStringList& skinClassNames)
         if (const QUrl url = ResolveSkinUrl(name); !url.isEmpty()) componentFor(engine, url);
 }
 
+void SkinnableComponent::RunBeforeNextSkin(std::function<void()> work)
+{
+    registry().beforeNextSkin = std::move(work);
+}
+
 void SkinnableComponent::createSkin()
 {
     if (_Skin || _CreatingSkin || _SkinAttempted) return;
+    if (registry().beforeNextSkin) std::exchange(registry().beforeNextSkin, nullptr)();
     QQmlEngine* engine = qmlEngine(this);
     if (!engine) engine = DefaultEngine();
     if (!engine) return; // tried again once an engine or a window is there

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QUrl>
+#include <functional>
 
 class QQmlEngine;
 
@@ -48,6 +49,9 @@ public:
     // Loads the skins of these classes now (with the default engine), so the first screen that
     // uses them only has to create them; the application calls it while it waits for the service.
     static void PreloadSkins(const QStringList& skinClassNames);
+    // Runs once, right before the next skin is made (and so before the first text of a skin):
+    // work started in the background that skins depend on, such as fonts, is finished there.
+    static void RunBeforeNextSkin(std::function<void()> work);
 
 signals:
     void skinStateChanged();

@@ -2,8 +2,8 @@
 
 #include "WsdlReader.h"
 
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QNetworkAccessManager>
+#include <QThread>
 #include <QTimer>
 #include <cstring>
 #include <pugixml.hpp>
@@ -74,53 +74,81 @@ SoapClient::SoapClient(const QString& operation, QObject* parent) : QObject(pare
 {
 }
 
-QNetworkReply* SoapClient::Start(QNetworkReply* reply)
+SoapClient::~SoapClient()
 {
-    // A deadline for the whole exchange, not only for silence between packets.
-    auto* timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, reply, [reply] {
-        reply->setProperty(TIMED_OUT, true);
-        reply->abort();
-    });
-    timer->start(int(_TimeoutSeconds * 1000));
-    return reply;
+    if (!_Thread) return;
+    _Thread->quit(); // the worker and its network access manager are deleted on their thread
+    _Thread->wait();
 }
 
-QString SoapClient::ReplyFailure(QNetworkReply* reply, const QByteArray& body) const
+void SoapClient::Request(const QNetworkRequest& request, std::optional<QByteArray> body,
+                         std::function<void(const Outcome&)> done)
 {
-    if (reply->property(TIMED_OUT).toBool())
-        return QStringLiteral("Request timed out after %1 s").arg(_TimeoutSeconds);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) return {};
-    if (status != 0) {
+    if (!_Thread) {
+        _Thread = std::make_unique<QThread>();
+        _Thread->setObjectName(QStringLiteral("SoapClient"));
+        _Worker = new QObject;
+        _Worker->moveToThread(_Thread.get());
+        connect(_Thread.get(), &QThread::finished, _Worker, &QObject::deleteLater);
+        _Thread->start();
+    }
+    const int timeoutMs = int(_TimeoutSeconds * 1000);
+    QMetaObject::invokeMethod(_Worker, [worker = _Worker, client = this, request, body = std::move(body),
+                                        timeoutMs, done = std::move(done)]() mutable {
+        auto* network = worker->findChild<QNetworkAccessManager*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!network) network = new QNetworkAccessManager(worker);
+        QNetworkReply* reply = body ? network->post(request, *body) : network->get(request);
+        // A deadline for the whole exchange, not only for silence between packets.
+        auto* timer = new QTimer(reply);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, reply, [reply] {
+            reply->setProperty(TIMED_OUT, true);
+            reply->abort();
+        });
+        timer->start(timeoutMs);
+        connect(reply, &QNetworkReply::finished, reply, [reply, client, done = std::move(done)] {
+            reply->deleteLater();
+            Outcome outcome;
+            outcome.timedOut = reply->property(TIMED_OUT).toBool();
+            outcome.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            outcome.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+            outcome.error = reply->error();
+            outcome.errorString = reply->errorString();
+            outcome.body = reply->isOpen() ? reply->readAll() : QByteArray();
+            outcome.url = reply->url();
+            // The client outlives this thread (it stops the thread before it goes), so it is safe
+            // to post to it here.
+            QMetaObject::invokeMethod(client, [done, outcome] { done(outcome); }, Qt::QueuedConnection);
+        });
+    });
+}
+
+QString SoapClient::ReplyFailure(const Outcome& outcome) const
+{
+    if (outcome.timedOut) return QStringLiteral("Request timed out after %1 s").arg(_TimeoutSeconds);
+    if (outcome.error == QNetworkReply::NoError && outcome.status >= 200 && outcome.status < 300) return {};
+    if (outcome.status != 0) {
         // A SOAP fault travels with HTTP 500; its text says more than the status.
         QString soapError;
-        if (_Operation && !body.isEmpty() && !ReadResult(body, *_Operation, &soapError) &&
+        if (_Operation && !outcome.body.isEmpty() && !ReadResult(outcome.body, *_Operation, &soapError) &&
             soapError.startsWith(u"SOAP fault"))
             return soapError;
-        return QStringLiteral("HTTP %1 %2")
-            .arg(status)
-            .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+        return QStringLiteral("HTTP %1 %2").arg(outcome.status).arg(outcome.reasonPhrase);
     }
-    return reply->errorString();
+    return outcome.errorString;
 }
 
 void SoapClient::LoadWsdl()
 {
     _Operation.reset();
-    QNetworkRequest request{QUrl(_Wsdl)};
-    QNetworkReply* reply = Start(_Network.get(request));
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
-        const QString failure = ReplyFailure(reply, body);
+    Request(QNetworkRequest{QUrl(_Wsdl)}, std::nullopt, [this](const Outcome& outcome) {
+        const QString failure = ReplyFailure(outcome);
         if (!failure.isNull()) {
             emit fault(failure);
             return;
         }
         QString error;
-        _Operation = WsdlReader::Read(body, _OperationName, reply->url(), &error);
+        _Operation = WsdlReader::Read(outcome.body, _OperationName, outcome.url, &error);
         if (!_Operation) {
             emit fault(error);
             return;
@@ -203,17 +231,14 @@ void SoapClient::Call(const QString& argument)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
     request.setRawHeader("SOAPAction", '"' + _Operation->SoapAction.toUtf8() + '"');
     const SoapOperation op = *_Operation;
-    QNetworkReply* reply = Start(_Network.post(request, BuildEnvelope(op, argument)));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, op] {
-        reply->deleteLater();
-        const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
-        const QString failure = ReplyFailure(reply, body);
+    Request(request, BuildEnvelope(op, argument), [this, op](const Outcome& outcome) {
+        const QString failure = ReplyFailure(outcome);
         if (!failure.isNull()) {
             emit fault(failure);
             return;
         }
         QString error;
-        std::optional<QString> text = ReadResult(body, op, &error);
+        std::optional<QString> text = ReadResult(outcome.body, op, &error);
         if (!text) {
             emit fault(error);
             return;

@@ -1,13 +1,20 @@
 #pragma once
 // SoapClient: a small SOAP 1.1 client for one document/literal operation with one text argument.
 // It loads the WSDL, then calls the operation; every outcome arrives as one of three signals.
+// The requests run on a network thread of the client's own, so a busy main thread (building a
+// screen, drawing) never holds a request back: Qt hands a request body to the wire only through
+// the event loop of the thread that made the request.
 #include "SoapOperation.h"
 
-#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QObject>
+#include <QUrl>
+#include <functional>
+#include <memory>
 #include <optional>
 
-class QNetworkReply;
+class QThread;
 
 namespace Tavlo::ServiceAccess {
 
@@ -16,6 +23,7 @@ class SoapClient : public QObject
     Q_OBJECT
 public:
     explicit SoapClient(const QString& operation, QObject* parent = nullptr);
+    ~SoapClient() override;
 
     void SetWsdl(const QString& url) { _Wsdl = url; }
     // Seconds each request (WSDL load or call) may take.
@@ -37,11 +45,26 @@ signals:
     void fault(const QString& message);
 
 private:
-    QNetworkReply* Start(QNetworkReply* reply);
-    // The failure text of a finished reply, or a null text when it succeeded.
-    QString ReplyFailure(QNetworkReply* reply, const QByteArray& body) const;
+    // What a finished request left behind, carried from the network thread.
+    struct Outcome
+    {
+        bool timedOut = false;
+        int status = 0;
+        QString reasonPhrase;
+        QNetworkReply::NetworkError error = QNetworkReply::NoError;
+        QString errorString;
+        QByteArray body;
+        QUrl url;
+    };
+    // Runs a GET (no body) or a POST on the network thread; `done` runs on this object's thread,
+    // as an event, never from inside the caller.
+    void Request(const QNetworkRequest& request, std::optional<QByteArray> body,
+                 std::function<void(const Outcome&)> done);
+    // The failure text of a finished request, or a null text when it succeeded.
+    QString ReplyFailure(const Outcome& outcome) const;
 
-    QNetworkAccessManager _Network;
+    std::unique_ptr<QThread> _Thread;
+    QObject* _Worker = nullptr; // lives on _Thread, with the network access manager as its child
     QString _OperationName;
     QString _Wsdl;
     double _TimeoutSeconds = 60;
