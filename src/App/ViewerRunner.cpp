@@ -149,6 +149,8 @@ int ViewerRunner::LoadingImageCount() const
     if (!_Window) return 0;
     int loading = 0;
     std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+        // Screens hidden in the view cache are not waited for.
+        if (!item->isVisible() && qobject_cast<Viewer::ContentView*>(item)) return;
         const QMetaObject* mo = item->metaObject();
         const int statusIndex = mo->indexOfProperty("status");
         if (statusIndex >= 0 && mo->indexOfProperty("progress") >= 0 &&

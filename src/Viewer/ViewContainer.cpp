@@ -125,11 +125,19 @@ void ViewContainer::ShowView(ContentView* view)
         _ViewStack[id] = view;
     }
 
+    // A cached screen stays in the group, hidden: its scene graph nodes and painted pictures are
+    // kept, so showing it again is one frame of painting instead of building the nodes anew.
     QQuickItem* group = GroupContainer();
     ContentView* previous = _CurrentContentView;
     const auto shown = group->childItems();
-    for (QQuickItem* item : shown)
-        if (qobject_cast<ContentView*>(item)) item->setParentItem(nullptr);
+    for (QQuickItem* item : shown) {
+        auto* other = qobject_cast<ContentView*>(item);
+        if (!other || other == view) continue;
+        if (IsCached(other))
+            other->setVisible(false);
+        else
+            other->setParentItem(nullptr);
+    }
     if (previous) previous->UnloadContentView();
     _CurrentContentView = view;
 
@@ -139,7 +147,8 @@ void ViewContainer::ShowView(ContentView* view)
             app->setProperty(AllowLandscapeProperty, view->AllowAutoOrientation());
     }
 
-    view->setParentItem(group);
+    if (view->parentItem() != group) view->setParentItem(group);
+    view->setVisible(true);
     SetBackgroundImage(view->AllowBackgroundImage());
     if (window()) forceActiveFocus();
     if (previous != view) Release(previous);

@@ -5,12 +5,14 @@
 #include "BL/AppSettingManager.h"
 #include "ServiceAccess/Transfer/SettingsResponse.h"
 #include "Viewer/Component/ContentView.h"
+#include "Viewer/Component/VerticalGroup.h"
 #include "Viewer/Controls/Text/TextControl.h"
 #include "Viewer/ViewContainer.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 #include <QQuickWindow>
 #include <memory>
 
@@ -169,6 +171,45 @@ private slots:
 
         container->ShowContent(Xml("<Content><Text header='x'/><Still/></Content>"));
         QCOMPARE(container->CurrentView()->ContentScroller()->property("interactive").toBool(), false);
+    }
+
+    void cachedScreenComesBackAsLeft()
+    {
+        // A long screen, scrolled down, then another screen, then the first from the cache: it
+        // waits hidden in between and comes back with its layout and scroll position.
+        QString long_ = QStringLiteral("<Content contentId='40' title='Lang'>");
+        for (int i = 0; i < 12; ++i)
+            long_ += QStringLiteral("<Text header='Abschnitt %1'>Ein Absatz, der über zwei Zeilen "
+                                    "läuft, damit die Seite länger als der Bildschirm wird.</Text>")
+                         .arg(i);
+        long_ += QStringLiteral("</Content>");
+        container->ShowContent(XmlElement::Parse(long_));
+        grab(QStringLiteral("viewer-long.png"));
+        ContentView* first = container->CurrentView();
+        QQuickItem* scroller = first->ContentScroller();
+        const double columnHeight = first->ContentContainer()->height();
+        const auto controls = first->ContentControls();
+        QVERIFY(columnHeight > scroller->height());
+        scroller->setProperty("contentY", 300);
+
+        container->ShowContent(Xml(SubScreen));
+        grab(QStringLiteral("viewer-long-covered.png"));
+        QPointer<ContentView> second = container->CurrentView();
+        QVERIFY(second != first);
+        QCOMPARE(first->parentItem(), second->parentItem());
+        QVERIFY(!first->isVisible());
+        QCOMPARE(first->ContentContainer()->height(), columnHeight);
+
+
+        container->ContentSelected(40);
+        grab(QStringLiteral("viewer-long-again.png"));
+        QCOMPARE(container->CurrentView(), first);
+        QVERIFY(first->isVisible());
+        QVERIFY(second.isNull() || !second->parentItem()); // not cached: released
+        QCOMPARE(first->ContentContainer()->height(), columnHeight);
+        QCOMPARE(scroller->property("contentY").toDouble(), 300.0);
+        for (int i = 1; i < controls.size(); ++i)
+            QCOMPARE(controls[i]->y(), controls[i - 1]->y() + controls[i - 1]->height());
     }
 };
 

@@ -67,7 +67,7 @@ Item {
         anchors {
             left: hostComponent.hasIcon ? iconMask.right : face.left
             leftMargin: hostComponent.hasIcon ? 12 : 16
-            right: labelInfo.visible ? labelInfo.left : arrowNext.left
+            right: hostComponent.info !== "" ? labelInfo.left : arrowNext.left
             rightMargin: 10
             verticalCenter: face.verticalCenter
         }
@@ -110,7 +110,7 @@ Item {
         objectName: "arrowNext"
         visible: hostComponent.isNavigationEnabled
         anchors { right: face.right; rightMargin: 14; verticalCenter: face.verticalCenter }
-        width: visible ? 12 : 0
+        width: hostComponent.isNavigationEnabled ? 12 : 0
         height: 18
         Rectangle { x: -1; y: 4; width: 12; height: 3; radius: 1.5; rotation: 45; color: skin.textColor; antialiasing: true }
         Rectangle { x: -1; y: 11; width: 12; height: 3; radius: 1.5; rotation: -45; color: skin.textColor; antialiasing: true }

@@ -3,7 +3,7 @@ import QtQuick
 // One label for plain text, a rich-text display for HTML and layout markup.
 Item {
     id: skin
-    implicitHeight: lblText.visible ? lblText.implicitHeight : tlfText.implicitHeight
+    implicitHeight: skin.state === "richtext" ? tlfText.implicitHeight : lblText.implicitHeight
     state: hostComponent.skinState
 
     Text {

@@ -76,7 +76,7 @@ Item {
         Text {
             id: labelText
             objectName: "labelText"
-            width: parent.width - (labelInfo.visible ? labelInfo.width + 10 : 0)
+            width: parent.width - (hostComponent.info !== "" ? labelInfo.width + 10 : 0)
             text: hostComponent.text
             color: skin.textColor
             font.family: skin.family
@@ -127,7 +127,7 @@ Item {
         objectName: "arrowNext"
         visible: hostComponent.isNavigationEnabled
         anchors { right: face.right; rightMargin: 14; verticalCenter: face.verticalCenter }
-        width: visible ? 12 : 0
+        width: hostComponent.isNavigationEnabled ? 12 : 0
         height: 18
         Rectangle { x: -1; y: 4; width: 12; height: 3; radius: 1.5; rotation: 45; color: skin.textColor; antialiasing: true }
         Rectangle { x: -1; y: 11; width: 12; height: 3; radius: 1.5; rotation: -45; color: skin.textColor; antialiasing: true }

@@ -4,7 +4,7 @@ import Tavlo.Viewer
 // A rounded face in the client's button colour with a back chevron and an optional label.
 Item {
     id: skin
-    implicitWidth: Math.max(46, labelDisplay.visible ? labelDisplay.implicitWidth + 40 : 0)
+    implicitWidth: Math.max(46, hostComponent.label !== "" ? labelDisplay.implicitWidth + 40 : 0)
     implicitHeight: 38
     state: hostComponent.skinState
 

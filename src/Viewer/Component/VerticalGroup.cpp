@@ -46,7 +46,10 @@ void VerticalGroup::updatePolish()
 
 void VerticalGroup::Relayout()
 {
-    if (_InLayout) return;
+    // A hidden group (a screen kept in the view cache) keeps its last layout: every child reads as
+    // invisible there, and laying that out would fold the screen to nothing and lose its scroll
+    // position. Showing it again makes its children visible, which lays it out anew.
+    if (_InLayout || !isVisible()) return;
     _InLayout = true;
     double y = 0;
     const auto children = childItems();

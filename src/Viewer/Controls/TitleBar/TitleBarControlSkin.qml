@@ -10,6 +10,10 @@ Item {
 
     readonly property color barColor: appSettings ? appSettings.titleBGQColor : "#728ba9"
     readonly property color titleColor: appSettings ? appSettings.titleFontQColor : "#ffffff"
+    // What the states show, read from the state itself: the layout then stays put while the
+    // screen is hidden in the view cache.
+    readonly property bool onMainMenu: state.indexOf("mainmenu") === 0
+    readonly property bool showsTitleImage: state === "titleImage" || state === "mainmenuSingleImage"
 
     Item {
         id: outer
@@ -66,7 +70,7 @@ Item {
         Rectangle {
             id: shade
             anchors.fill: parent
-            visible: imageTitle.visible || animImageTitleLoader.active
+            visible: skin.showsTitleImage || animImageTitleLoader.active
             gradient: Gradient {
                 GradientStop { position: 0.0; color: "#1a000000" }
                 GradientStop { position: 1.0; color: "#66000000" }
@@ -93,8 +97,8 @@ Item {
                     objectName: "labelTitle"
                     anchors.verticalCenter: parent.verticalCenter
                     // Long titles shrink a little before they are cut.
-                    width: Math.min(implicitWidth, skin.width - 2 * (buttonBack.visible ? buttonBack.width + 18 : 12)
-                                    - (imageIcon.visible ? imageIcon.width + row.spacing : 0))
+                    width: Math.min(implicitWidth, skin.width - 2 * (!skin.onMainMenu ? buttonBack.width + 18 : 12)
+                                    - (!skin.onMainMenu && hostComponent.iconData !== "" ? imageIcon.width + row.spacing : 0))
                     fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: 16
                     text: hostComponent.title
