@@ -1,6 +1,7 @@
 #include "StartupImage.h"
 
 #include <QImageReader>
+#include <future>
 
 namespace Tavlo::App {
 
@@ -14,12 +15,25 @@ QImage ReadPng(const QString& path)
     reader.setAutoDetectImageFormat(false);
     return reader.read();
 }
+
+std::shared_future<QImage>& LowRead()
+{
+    static std::shared_future<QImage> read =
+        std::async(std::launch::async, [] { return ReadPng(QStringLiteral(":/tavlo/app/startup.png")); })
+            .share();
+    return read;
+}
 } // namespace
+
+void StartupImage::PrefetchLow()
+{
+    LowRead();
+}
 
 // Loaded once: the same asset keeps its identity, so a splash screen sees it as unchanged.
 QImage StartupImage::Low()
 {
-    static const QImage image = ReadPng(QStringLiteral(":/tavlo/app/startup.png"));
+    static const QImage image = LowRead().get();
     return image;
 }
 

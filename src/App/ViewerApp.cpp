@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QResource>
 
 namespace Tavlo::App {
@@ -70,6 +71,13 @@ bool ViewerApp::RegisterEmbeddedFonts()
     // table is not thread-safe, so it is filled here, on the main thread.
     if (!family.isEmpty() && family != FontFamily) QFont::insertSubstitution(FontFamily, family);
     registered = family.isEmpty() ? 0 : 1;
+    if (registered == 1) {
+        // Text that names no family is drawn in the app's font as well, and the system's default
+        // family is never loaded.
+        QFont font = QGuiApplication::font();
+        font.setFamily(FontFamily);
+        QGuiApplication::setFont(font);
+    }
     return registered == 1;
 }
 

@@ -103,6 +103,7 @@ void ViewerRunner::ShowSplashScreen()
 
 bool ViewerRunner::Start(QString* error)
 {
+    StartupImage::PrefetchLow(); // read beside this thread until the splash needs it
     ApplyOptions();
     Viewer::InitializeViewerLibrary();
     Core::SkinnableComponent::AddSkinSearchPath(QStringLiteral("qrc:/qt/qml/Tavlo/App/"));
@@ -123,6 +124,9 @@ bool ViewerRunner::Start(QString* error)
     _Engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     Core::SkinnableComponent::SetDefaultEngine(_Engine.get());
     Viewer::MessageBoxButton::RegisterQmlTypes();
+    // The application's skin compiles in the engine's loader thread (the first skin brings in the
+    // Qt Quick types, the longest part) while this thread makes the window and the splash.
+    Core::SkinnableComponent::PreloadSkinsInBackground({QStringLiteral("ViewerAppSkin")});
 
     _Window = std::make_unique<QQuickWindow>();
     _Window->setTitle(QStringLiteral("Tavlo"));
@@ -133,14 +137,16 @@ bool ViewerRunner::Start(QString* error)
     _Window->show();
 
     ShowSplashScreen();
+    // Then the skins of the view container and of nearly every screen: they compile while this
+    // thread draws the splash and the service answers.
+    Core::SkinnableComponent::PreloadSkinsInBackground({QStringLiteral("ViewContainerSkin")});
+    Viewer::PreloadScreenSkins();
 
     _Stage = new Stage(_Window->contentItem(), _App, this);
     _App->SetStage(_Stage);
     Core::PopUpManager::Instance().SetRoot(_App);
     _App->setParentItem(_Window->contentItem()); // child creation: the view container
 
-    // The service is answering now: load the common screen skins meanwhile.
-    QTimer::singleShot(0, this, &Viewer::PreloadScreenSkins);
     return true;
 }
 

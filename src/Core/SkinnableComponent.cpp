@@ -36,7 +36,8 @@ SkinRegistry& registry()
     return r;
 }
 
-QQmlComponent* componentFor(QQmlEngine* engine, const QUrl& url)
+QQmlComponent* componentFor(QQmlEngine* engine, const QUrl& url,
+                             QQmlComponent::CompilationMode mode = QQmlComponent::PreferSynchronous)
 {
     auto& r = registry();
     if (r.componentEngine != engine) {
@@ -46,7 +47,13 @@ QQmlComponent* componentFor(QQmlEngine* engine, const QUrl& url)
         r.componentEngine = engine;
     }
     QPointer<QQmlComponent>& slot = r.components[url];
-    if (!slot) slot = new QQmlComponent(engine, url, QQmlComponent::PreferSynchronous, engine);
+    if (slot && slot->isLoading() && mode != QQmlComponent::Asynchronous) {
+        // Loading in the engine's loader thread: a synchronous component of the same address
+        // waits for that load to finish and takes over its result.
+        slot->deleteLater();
+        slot = nullptr;
+    }
+    if (!slot) slot = new QQmlComponent(engine, url, mode, engine);
     return slot;
 }
 
@@ -174,6 +181,15 @@ void SkinnableComponent::PreloadSkins(const QStringList& skinClassNames)
     if (!engine) return;
     for (const QString& name : skinClassNames)
         if (const QUrl url = ResolveSkinUrl(name); !url.isEmpty()) componentFor(engine, url);
+}
+
+void SkinnableComponent::PreloadSkinsInBackground(const QStringList& skinClassNames)
+{
+    QQmlEngine* engine = DefaultEngine();
+    if (!engine) return;
+    for (const QString& name : skinClassNames)
+        if (const QUrl url = ResolveSkinUrl(name); !url.isEmpty())
+            componentFor(engine, url, QQmlComponent::Asynchronous);
 }
 
 void SkinnableComponent::RunBeforeNextSkin(std::function<void()> work)

@@ -49,6 +49,9 @@ public:
     // Loads the skins of these classes now (with the default engine), so the first screen that
     // uses them only has to create them; the application calls it while it waits for the service.
     static void PreloadSkins(const QStringList& skinClassNames);
+    // The same in the engine's loader thread, without waiting: the skins compile while this
+    // thread goes on; a skin needed before its load is done waits for the rest of that load only.
+    static void PreloadSkinsInBackground(const QStringList& skinClassNames);
     // Runs once, right before the next skin is made (and so before the first text of a skin):
     // work started in the background that skins depend on, such as fonts, is finished there.
     static void RunBeforeNextSkin(std::function<void()> work);

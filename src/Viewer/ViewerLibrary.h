@@ -10,8 +10,9 @@ inline constexpr const char* SkinPrefix = "qrc:/qt/qml/Tavlo/Viewer/";
 // the first skin is made (no engine is needed yet); calling again only renews "appSettings".
 void InitializeViewerLibrary();
 
-// Loads the skins that nearly every screen uses (screen, title bar, text, menus, pictures), so the
-// first screen only creates them. The application calls it while it waits for the start content.
+// Starts loading the skins that nearly every screen uses (screen, title bar, text, menus, pictures)
+// in the engine's loader thread, so the first screen only creates them. The application calls it
+// as soon as its engine exists.
 void PreloadScreenSkins();
 
 } // namespace Tavlo::Viewer

@@ -90,6 +90,36 @@ private slots:
         QVERIFY(!DefaultSplashScreen::Instance());
     }
 
+    void splashDrawsItsPictureFitted()
+    {
+        // Left half red, right half blue; drawn letterboxed, then again after the stage turns.
+        QImage halves(320, 480, QImage::Format_RGB32);
+        halves.fill(Qt::red);
+        for (int y = 0; y < halves.height(); ++y)
+            for (int x = halves.width() / 2; x < halves.width(); ++x)
+                halves.setPixel(x, y, qRgb(0, 0, 255));
+        _Window->setColor(Qt::white);
+        DefaultSplashScreen splash(_Window->contentItem());
+        splash.initialize(SplashInfo{halves, QStringLiteral("letterbox"), [] { return 240; }},
+                          _Window->contentItem());
+        _Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_Window.get()));
+        auto colourAt = [this](int x, int y) {
+            const QImage shot = _Window->grabWindow();
+            const double ratio = shot.width() / double(_Window->width());
+            return QColor(shot.pixel(int(x * ratio), int(y * ratio)));
+        };
+        QCOMPARE(colourAt(20, 400), QColor(Qt::red));
+        QCOMPARE(colourAt(460, 400), QColor(Qt::blue));
+        QCOMPARE(colourAt(240, 20), QColor(Qt::white)); // the bar above the picture
+
+        _Window->resize(800, 480);
+        _Window->contentItem()->setSize({800, 480});
+        QCOMPARE(colourAt(260, 240), QColor(Qt::red));
+        QCOMPARE(colourAt(540, 240), QColor(Qt::blue));
+        QCOMPARE(colourAt(100, 240), QColor(Qt::white)); // the bar beside it
+    }
+
     void splashWithoutBuildSettingsStaysEmpty()
     {
         DefaultSplashScreen splash(_Window->contentItem());

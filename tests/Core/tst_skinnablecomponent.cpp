@@ -27,6 +27,16 @@ protected:
     void onCreationComplete() override { ++completions; }
 };
 
+// Probes with skins of their own, which no other test has loaded.
+class WaitingProbe : public Probe
+{
+    Q_OBJECT
+};
+class LaterProbe : public Probe
+{
+    Q_OBJECT
+};
+
 class TestSkinnableComponent : public QObject
 {
     Q_OBJECT
@@ -75,6 +85,26 @@ private slots:
         QCOMPARE(stateSpy.count(), 1);
         p.createSkin(); // loaded once only
         QCOMPARE(done.count(), 1);
+    }
+
+    void skinsLoadedInBackground()
+    {
+        // Needed while its load is still under way: the skin is there at once all the same.
+        SkinnableComponent::PreloadSkinsInBackground({QStringLiteral("WaitingProbeSkin")});
+        WaitingProbe waiting;
+        waiting.createSkin();
+        QVERIFY(waiting.isCreationComplete());
+        QVERIFY(waiting.skin());
+        QCOMPARE(waiting.added, QStringList{QStringLiteral("partA")});
+        QCOMPARE(waiting.implicitWidth(), 120.0);
+
+        // Needed after the load has finished and been reported.
+        SkinnableComponent::PreloadSkinsInBackground({QStringLiteral("LaterProbeSkin")});
+        QTest::qWait(100);
+        LaterProbe later;
+        later.createSkin();
+        QVERIFY(later.skin());
+        QCOMPARE(later.added, QStringList{QStringLiteral("partA")});
     }
 
     void overrideAndMissingParts()

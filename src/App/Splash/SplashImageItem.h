@@ -2,6 +2,7 @@
 // The picture of a splash screen, drawn into whatever size it is given.
 #include <QImage>
 #include <QQuickPaintedItem>
+#include <future>
 
 namespace Tavlo::App {
 
@@ -13,8 +14,17 @@ public:
     const QImage& Image() const { return _Image; }
     void paint(QPainter* painter) override;
 
+protected:
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
 private:
+    QSize PixelSize() const;
+
     QImage _Image;
+    // The picture smoothly scaled to the item's size in device pixels, made beside the GUI thread
+    // as soon as the size is known, so the first frame only copies it.
+    std::shared_future<QImage> _Scaled;
+    QSize _ScaledSize;
 };
 
 } // namespace Tavlo::App

@@ -104,7 +104,8 @@ Item {
                     text: hostComponent.title
                     color: skin.titleColor
                     font.family: appSettings ? appSettings.fontFamily : "Arial"
-                    font.pixelSize: 21
+                    // Larger on the main menu; bound, not set by the state, so it is laid out once.
+                    font.pixelSize: skin.onMainMenu ? 30 : 21
                     font.bold: true
                     elide: Text.ElideRight
                     textFormat: Text.PlainText
@@ -136,7 +137,6 @@ Item {
             name: "mainmenuNoImage"
             PropertyChanges { target: buttonBack; visible: false }
             PropertyChanges { target: imageIcon; visible: false }
-            PropertyChanges { target: labelTitle; font.pixelSize: 30 }
         },
         State {
             name: "mainmenuSingleImage"
