@@ -31,6 +31,7 @@
 #include <QQuickWindow>
 #include <climits>
 #include <stdexcept>
+#include <utility>
 
 namespace Tavlo::App {
 
@@ -160,6 +161,17 @@ void ViewerAppBase::onContentResponse(const TransferDataPtr& record)
 void ViewerAppBase::onInitalizeComplete()
 {
     disconnect(_InitializeCompleteConnection);
+    // The answer may come before the application is on the stage; the splash then stays until the
+    // start content is in the container, so no empty frame comes between them.
+    if (!_Viewer) {
+        _AfterChildren.push_back([this] { FinishStartup(); });
+        return;
+    }
+    FinishStartup();
+}
+
+void ViewerAppBase::FinishStartup()
+{
     CloseSplashScreen();
     CloseErrorScreen();
     PlayBackgroundSound();
@@ -188,6 +200,8 @@ void ViewerAppBase::CreateChildren()
         _InitialViewerContent.reset();
         _Viewer->ShowContent(content);
     }
+    for (auto& then : std::exchange(_AfterChildren, {}))
+        then();
 }
 
 void ViewerAppBase::LayoutViewer()
@@ -225,9 +239,10 @@ void ViewerAppBase::TransferFaultHandler(const QString& errorCode)
     if (_IsInitializing) {
         if (errorCode == AppTexts::OldVersionCode)
             disconnect(_InitializeCompleteConnection); // start-up never completes; the screen stays
-        ShowErrorScreen(errorCode);
-        CloseSplashScreen();
-        emit faultShown(errorCode);
+        if (!_Viewer)
+            _AfterChildren.push_back([this, errorCode] { StartupFault(errorCode); });
+        else
+            StartupFault(errorCode);
         return;
     }
     if (Util::GlobalSettings::DebugEnabled) {
@@ -239,6 +254,13 @@ void ViewerAppBase::TransferFaultHandler(const QString& errorCode)
     } else {
         ShowRetryMessage(AppTexts::Direct(AppTexts::ErrorRetryRequest));
     }
+    emit faultShown(errorCode);
+}
+
+void ViewerAppBase::StartupFault(const QString& errorCode)
+{
+    ShowErrorScreen(errorCode);
+    CloseSplashScreen();
     emit faultShown(errorCode);
 }
 

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Tavlo::Viewer {
 class ViewContainer;
@@ -124,6 +125,8 @@ private:
     void onSelectedLanguageResponse(const ServiceAccess::TransferDataPtr& record);
     void onContentResponse(const ServiceAccess::TransferDataPtr& record);
     void onInitalizeComplete();
+    void FinishStartup();
+    void StartupFault(const QString& errorCode);
     void TransferCompleteHandler();
     void TransferFaultHandler(const QString& errorCode);
     void ContentSelectedHandler(double contentId, const QStringList& paramKeys);
@@ -149,6 +152,8 @@ private:
     QPointer<ErrorStartupScreen> _ErrorStartupScreen;
     QPointer<Viewer::ViewContainer> _Viewer;
     std::optional<Util::XmlElement> _InitialViewerContent;
+    // Start-up outcomes that came before the children were made; they follow the start content.
+    std::vector<std::function<void()>> _AfterChildren;
     QPointer<Viewer::LoadingBox> _LoadingBox;
     std::function<void(bool)> _DataSubmittedCallback;
     double _CurrentRequestingContentId = -1;

@@ -137,17 +137,25 @@ bool ViewerRunner::Start(QString* error)
     _Window->show();
 
     ShowSplashScreen();
-    // Then the skins of the view container and of nearly every screen: they compile while this
-    // thread draws the splash and the service answers.
+
+    // The application joins the stage once its skin has compiled. Until then the event loop runs:
+    // the splash is drawn and the start-up batch goes out as soon as the service description is in.
+    // (Asking the loader for more now would wait for it: it is busy with the Qt Quick types.)
+    Core::SkinnableComponent::WhenSkinLoaded(QStringLiteral("ViewerAppSkin"), this, [this] { PlaceApp(); });
+    return true;
+}
+
+void ViewerRunner::PlaceApp()
+{
+    if (!_App || _Stage) return;
+    // The skins of the view container and of nearly every screen, in the order the start content
+    // needs them: the loader thread compiles the next while this one makes the last.
     Core::SkinnableComponent::PreloadSkinsInBackground({QStringLiteral("ViewContainerSkin")});
     Viewer::PreloadScreenSkins();
-
     _Stage = new Stage(_Window->contentItem(), _App, this);
     _App->SetStage(_Stage);
     Core::PopUpManager::Instance().SetRoot(_App);
     _App->setParentItem(_Window->contentItem()); // child creation: the view container
-
-    return true;
 }
 
 int ViewerRunner::LoadingImageCount() const

@@ -25,7 +25,8 @@ public:
     ~ViewerRunner() override;
 
     // Applies the options to the build switches and the platform, shows the splash screen and
-    // creates the application. False (with the message) when the application could not be made.
+    // creates the application, which joins the window once its skin has compiled (the event loop
+    // runs meanwhile). False (with the message) when the application could not be made.
     bool Start(QString* error);
     // Runs the event loop in the chosen mode; the process's exit code.
     int Run();
@@ -48,6 +49,7 @@ protected:
 private:
     void ApplyOptions();
     void ShowSplashScreen();
+    void PlaceApp();
 
     ViewerRunOptions _Options;
     std::unique_ptr<QQmlEngine> _Engine;

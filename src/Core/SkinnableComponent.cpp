@@ -192,6 +192,40 @@ void SkinnableComponent::PreloadSkinsInBackground(const QStringList& skinClassNa
             componentFor(engine, url, QQmlComponent::Asynchronous);
 }
 
+void SkinnableComponent::WhenSkinLoaded(const QString& skinClassName, QObject* context,
+                                        std::function<void()> then)
+{
+    QQmlEngine* engine = DefaultEngine();
+    const QUrl url = engine ? ResolveSkinUrl(skinClassName) : QUrl();
+    auto& r = registry();
+    QQmlComponent* component =
+        url.isEmpty() || r.componentEngine != engine ? nullptr : r.components.value(url).data();
+    if (!component || !component->isLoading()) {
+        then();
+        return;
+    }
+    // Once: when the load ends, or when the loading component goes (a synchronous one of the same
+    // skin took its place, and the skin is loaded by then).
+    struct Wait
+    {
+        std::function<void()> then;
+        QMetaObject::Connection status, gone;
+        void Done()
+        {
+            QObject::disconnect(status);
+            QObject::disconnect(gone);
+            if (auto run = std::exchange(then, nullptr)) run();
+        }
+    };
+    auto wait = std::make_shared<Wait>();
+    wait->then = std::move(then);
+    wait->status = QObject::connect(component, &QQmlComponent::statusChanged, context,
+                                    [wait](QQmlComponent::Status status) {
+                                        if (status != QQmlComponent::Loading) wait->Done();
+                                    });
+    wait->gone = QObject::connect(component, &QObject::destroyed, context, [wait] { wait->Done(); });
+}
+
 void SkinnableComponent::RunBeforeNextSkin(std::function<void()> work)
 {
     registry().beforeNextSkin = std::move(work);

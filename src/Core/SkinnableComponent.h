@@ -52,6 +52,9 @@ public:
     // The same in the engine's loader thread, without waiting: the skins compile while this
     // thread goes on; a skin needed before its load is done waits for the rest of that load only.
     static void PreloadSkinsInBackground(const QStringList& skinClassNames);
+    // Runs `then` (on this thread, while `context` lives) once the skin of that class has finished
+    // loading, with or without errors; at once when it is not loading.
+    static void WhenSkinLoaded(const QString& skinClassName, QObject* context, std::function<void()> then);
     // Runs once, right before the next skin is made (and so before the first text of a skin):
     // work started in the background that skins depend on, such as fonts, is finished there.
     static void RunBeforeNextSkin(std::function<void()> work);

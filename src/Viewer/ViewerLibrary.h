@@ -12,7 +12,7 @@ void InitializeViewerLibrary();
 
 // Starts loading the skins that nearly every screen uses (screen, title bar, text, menus, pictures)
 // in the engine's loader thread, so the first screen only creates them. The application calls it
-// as soon as its engine exists.
+// while it waits for the start content.
 void PreloadScreenSkins();
 
 } // namespace Tavlo::Viewer

@@ -192,6 +192,49 @@ private slots:
         QCOMPARE(Core::PopUpManager::Instance().Count(), 0);
     }
 
+    // The start-up answer (or failure) comes before the application is on the stage: the splash
+    // stays, and the outcome follows once the children exist, with the start content shown.
+    void outcomeBeforeThePlacing_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("completes");
+        QTest::newRow("start content") << startAnswer() << true;
+        QTest::newRow("service failure") << QString() << false;
+    }
+    void outcomeBeforeThePlacing()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, completes);
+        queueAnswers({answer});
+        auto& controller = BL::Controller::Instance();
+        QSignalSpy answered(&controller, &BL::Controller::transferComplete);
+        QSignalSpy failed(&controller, &BL::Controller::transferFault);
+        _Splash = new App::DefaultSplashScreen(_Window->contentItem());
+        auto* app = new Main_Android;
+        _App = app;
+        QSignalSpy completed(app, &App::ViewerAppBase::startupCompleted);
+        QSignalSpy faults(app, &App::ViewerAppBase::faultShown);
+        QTRY_COMPARE_WITH_TIMEOUT(answered.count() + failed.count(), 1, 10000);
+        QCOMPARE(completed.count(), 0);
+        QCOMPARE(faults.count(), 0);
+        QVERIFY(App::DefaultSplashScreen::Instance());
+
+        bool contentAtCompletion = false;
+        connect(app, &App::ViewerAppBase::startupCompleted, this,
+                [&] { contentAtCompletion = app->Viewer() && app->Viewer()->CurrentView(); });
+        Place(app, _Window.get());
+        QCOMPARE(completed.count(), completes ? 1 : 0);
+        QCOMPARE(faults.count(), completes ? 0 : 1);
+        QVERIFY(!App::DefaultSplashScreen::Instance());
+        if (completes) {
+            QVERIFY(contentAtCompletion);
+            QVERIFY(!app->IsInitializing());
+        } else {
+            QVERIFY(app->ErrorScreen());
+            QCOMPARE(app->ErrorScreen()->skinState(), QStringLiteral("connectionFail"));
+        }
+    }
+
     void startupFaultShowsErrorScreenAndRetrySucceeds()
     {
         queueAnswers({QString()}); // HTTP 500: the service failed

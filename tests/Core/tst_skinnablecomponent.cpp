@@ -91,16 +91,26 @@ private slots:
     {
         // Needed while its load is still under way: the skin is there at once all the same.
         SkinnableComponent::PreloadSkinsInBackground({QStringLiteral("WaitingProbeSkin")});
+        bool told = false;
+        SkinnableComponent::WhenSkinLoaded(QStringLiteral("WaitingProbeSkin"), this, [&] { told = true; });
         WaitingProbe waiting;
         waiting.createSkin();
+        QTRY_VERIFY(told); // the waiter hears of it, though another component finished the load
         QVERIFY(waiting.isCreationComplete());
         QVERIFY(waiting.skin());
         QCOMPARE(waiting.added, QStringList{QStringLiteral("partA")});
         QCOMPARE(waiting.implicitWidth(), 120.0);
 
-        // Needed after the load has finished and been reported.
+        // Needed after the load has finished and been reported; whoever waits for it hears of it
+        // then, and at once for a skin that is loaded.
         SkinnableComponent::PreloadSkinsInBackground({QStringLiteral("LaterProbeSkin")});
-        QTest::qWait(100);
+        bool loaded = false;
+        SkinnableComponent::WhenSkinLoaded(QStringLiteral("LaterProbeSkin"), this, [&] { loaded = true; });
+        QVERIFY(!loaded);
+        QTRY_VERIFY(loaded);
+        bool again = false;
+        SkinnableComponent::WhenSkinLoaded(QStringLiteral("LaterProbeSkin"), this, [&] { again = true; });
+        QVERIFY(again);
         LaterProbe later;
         later.createSkin();
         QVERIFY(later.skin());
