@@ -162,10 +162,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         const QPoint centre =
             button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        QQuickItem* face = button->skinPart(QStringLiteral("face"));
+        QVERIFY(face);
+        QCOMPARE(face->opacity(), 1.0);
         QTest::mousePress(window.get(), Qt::LeftButton, {}, centre);
         QCOMPARE(button->skinState(), QStringLiteral("down")); // pressed look even without navigation
+        QTRY_COMPARE(face->opacity(), 0.7);                     // the face dims
         QTest::mouseRelease(window.get(), Qt::LeftButton, {}, centre);
         QVERIFY(button->skinState() != QStringLiteral("down"));
+        QTest::mouseMove(window.get(), QPoint(window->width() - 1, window->height() - 1));
+        QTRY_COMPARE(button->skinState(), QStringLiteral("up"));
+        QTRY_COMPARE(face->opacity(), 1.0);
     }
 };
 

@@ -5,7 +5,6 @@ import Tavlo.Viewer
 Item {
     id: skin
     implicitHeight: 68
-    state: hostComponent.skinState
 
     readonly property color baseColor: appSettings ? appSettings.titleButtonBGQColor : "#3863e6"
     readonly property color textColor: appSettings ? appSettings.titleButtonFontQColor : "#ffffff"
@@ -27,6 +26,7 @@ Item {
     }
     Rectangle {
         id: face
+        objectName: "face"
         anchors { fill: parent; leftMargin: 12; rightMargin: 12; topMargin: 5; bottomMargin: 5 }
         radius: 12
         border.width: 1
@@ -37,6 +37,8 @@ Item {
             GradientStop { id: ge3; position: 0.52; color: skin.baseColor }
             GradientStop { id: ge4; position: 1.0; color: Qt.darker(skin.baseColor, 1.12) }
         }
+        // Pressed and hovered: the face dims (a binding, not states: a menu has many buttons).
+        opacity: hostComponent.skinState === "over" || hostComponent.skinState === "down" ? 0.7 : 1
         Behavior on opacity { NumberAnimation { duration: 120 } }
     }
 
@@ -115,11 +117,4 @@ Item {
         Rectangle { x: -1; y: 4; width: 12; height: 3; radius: 1.5; rotation: 45; color: skin.textColor; antialiasing: true }
         Rectangle { x: -1; y: 11; width: 12; height: 3; radius: 1.5; rotation: -45; color: skin.textColor; antialiasing: true }
     }
-
-    states: [
-        State { name: "up" },
-        State { name: "over"; PropertyChanges { target: face; opacity: 0.7 } },
-        State { name: "down"; PropertyChanges { target: face; opacity: 0.7 } },
-        State { name: "disabled" }
-    ]
 }
