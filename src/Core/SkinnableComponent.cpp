@@ -175,14 +175,6 @@ QUrl SkinnableComponent::ResolveSkinUrl(const QString& skinClassName)
     return found;
 }
 
-void SkinnableComponent::PreloadSkins(const QStringList& skinClassNames)
-{
-    QQmlEngine* engine = DefaultEngine();
-    if (!engine) return;
-    for (const QString& name : skinClassNames)
-        if (const QUrl url = ResolveSkinUrl(name); !url.isEmpty()) componentFor(engine, url);
-}
-
 void SkinnableComponent::PreloadSkinsInBackground(const QStringList& skinClassNames)
 {
     QQmlEngine* engine = DefaultEngine();

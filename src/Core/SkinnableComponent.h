@@ -46,11 +46,9 @@ public:
     static void SetSkinContextObject(const QString& name, QObject* object);
     // The url a skin class resolves to, empty when none is found.
     static QUrl ResolveSkinUrl(const QString& skinClassName);
-    // Loads the skins of these classes now (with the default engine), so the first screen that
-    // uses them only has to create them; the application calls it while it waits for the service.
-    static void PreloadSkins(const QStringList& skinClassNames);
-    // The same in the engine's loader thread, without waiting: the skins compile while this
-    // thread goes on; a skin needed before its load is done waits for the rest of that load only.
+    // Starts loading the skins of these classes (with the default engine) in the engine's loader
+    // thread, so the first screen that uses them only has to create them. This thread goes on; a
+    // skin needed before its load is done waits for the rest of that load only.
     static void PreloadSkinsInBackground(const QStringList& skinClassNames);
     // Runs `then` (on this thread, while `context` lives) once the skin of that class has finished
     // loading, with or without errors; at once when it is not loading.

@@ -43,8 +43,8 @@ const QStringList ScreenSkins = {
 
 void PreloadScreenSkins()
 {
-    // In the engine's loader thread: this thread goes on making the window, the splash and the
-    // application while they compile.
+    // In the engine's loader thread, in the order the start content needs them: this thread makes
+    // each while the loader compiles the next.
     Core::SkinnableComponent::PreloadSkinsInBackground(ScreenSkins);
 }
 
