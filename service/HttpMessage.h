@@ -1,0 +1,38 @@
+#pragma once
+// HttpRequest and HttpReply: what a route of the service reads and answers, free of the HTTP server
+// library, so handlers are tested without a socket and the server underneath can change.
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUrlQuery>
+
+#include <utility>
+
+namespace Tavlo::Service {
+
+struct HttpRequest
+{
+    QByteArray method;                     // "GET", "POST", "HEAD", ...
+    QString path;                          // decoded, without the query
+    QUrlQuery query;
+    QHash<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+
+    QByteArray Header(const QByteArray& name) const { return headers.value(name.toLower()); }
+};
+
+struct HttpReply
+{
+    int status = 200;
+    QByteArray contentType;
+    QByteArray body;
+    QList<std::pair<QByteArray, QByteArray>> headers; // besides Content-Type and Content-Length
+
+    static HttpReply Text(QByteArray text, int status = 200)
+    {
+        return {status, QByteArrayLiteral("text/plain; charset=utf-8"), std::move(text), {}};
+    }
+};
+
+} // namespace Tavlo::Service
