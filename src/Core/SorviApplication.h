@@ -40,6 +40,10 @@ public:
 
     static inline const QString SkinClassStyle = QStringLiteral("skinClass");
 
+signals:
+    // A plain event by its type ("previewNoFacebookSupport", ...), for the host of a preview.
+    void previewEvent(const QString& type);
+
 protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 

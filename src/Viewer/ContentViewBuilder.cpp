@@ -7,6 +7,7 @@
 #include "Viewer/Controls/TitleBar/TitleBarControl.h"
 #include "Viewer/Interface/IShareBar.h"
 
+#include <QTextDocumentFragment>
 #include <memory>
 #include <optional>
 
@@ -98,9 +99,13 @@ ContentView* ContentViewBuilder::CreateContentView(const Util::XmlElement& conte
             shareTextTaken = true;
             if (child.HasAttribute("header")) share.Title = child.Attribute("header");
             const QString text = ContentControl::OwnText(child);
-            share.Description = ContentControl::AttributeIsTrue(child, "isTLF")
-                                    ? Util::TextUtil::ConvertMarkupToPlainText(text)
-                                    : text;
+            // Shared as plain text whatever its form: networks and mail bodies show no markup.
+            if (ContentControl::AttributeIsTrue(child, "isTLF"))
+                share.Description = Util::TextUtil::ConvertMarkupToPlainText(text);
+            else if (ContentControl::AttributeIsTrue(child, "isHTML"))
+                share.Description = QTextDocumentFragment::fromHtml(text).toPlainText();
+            else
+                share.Description = text;
         }
     }
 

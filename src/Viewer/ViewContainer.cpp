@@ -11,6 +11,7 @@
 #include "Viewer/Controls/Image/ImageControl.h"
 #include "Viewer/Controls/Menu/MenuButtonControl.h"
 #include "Viewer/Controls/Menu/TextMenuButtonControl.h"
+#include "Viewer/Controls/Share/ShareBarControl.h"
 #include "Viewer/Controls/Text/TextControl.h"
 #include "Viewer/Controls/TitleBar/TitleBarControl.h"
 
@@ -59,6 +60,9 @@ void ViewContainer::RegisterViewerControls()
     _ContentViewBuilder.RegisterContentControl<TextControl>();
     _ContentViewBuilder.RegisterContentControl<TextMenuButtonControl>();
     _ContentViewBuilder.RegisterContentControl<TitleBarControl>();
+    // The share bar is filed under its element name "CommunFeat", where the builder looks for it.
+    _ContentViewBuilder.RegisterContentControl(QString(ContentViewBuilder::SHAREBAR_CLASS),
+                                               [] { return new ShareBarControl(); });
     _BackgroundImageFactory = [](const QString& reference) -> QQuickItem* {
         auto* image = new ImageControl();
         image->SetImageData(Util::ServiceImageData::Deserialize(reference));

@@ -148,10 +148,11 @@ private slots:
             << "<Content showEmail='true'><Text/><Text header='Later'>z</Text></Content>" << true << ""
             << ""
             << "E";
-        QTest::newRow("html kept raw")
-            << "<Content showEmail='true'><Text isHTML='true'>&lt;b&gt;Bold&lt;/b&gt;</Text></Content>"
+        QTest::newRow("html made plain")
+            << "<Content showEmail='true'><Text isHTML='true'>&lt;p&gt;&lt;b&gt;Bold&lt;/b&gt; &amp;amp; "
+               "more&lt;/p&gt;</Text></Content>"
             << true << ""
-            << "<b>Bold</b>"
+            << "Bold & more"
             << "E";
         QTest::newRow("markup made plain")
             << "<Content showEmail='true'><Text "
