@@ -11,7 +11,9 @@
 #include "Viewer/Controls/Image/ImageControl.h"
 #include "Viewer/Controls/Menu/MenuButtonControl.h"
 #include "Viewer/Controls/Menu/TextMenuButtonControl.h"
+#include "Viewer/Controls/Share/FacebookControl.h"
 #include "Viewer/Controls/Share/ShareBarControl.h"
+#include "Viewer/Controls/Share/TwitterControl.h"
 #include "Viewer/Controls/Text/TextControl.h"
 #include "Viewer/Controls/TitleBar/TitleBarControl.h"
 
@@ -55,11 +57,13 @@ void ViewContainer::RegisterViewerControls()
 {
     // In the order of the element list; controls that are not written yet are simply not filed,
     // so their elements are skipped like any unregistered child.
+    _ContentViewBuilder.RegisterContentControl<FacebookControl>();
     _ContentViewBuilder.RegisterContentControl<ImageControl>();
     _ContentViewBuilder.RegisterContentControl<MenuButtonControl>();
     _ContentViewBuilder.RegisterContentControl<TextControl>();
     _ContentViewBuilder.RegisterContentControl<TextMenuButtonControl>();
     _ContentViewBuilder.RegisterContentControl<TitleBarControl>();
+    _ContentViewBuilder.RegisterContentControl<TwitterControl>();
     // The share bar is filed under its element name "CommunFeat", where the builder looks for it.
     _ContentViewBuilder.RegisterContentControl(QString(ContentViewBuilder::SHAREBAR_CLASS),
                                                [] { return new ShareBarControl(); });

@@ -1,0 +1,36 @@
+import QtQuick
+import Tavlo.Viewer
+
+// A plain panel with the status; the sign-in page covers the area "groupSignIn" while it is shown.
+Item {
+    id: skin
+    state: hostComponent.skinState
+
+    Rectangle {
+        id: panel
+        anchors.fill: parent
+        color: appSettings ? appSettings.viewBGQColor : "#6b6663"
+    }
+    Text {
+        id: labelStatus
+        objectName: "labelStatus"
+        anchors.centerIn: parent
+        text: hostComponent.statusText
+        color: appSettings ? appSettings.fontQColor : "#ffffff"
+        font.family: appSettings ? appSettings.fontFamily : "Arial"
+        font.pixelSize: 20
+        textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    Item {
+        id: groupSignIn
+        objectName: "groupSignIn"
+        anchors.fill: parent
+    }
+
+    states: [
+        State { name: "info_loading" },
+        State { name: "info_wait" }
+    ]
+}

@@ -1,0 +1,75 @@
+#pragma once
+// SocialPostingControl: what the two posting screens share. The post data from the sub-content,
+// the sign-in page the skin shows in its web view (below the title bar and the control's own
+// parts), a network manager of the screen's own (no cookies, cache or tokens outlive the screen;
+// redirects are not followed, so nothing is sent to an address that was not configured), and the
+// one outcome a guest sees: a message box, then back to the content that opened the screen.
+#include "Viewer/Component/ContentControl.h"
+#include "Viewer/Data/CommunFeatPostData.h"
+
+#include <QPointer>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkRequest;
+
+namespace Tavlo::Viewer {
+
+class SocialPostingControl : public ContentControl
+{
+    Q_OBJECT
+    Q_PROPERTY(QUrl signInURL READ signInURL NOTIFY signInURLChanged FINAL)
+
+public:
+    static constexpr int RequestTimeoutMs = 30000;
+
+    explicit SocialPostingControl(QQuickItem* parent = nullptr);
+    ~SocialPostingControl() override;
+
+    QUrl signInURL() const { return _SignInURL; }
+    const CommunFeatPostData& PostData() const { return _PostData; }
+    bool IsFinished() const { return _Finished; }
+
+    // The web view is about to load an address; true when the control took it (the redirect of a
+    // sign-in), and the view then shows nothing more.
+    Q_INVOKABLE bool HandleSignInNavigation(const QUrl& url);
+    // The web view could not load a page of the sign-in.
+    Q_INVOKABLE void HandleSignInPageError(const QString& error);
+
+    // Back to the content that opened this screen, on the next event-loop turn (never while the
+    // screen is being built or inside a flow's own signal).
+    void Back();
+    void UnloadControl() override;
+
+signals:
+    void signInURLChanged();
+    // Once, when the screen has shown its outcome (tests and the crawl wait for it).
+    void finished(bool success);
+
+protected:
+    void InitializeControl() override;
+    // Starts the flow once both skin and post data are there.
+    void StartControl() override;
+    virtual void StartSignIn() = 0;
+    virtual bool TakeRedirect(const QUrl&) { return false; }
+    // Drops the flow with its tokens.
+    virtual void SignOut() = 0;
+    // Whether the settings this network needs have been applied (a null text means not yet).
+    virtual bool HasSettings() const = 0;
+    // The string-table key of the failure message.
+    virtual QString FailTextKey() const = 0;
+
+    void SetSignInURL(const QUrl& url);
+    QNetworkAccessManager* Network();
+    void PrepareRequest(QNetworkRequest& request) const;
+    // The message box with the string-table text, sign-out, and back. Only the first outcome counts.
+    void Finish(bool success, const QString& textKey, const QString& traceLine);
+
+private:
+    CommunFeatPostData _PostData;
+    QUrl _SignInURL;
+    QPointer<QNetworkAccessManager> _Network;
+    bool _Finished = false;
+};
+
+} // namespace Tavlo::Viewer
