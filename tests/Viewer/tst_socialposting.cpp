@@ -10,9 +10,12 @@
 #include "ServiceAccess/Transfer/SettingsResponse.h"
 #include "ServiceAccess/Transfer/StringTableResponse.h"
 #include "Viewer/Component/MessageBox.h"
+#include "Viewer/Component/ContentView.h"
 #include "Viewer/Controls/Share/FacebookControl.h"
+#include "Viewer/Controls/Share/ShareBarControl.h"
 #include "Viewer/Controls/Share/SocialEndpoints.h"
 #include "Viewer/Controls/Share/TwitterControl.h"
+#include "Viewer/ViewContainer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -442,6 +445,51 @@ private slots:
             QCOMPARE(refused.size(), refusedBefore + 1);
             QCOMPARE(refused.last().toObject().value("reason").toString(), refusal);
         }
+    }
+
+    // The road from a shared screen: its bar, the posting screen under it, and back again.
+    void shareBarOpensThePostingScreen()
+    {
+        qml->UseSkin(QStringLiteral("ViewContainerSkin"), "import QtQuick\nItem {\n"
+                                                          "  Item { objectName: 'groupBackgroundImage' }\n"
+                                                          "  Item { objectName: 'groupContainer' }\n}\n");
+        qml->UseEmptySkin(QStringLiteral("TitleBarControlSkin"));
+        applySettings({{"ContentCacheTime", "300"},
+                       {"IsTwitterEnabled", "true"},
+                       {"TwitterTitle", "Hotel:"},
+                       {"TwitterAppName", "Glimmerhorn"},
+                       {"TwitterConsumerKey", "ck-245"},
+                       {"TwitterConsumerSecret", "cs-245&=+"}});
+        ViewContainer container;
+        container.setSize({480, 700});
+        container.setParentItem(window->contentItem());
+        QVERIFY(QTest::qWaitFor([&] { return container.isCreationComplete(); }, 3000));
+        container.ShowContent(Xml("<Content contentId='10' parentId='1' title='Welcome' showTwitter='TRUE'>"
+                                  "<Text header='Since 1928'>Four generations</Text></Content>"));
+        ContentView* shared = container.CurrentView();
+        QVERIFY(shared);
+        auto* bar = qobject_cast<ShareBarControl*>(shared->ContentControls().last());
+        QVERIFY(bar);
+        QVERIFY(QTest::qWaitFor([bar] { return bar->isCreationComplete(); }, 3000));
+        QVERIFY(bar->isTwitterEnabled());
+
+        bar->HandleTwitterClick();
+        ContentView* posting = container.CurrentView();
+        QVERIFY(posting != shared);
+        QCOMPARE(posting->ParentContentId(), 10.0);
+        auto* twitter = qobject_cast<TwitterControl*>(posting->ContentControls().value(0));
+        QVERIFY(twitter);
+        QCOMPARE(twitter->PostData(), *bar->PostDataTwitter());
+        QCOMPARE(twitter->PostData().toStringTwitter(), QStringLiteral("Hotel: Since 1928"));
+        QVERIFY(QTest::qWaitFor([twitter] { return !twitter->signInURL().isEmpty(); }, 5000));
+
+        // Back before signing in: the sign-in goes with the screen and nothing is shown.
+        QPointer<TwitterControl> left = twitter;
+        QVERIFY(container.BackKeyPressed());
+        QCOMPARE(container.CurrentView(), shared);
+        QVERIFY(!left || left->signInURL().isEmpty());
+        QVERIFY(!left || !left->IsSignedIn());
+        QVERIFY(ShownMessage().isEmpty());
     }
 
     void twitterLeftBeforeSigningIn()

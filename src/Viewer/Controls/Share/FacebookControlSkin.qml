@@ -6,10 +6,15 @@ Item {
     id: skin
     state: hostComponent.skinState
 
+    // A card over the screen's background, in the manner of the other screens.
     Rectangle {
         id: panel
-        anchors.fill: parent
-        color: appSettings ? appSettings.viewBGQColor : "#6b6663"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 36, labelStatus.implicitWidth + 80)
+        height: labelStatus.implicitHeight + 44
+        radius: 12
+        color: "#000000"
+        opacity: 0.35
     }
     Text {
         id: labelStatus

@@ -12,9 +12,15 @@ Item {
     readonly property color buttonTextColor: appSettings ? appSettings.titleButtonFontQColor : "#ffffff"
     readonly property string family: appSettings ? appSettings.fontFamily : "Arial"
 
+    // The PIN area on a card over the screen's background.
     Rectangle {
-        anchors.fill: parent
-        color: appSettings ? appSettings.viewBGQColor : "#6b6663"
+        x: vGroupMain.x - 10
+        y: vGroupMain.y - 8
+        width: vGroupMain.width + 20
+        height: vGroupMain.height + 16
+        radius: 12
+        color: "#000000"
+        opacity: 0.35
     }
 
     Column {
