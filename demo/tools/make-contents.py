@@ -114,6 +114,8 @@ STRINGS = [
     ("Error_RetryRequest", "Verbindung ist fehlgeschlagen. Anfrage wiederholen?",
      "The connection failed. Try again?"),
     ("Error_OldVersion", "Ein Update ist verfügbar.", "An update is available."),
+    ("Error_WebPage", "Die Seite konnte nicht geladen werden. Bitte prüfen Sie die Verbindung.",
+     "The page could not be loaded. Please check the connection."),
     ("Format_Date", "DD.MM.YYYY", "YYYY-MM-DD"),
     ("Label_Coupon_ValidFromTo", "Gültig vom {0} bis {1}", "Valid from {0} to {1}"),
     ("Label_Coupon_ValidUntil", "Gültig bis {0}", "Valid until {0}"),

@@ -13,6 +13,7 @@
 #include "Viewer/Controls/Menu/TextMenuButtonControl.h"
 #include "Viewer/Controls/Text/TextControl.h"
 #include "Viewer/Controls/TitleBar/TitleBarControl.h"
+#include "Viewer/Controls/Web/WebControl.h"
 
 #include <QKeyEvent>
 #include <limits>
@@ -59,6 +60,7 @@ void ViewContainer::RegisterViewerControls()
     _ContentViewBuilder.RegisterContentControl<TextControl>();
     _ContentViewBuilder.RegisterContentControl<TextMenuButtonControl>();
     _ContentViewBuilder.RegisterContentControl<TitleBarControl>();
+    _ContentViewBuilder.RegisterContentControl<WebControl>();
     _BackgroundImageFactory = [](const QString& reference) -> QQuickItem* {
         auto* image = new ImageControl();
         image->SetImageData(Util::ServiceImageData::Deserialize(reference));

@@ -14,6 +14,8 @@ Util::StringObject German::GetStringTables() const
     table.Set(QStringLiteral("Error_RetryRequest"),
               QStringLiteral("Verbindung ist fehlgeschlagen. Anfrage wiederholen?"));
     table.Set(QStringLiteral("Error_OldVersion"), QStringLiteral("Ein Update ist verfügbar."));
+    table.Set(QStringLiteral("Error_WebPage"),
+              QStringLiteral("Die Seite konnte nicht geladen werden. Bitte prüfen Sie die Verbindung."));
     return table;
 }
 
