@@ -116,6 +116,11 @@ STRINGS = [
     ("Error_RetryRequest", "Verbindung ist fehlgeschlagen. Anfrage wiederholen?",
      "The connection failed. Try again?"),
     ("Error_OldVersion", "Ein Update ist verfügbar.", "An update is available."),
+    ("Label_Contact_Address", "Adresse", "Address"),
+    ("Label_Contact_Phone", "Telefon", "Phone"),
+    ("Label_Contact_Fax", "Fax", "Fax"),
+    ("Label_Contact_Email", "E-Mail", "E-mail"),
+    ("Label_Contact_Website", "Website", "Website"),
     ("Error_WebPage", "Die Seite konnte nicht geladen werden. Bitte prüfen Sie die Verbindung.",
      "The page could not be loaded. Please check the connection."),
     ("Format_Date", "DD.MM.YYYY", "YYYY-MM-DD"),
@@ -271,7 +276,7 @@ def site(t):
                "the Glimmerhorn in the morning. Bathroom with shower, bathrobes for the spa.")),
         E("LinkButton", dict(label=t("Jetzt anfragen", "Enquire now"),
                              text=t("Anfrageformular auf unserer Website", "Enquiry form on our website"),
-                             icon="1218", url=SITE + t("anfrage?zimmer=alpenblick", "enquiry?room=alpenblick"))),
+                             icon="1218", url=PAGES + "anfrage.html?zimmer=alpenblick")),
     ], icon="1202", showEmail="true"))
 
     C.append(content(22, 20, t("Familiensuite Murmeltier", "Murmeltier family suite"), [

@@ -8,7 +8,11 @@
 #include "Util/Trace.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/Component/Debug.h"
+#include "Viewer/Controls/Contact/ContactControl.h"
+#include "Viewer/Controls/Contact/EmailAddressControl.h"
+#include "Viewer/Controls/Contact/PhoneNumberControl.h"
 #include "Viewer/Controls/Image/ImageControl.h"
+#include "Viewer/Controls/Menu/LinkButtonControl.h"
 #include "Viewer/Controls/Menu/MenuButtonControl.h"
 #include "Viewer/Controls/Menu/TextMenuButtonControl.h"
 #include "Viewer/Controls/Text/TextControl.h"
@@ -55,8 +59,12 @@ void ViewContainer::RegisterViewerControls()
 {
     // In the order of the element list; controls that are not written yet are simply not filed,
     // so their elements are skipped like any unregistered child.
+    _ContentViewBuilder.RegisterContentControl<ContactControl>();
+    _ContentViewBuilder.RegisterContentControl<EmailAddressControl>();
     _ContentViewBuilder.RegisterContentControl<ImageControl>();
+    _ContentViewBuilder.RegisterContentControl<LinkButtonControl>();
     _ContentViewBuilder.RegisterContentControl<MenuButtonControl>();
+    _ContentViewBuilder.RegisterContentControl<PhoneNumberControl>();
     _ContentViewBuilder.RegisterContentControl<TextControl>();
     _ContentViewBuilder.RegisterContentControl<TextMenuButtonControl>();
     _ContentViewBuilder.RegisterContentControl<TitleBarControl>();
