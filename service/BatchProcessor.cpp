@@ -1,6 +1,7 @@
 #include "BatchProcessor.h"
 
 #include "ContentShaper.h"
+#include "PageService.h"
 #include "Soap.h"
 #include "Util/NumberText.h"
 #include "Util/Trace.h"
@@ -310,10 +311,12 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
                 const std::optional<GeoPoint> position = ContentShaper::DevicePosition(request.Parameters());
                 const bool geo = client.withGeoButtons.contains(key);
                 const bool coupons = client.withCouponButtons.contains(key);
+                const bool pages = client.withPageLinks.contains(key);
                 auto build = [&] {
                     Util::XmlElement content = client.contents.value(key);
-                    if (geo || coupons) {
+                    if (geo || coupons || pages) {
                         content = content.DeepCopy();
+                        if (pages) PageService::ExpandPageLinks(content, PageService::PagesBase(c.host, client.appId));
                         if (coupons && !c.usedCoupons)
                             c.usedCoupons = c.device.isEmpty() ? QSet<qint64>()
                                                                : _Store.UsedCoupons(client.appId, c.device);
@@ -330,6 +333,7 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
                     c.Emit(*build());
                 } else {
                     QByteArray k = keyOf("content", r, {language, *contentId});
+                    if (pages) k += '/' + c.host.toUtf8();
                     if (coupons) {
                         if (!c.usedCoupons)
                             c.usedCoupons = c.device.isEmpty() ? QSet<qint64>()

@@ -42,6 +42,7 @@ struct ClientSnapshot
     QHash<qint64, GeoPoint> locations;        // by ContentKey(language, content)
     QSet<qint64> withGeoButtons;              // contents holding a "GeoListButton"
     QSet<qint64> withCouponButtons;           // contents holding a "CouponListButton"
+    QSet<qint64> withPageLinks;               // contents naming the client's pages (PageService)
 
     static qint64 ContentKey(int languageId, qint64 contentId)
     {

@@ -1,5 +1,7 @@
 #include "Importer.h"
 
+#include "PageService.h"
+
 #include "Util/NumberText.h"
 #include "Util/Xml.h"
 
@@ -187,6 +189,8 @@ int Importer::Import(const QString& dirPath)
         }
     }
 
+    const std::vector<PageFile> pages = PageService::ReadFolder(dir.path());
+
     QSqlDatabase& db = _Db.Connection();
     if (!db.transaction()) Fail(QStringLiteral("database error: %1").arg(db.lastError().text()));
     try {
@@ -213,6 +217,7 @@ int Importer::Import(const QString& dirPath)
         for (const char* table : {"clients", "languages", "settings", "strings", "contents", "media"})
             Statement(db, QStringLiteral("DELETE FROM %1 WHERE app_id = ?").arg(QLatin1String(table)))
                 .Run(appId);
+        PageService::Replace(db, appId, pages);
 
         Statement(db, QStringLiteral("INSERT INTO clients (app_id, name, default_language, minimum_build,"
                                      " start_content_id, revision) VALUES (?, ?, ?, ?, ?, ?)"))

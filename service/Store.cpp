@@ -1,5 +1,7 @@
 #include "Store.h"
 
+#include "PageService.h"
+
 #include "Util/Trace.h"
 
 #include <QDateTime>
@@ -160,6 +162,7 @@ std::shared_ptr<ClientSnapshot> Store::Load(int appId)
             if (auto loc = ClientSnapshot::FindLocation(content)) snap->locations.insert(key, *loc);
             if (ClientSnapshot::Holds(content, "GeoListButton")) snap->withGeoButtons.insert(key);
             if (ClientSnapshot::Holds(content, "CouponListButton")) snap->withCouponButtons.insert(key);
+            if (PageService::MentionsPages(content)) snap->withPageLinks.insert(key);
             snap->contents.insert(key, content);
         }
     }

@@ -29,6 +29,8 @@ CLIENT = {
 }
 
 SITE = "http://www.example.org/glimmerhorn/"
+# The hotel's own web pages (pages/), served by tavlo-service: it puts its own address in for the token.
+PAGES = "{PagesURL}/"
 MAIL = "info@hotel-glimmerhorn.example.org"
 PHONE = "+49 89 99998 210"
 PHONE_RESTAURANT = "+49 89 99998 215"
@@ -116,6 +118,13 @@ STRINGS = [
     ("Error_RetryRequest", "Verbindung ist fehlgeschlagen. Anfrage wiederholen?",
      "The connection failed. Try again?"),
     ("Error_OldVersion", "Ein Update ist verfügbar.", "An update is available."),
+    ("Label_Contact_Address", "Adresse", "Address"),
+    ("Label_Contact_Phone", "Telefon", "Phone"),
+    ("Label_Contact_Fax", "Fax", "Fax"),
+    ("Label_Contact_Email", "E-Mail", "E-mail"),
+    ("Label_Contact_Website", "Website", "Website"),
+    ("Error_WebPage", "Die Seite konnte nicht geladen werden. Bitte prüfen Sie die Verbindung.",
+     "The page could not be loaded. Please check the connection."),
     ("Format_Date", "DD.MM.YYYY", "YYYY-MM-DD"),
     ("Label_Coupon_ValidFromTo", "Gültig vom {0} bis {1}", "Valid from {0} to {1}"),
     ("Label_Coupon_ValidUntil", "Gültig bis {0}", "Valid until {0}"),
@@ -237,12 +246,12 @@ def site(t):
         text(body=t('<flow><p>Unser Haus ist <span fontWeight="bold">ganzjährig</span> geöffnet.</p>'
                     '<p>Betriebsurlaub: <span fontStyle="italic">2. bis 20. November</span></p>'
                     '<p><span color="#C8A46A">Tipp:</span> Die ganze Geschichte des Hauses lesen Sie '
-                    '<a href="' + SITE + 'geschichte">auf unserer Website</a>.</p></flow>',
+                    '<a href="' + PAGES + 'geschichte.html">auf unserer Website</a>.</p></flow>',
                     '<flow><p>We are open <span fontWeight="bold">all year round</span>.</p>'
                     '<p>Closed for holidays: <span fontStyle="italic">2 to 20 November</span></p>'
                     '<p><span color="#C8A46A">Tip:</span> Read the whole story of the house '
-                    '<a href="' + SITE + 'history">on our website</a>.</p></flow>'), isTLF="true"),
-        text(link="www.example.org/glimmerhorn/" + t("geschichte", "history")),
+                    '<a href="' + PAGES + 'geschichte.html">on our website</a>.</p></flow>'), isTLF="true"),
+        text(link=PAGES + "geschichte.html"),
     ], icon="1201", showFacebook="true", showTwitter="true", showEmail="true"))
 
     # -- rooms
@@ -273,7 +282,7 @@ def site(t):
                "the Glimmerhorn in the morning. Bathroom with shower, bathrobes for the spa.")),
         E("LinkButton", dict(label=t("Jetzt anfragen", "Enquire now"),
                              text=t("Anfrageformular auf unserer Website", "Enquiry form on our website"),
-                             icon="1218", url=SITE + t("anfrage?zimmer=alpenblick", "enquiry?room=alpenblick"))),
+                             icon="1218", url=PAGES + "anfrage.html?zimmer=alpenblick")),
     ], icon="1202", showEmail="true"))
 
     C.append(content(22, 20, t("Familiensuite Murmeltier", "Murmeltier family suite"), [
@@ -574,7 +583,7 @@ def site(t):
         values("Contact", [
             ("Address", "Hotel Glimmerhorn\n" + t("Dorfstraße 12", "Dorfstrasse 12") + "\n87999 Sonnwies"),
             ("PhoneNumber", PHONE), ("Fax", FAX), ("EmailAddress", MAIL),
-            ("WebsiteUrl", "www.example.org/glimmerhorn"),
+            ("WebsiteUrl", PAGES + "index.html"),
             ("Text", t("Rezeption täglich von 7 bis 22 Uhr", "Reception open daily from 7 am to 10 pm")),
         ]),
         text(t("Direkt erreichen", "Reach us directly")),
@@ -583,12 +592,17 @@ def site(t):
         E("LinkButton", dict(label=t("Routenplaner", "Route planner"), text=t("öffnet den Browser",
                                                                               "opens your browser"),
                              icon="1209", url="https://www.example.com/route?to=" + ",".join(HOTEL))),
+        E("LinkButton", dict(label=t("Zimmer & Preise", "Rooms & rates"), text=t("unsere Seite in der App",
+                                                                                 "our page, in the app"),
+                             icon="1202", url=PAGES + "zimmer.html")),
+        E("LinkButton", dict(label=t("E-Mail schreiben", "Write an e-mail"), text=MAIL, icon="1210",
+                             url="mailto:" + MAIL)),
         textmenu(91, t("Unsere Website", "Our website"), t("in der App öffnen", "open in the app"), None, 1218),
-        text(link=SITE + t("impressum", "imprint")),
+        text(link=PAGES + "impressum.html"),
     ], icon="1210"))
 
     C.append(content(91, 90, t("Website", "Website"), [
-        E("Web", children=[E("URL", text="http://www.example.org/")]),
+        E("Web", children=[E("URL", text=PAGES + "index.html")]),
     ], icon="1218"))
 
     return C

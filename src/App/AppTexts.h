@@ -12,6 +12,7 @@ public:
     static inline const QString DialogRetry = QStringLiteral("Dialog_Retry");
     static inline const QString DialogExit = QStringLiteral("Dialog_Exit");
     static inline const QString DialogUpdate = QStringLiteral("Dialog_Update");
+    static inline const QString WebLoadError = QStringLiteral("Error_WebPage");
     static inline const QString OldVersionCode = QStringLiteral("OldVersion");
     static inline const QString ServiceErrorCode = QStringLiteral("ServiceError");
 

@@ -1,5 +1,6 @@
 #include "Crawler.h"
 
+#include "Controls/WebControl.h"
 #include "Core/Platform/Fakes.h"
 #include "Core/Platform/Services.h"
 #include "Util/GlobalSettings.h"
@@ -32,6 +33,7 @@ const QString TimeoutFault = QStringLiteral("Timeout");
 constexpr int kScreenLimitMs = 30000; // a request, its answer and the building of the screen
 constexpr int kLinkLimitMs = 3000;    // a link that opens nothing inside the app is left at that
 constexpr int kSettleLimitMs = 10000; // the pictures of one screen
+constexpr int kPageLimitMs = 20000;   // the page of an in-app web screen
 // Classes whose tap opens another screen; other subclasses (coupon buttons) send data instead.
 const QStringList NavigatingClasses = {QStringLiteral("MenuButtonControl"),
                                        QStringLiteral("TextMenuButtonControl"),
@@ -173,7 +175,38 @@ QJsonObject Crawler::DescribeScreen(Viewer::ContentView* view)
     return screen;
 }
 
+void Crawler::WhenPagesLoaded(int limitMs, std::function<void()> done)
+{
+    // An in-app web screen is written once its page has loaded or failed (links inside it are not
+    // followed).
+    auto loading = [this] {
+        Viewer::ContentView* view = _Runner.App()->Viewer()->CurrentView();
+        const auto controls = view ? view->ContentControls() : QList<Viewer::ContentControl*>();
+        return std::any_of(controls.begin(), controls.end(), [](Viewer::ContentControl* c) {
+            auto* web = qobject_cast<WebControl*>(c);
+            return web && web->WebView() && web->showLoading();
+        });
+    };
+    auto* timer = new QTimer(this);
+    auto waited = std::make_shared<int>(0);
+    timer->setInterval(50);
+    connect(timer, &QTimer::timeout, this, [this, timer, waited, limitMs, loading, done] {
+        *waited += timer->interval();
+        if (_Finished || !loading() || *waited >= limitMs) {
+            timer->stop();
+            timer->deleteLater();
+            if (!_Finished) done();
+        }
+    });
+    timer->start();
+}
+
 void Crawler::Visit(const QList<double>& path)
+{
+    WhenPagesLoaded(kPageLimitMs, [this, path] { Write(path); });
+}
+
+void Crawler::Write(const QList<double>& path)
 {
     // The pictures first: the screen is written once nothing loads any more.
     _Runner.WhenSettled(kSettleLimitMs, [this, path] {

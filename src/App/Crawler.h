@@ -63,6 +63,9 @@ private:
     void Click(const Frame& frame, const Target& target);
     void GoBackTo(const Frame& frame);
     // Waits until a screen other than `previous` is shown (or `done(false)` after the limit).
+    // Calls done once no in-app web page of the current screen is loading (bounded by limitMs).
+    void WhenPagesLoaded(int limitMs, std::function<void()> done);
+    void Write(const QList<double>& path);
     void WaitForScreen(Viewer::ContentView* previous, int limitMs, std::function<void(bool)> done);
     QList<Target> TargetsOf(Viewer::ContentView* view, const QString& screenKey) const;
     void WriteSite();

@@ -1,6 +1,9 @@
 #include "ViewerApp.h"
 
+#include "Controls/WebControl.h"
 #include "Core/SkinnableComponent.h"
+#include "Viewer/Component/ContentView.h"
+#include "Viewer/ViewContainer.h"
 
 #include <QFile>
 #include <QFont>
@@ -20,6 +23,13 @@ QByteArray ReadAll(const QString& path)
 
 ViewerApp::ViewerApp(QQuickItem* parent) : ViewerAppBase(parent)
 {
+}
+
+void ViewerApp::RegisterApplicationControls(Viewer::ViewContainer& viewer)
+{
+    viewer.RegisterControl(
+        Viewer::ContentViewBuilder::ShortClassName(QString::fromLatin1(WebControl::staticMetaObject.className())),
+        [] { return new WebControl(); });
 }
 
 void ViewerApp::OnStartupBatchSent()

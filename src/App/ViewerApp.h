@@ -19,6 +19,8 @@ public:
 protected:
     // The fonts are read while the start-up batch is in flight; no text is drawn before the answer.
     void OnStartupBatchSent() override;
+    // The application's WebControl takes the place of the viewer's fallback.
+    void RegisterApplicationControls(Viewer::ViewContainer& viewer) override;
 
 private:
     // Starts reading the fonts into the font database on a thread of its own (once).

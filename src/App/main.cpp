@@ -1,5 +1,6 @@
 // tavlo-viewer: the client's app on a desktop (a window, or offscreen without a display).
 #include "ViewerRunner.h"
+#include "WebViewSetup.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -8,6 +9,7 @@ int main(int argc, char** argv)
 {
     using namespace Tavlo::App;
     ViewerRunner::PrepareEnvironment();
+    PrepareWebView();
     QGuiApplication app(argc, argv);
 
     QString error, help;

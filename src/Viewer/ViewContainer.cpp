@@ -8,7 +8,11 @@
 #include "Util/Trace.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/Component/Debug.h"
+#include "Viewer/Controls/Contact/ContactControl.h"
+#include "Viewer/Controls/Contact/EmailAddressControl.h"
+#include "Viewer/Controls/Contact/PhoneNumberControl.h"
 #include "Viewer/Controls/Image/ImageControl.h"
+#include "Viewer/Controls/Menu/LinkButtonControl.h"
 #include "Viewer/Controls/Menu/MenuButtonControl.h"
 #include "Viewer/Controls/Menu/TextMenuButtonControl.h"
 #include "Viewer/Controls/Share/FacebookControl.h"
@@ -16,6 +20,7 @@
 #include "Viewer/Controls/Share/TwitterControl.h"
 #include "Viewer/Controls/Text/TextControl.h"
 #include "Viewer/Controls/TitleBar/TitleBarControl.h"
+#include "Viewer/Controls/Web/WebControl.h"
 
 #include <QKeyEvent>
 #include <limits>
@@ -57,13 +62,18 @@ void ViewContainer::RegisterViewerControls()
 {
     // In the order of the element list; controls that are not written yet are simply not filed,
     // so their elements are skipped like any unregistered child.
+    _ContentViewBuilder.RegisterContentControl<ContactControl>();
+    _ContentViewBuilder.RegisterContentControl<EmailAddressControl>();
     _ContentViewBuilder.RegisterContentControl<FacebookControl>();
     _ContentViewBuilder.RegisterContentControl<ImageControl>();
+    _ContentViewBuilder.RegisterContentControl<LinkButtonControl>();
     _ContentViewBuilder.RegisterContentControl<MenuButtonControl>();
+    _ContentViewBuilder.RegisterContentControl<PhoneNumberControl>();
     _ContentViewBuilder.RegisterContentControl<TextControl>();
     _ContentViewBuilder.RegisterContentControl<TextMenuButtonControl>();
     _ContentViewBuilder.RegisterContentControl<TitleBarControl>();
     _ContentViewBuilder.RegisterContentControl<TwitterControl>();
+    _ContentViewBuilder.RegisterContentControl<WebControl>();
     // The share bar is filed under its element name "CommunFeat", where the builder looks for it.
     _ContentViewBuilder.RegisterContentControl(QString(ContentViewBuilder::SHAREBAR_CLASS),
                                                [] { return new ShareBarControl(); });

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QQuickItem>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -81,15 +82,20 @@ public:
     double Dpi() const override { return dpi; }
 };
 
+// Records what passed the allow-list (opened) and what it refused.
 class FakeUrlOpener : public IUrlOpener
 {
 public:
     QList<QUrl> opened;
-    bool Open(const QUrl& url) override
+    QList<QUrl> refused;
+
+protected:
+    bool OpenAllowed(const QUrl& url) override
     {
         opened.append(url);
         return true;
     }
+    void Refused(const QUrl& url) override { refused.append(url); }
 };
 
 class FakeAppExit : public IAppExit
@@ -172,6 +178,67 @@ public:
             emit r->completed(*it);
         else
             emit r->failed(QStringLiteral("not found: ") + r->url.toString());
+    }
+};
+
+// A web view driven by the test: Start, Finish and Fail play the view's notices.
+class FakeWebView : public INativeWebView
+{
+public:
+    using INativeWebView::INativeWebView;
+    QList<QUrl> loads;
+    QRectF viewport;
+    bool visible = true;
+    bool canGoBack = false;
+    bool canGoForward = false;
+    int backs = 0;
+    int forwards = 0;
+
+    void SetViewport(const QRectF& rect) override { viewport = rect; }
+    QRectF Viewport() const override { return viewport; }
+    void SetVisible(bool on) override { visible = on; }
+    bool IsVisible() const override { return visible; }
+    void GoBack() override { ++backs; }
+    void GoForward() override { ++forwards; }
+    bool CanGoBack() const override { return canGoBack; }
+    bool CanGoForward() const override { return canGoForward; }
+
+    // The view starts to load url (a link in the page); false when it was handed outside.
+    bool Start(const QUrl& url) { return StartsLoading(url); }
+    void Finish(const QUrl& url)
+    {
+        emit locationChanged(url);
+        emit complete();
+    }
+    void Fail(const QString& message = QStringLiteral("net::ERR_CONNECTION_REFUSED")) { emit error(message); }
+    void SetHistory(bool back, bool forward)
+    {
+        canGoBack = back;
+        canGoForward = forward;
+        emit historyChanged();
+    }
+
+protected:
+    void LoadPage(const QUrl& url) override { loads.append(url); }
+};
+
+class FakeWebViewFactory : public IWebViewFactory
+{
+public:
+    QList<QPointer<FakeWebView>> views; // every view made, null once released
+    INativeWebView* Create(QQuickItem* host) override
+    {
+        auto* view = new FakeWebView(host);
+        views.append(view);
+        return view;
+    }
+    FakeWebView* Last() const { return views.isEmpty() ? nullptr : views.last().data(); }
+    int Alive() const
+    {
+        int n = 0;
+        for (const auto& v : views)
+            n += v ? 1 : 0;
+        return n;
     }
 };
 

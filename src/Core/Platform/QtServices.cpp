@@ -106,7 +106,7 @@ double QtDeviceInfo::Dpi() const
     return screen ? screen->physicalDotsPerInch() : 160;
 }
 
-bool QtUrlOpener::Open(const QUrl& url)
+bool QtUrlOpener::OpenAllowed(const QUrl& url)
 {
     return QDesktopServices::openUrl(url);
 }

@@ -57,8 +57,8 @@ private:
 
 class QtUrlOpener : public IUrlOpener
 {
-public:
-    bool Open(const QUrl& url) override;
+protected:
+    bool OpenAllowed(const QUrl& url) override;
 };
 
 class QtAppExit : public IAppExit

@@ -37,6 +37,13 @@ void WebLink::setContentEventHandlerObject(QObject* handler)
     _ContentEventHandler = dynamic_cast<IContentEventHandler*>(handler);
 }
 
+Util::XmlElement WebLink::WebContent(const QString& url)
+{
+    Util::XmlElement content = Util::XmlElement::Create(CONTENT_ELEMENT);
+    content.AppendChild(WEB_ELEMENT.data()).AppendChild(URL_ELEMENT.data()).SetText(url);
+    return content;
+}
+
 void WebLink::HandleLabelLinkClick()
 {
     // Runs from a tap: a fault of the handler must not reach the event loop.
@@ -47,9 +54,7 @@ void WebLink::HandleLabelLinkClick()
             Core::Platform::Services::Instance().UrlOpener().Open(QUrl(address));
             return;
         }
-        Util::XmlElement content = Util::XmlElement::Create(CONTENT_ELEMENT);
-        content.AppendChild(WEB_ELEMENT.data()).AppendChild(URL_ELEMENT.data()).SetText(address);
-        _ContentEventHandler->SubContentSelected(content);
+        _ContentEventHandler->SubContentSelected(WebContent(address));
     } catch (const std::exception& e) {
         Util::Trace::Write(QStringLiteral("WebLink: ") + QString::fromUtf8(e.what()));
     }

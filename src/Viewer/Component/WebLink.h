@@ -2,6 +2,7 @@
 // WebLink: a web address that opens on a tap: inside the app as a sub-content with a web screen
 // when it has a content event handler, outside the app otherwise.
 #include "Core/SkinnableComponent.h"
+#include "Util/Xml.h"
 #include "Viewer/Interface/IContentEventHandler.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -37,6 +38,9 @@ public:
     void SetContentEventHandler(IContentEventHandler* handler) { _ContentEventHandler = handler; }
     QObject* contentEventHandlerObject() const { return dynamic_cast<QObject*>(_ContentEventHandler); }
     void setContentEventHandlerObject(QObject* handler);
+
+    // A sub-content showing url in the web screen: "Content" > "Web" > "URL".
+    static Util::XmlElement WebContent(const QString& url);
 
     // The link label was tapped.
     Q_INVOKABLE void HandleLabelLinkClick();

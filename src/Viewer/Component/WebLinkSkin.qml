@@ -18,6 +18,9 @@ Item {
         opacity: linkArea.pressed ? 0.6 : 1
         elide: Text.ElideRight
         textFormat: Text.PlainText
+        Accessible.role: Accessible.Link
+        Accessible.name: text
+        Accessible.onPressAction: hostComponent.HandleLabelLinkClick()
 
         MouseArea {
             id: linkArea

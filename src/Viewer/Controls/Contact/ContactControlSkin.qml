@@ -1,0 +1,101 @@
+import QtQuick
+import Tavlo.Viewer
+
+// The contact block: a card in the client's colours with one line per part that has a value.
+Item {
+    id: skin
+    implicitHeight: card.height + 16
+
+    Rectangle {
+        id: card
+        x: 12
+        y: 8
+        width: skin.width - 24
+        height: column.implicitHeight + 16
+        radius: 12
+        color: appSettings.titleButtonBGQColor
+        opacity: 0.18
+    }
+    Column {
+        id: column
+        x: 0
+        y: card.y + 8
+        width: skin.width
+
+        ContactCaptionRow {
+            objectName: "labelAddress"
+            width: parent.width
+            visible: hostComponent.showAddress
+            caption: hostComponent.captionAddress
+            value: hostComponent.textAddress
+        }
+        PhoneNumberControl {
+            objectName: "phoneNumber"
+            width: parent.width
+            visible: hostComponent.showPhoneNumber
+            phoneNumber: hostComponent.textPhoneNumber
+            fontSize: 17
+        }
+        ContactCaptionRow {
+            objectName: "labelFax"
+            width: parent.width
+            visible: hostComponent.showFax
+            caption: hostComponent.captionFax
+            value: hostComponent.textFax
+        }
+        EmailAddressControl {
+            objectName: "emailAddress"
+            width: parent.width
+            visible: hostComponent.showEmailAddress
+            emailAddress: hostComponent.textEmailAddress
+            fontSize: 17
+        }
+        Item {
+            objectName: "website"
+            width: parent.width
+            height: visible ? Math.max(labelWebsite.implicitHeight, webLink.implicitHeight) + 12 : 0
+            visible: hostComponent.showWebsiteUrl
+            Text {
+                id: labelWebsite
+                x: 18
+                y: 8
+                width: visible ? 84 : 0
+                visible: hostComponent.captionWebsiteUrl !== ""
+                text: hostComponent.captionWebsiteUrl
+                color: appSettings.fontQColor
+                opacity: 0.7
+                font.family: appSettings.fontFamily
+                font.pixelSize: 14
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            WebLink {
+                id: webLink
+                objectName: "webLink"
+                anchors { left: labelWebsite.right; leftMargin: labelWebsite.visible ? 8 : 0; right: parent.right; rightMargin: 18 }
+                y: 6
+                webUrl: hostComponent.textWebsiteUrl
+                contentEventHandler: hostComponent.contentEventHandler
+            }
+        }
+        Text {
+            objectName: "labelText"
+            x: 18
+            width: parent.width - 36
+            topPadding: 8
+            bottomPadding: 6
+            visible: hostComponent.showText
+            text: hostComponent.textText
+            color: appSettings.fontQColor
+            font.family: appSettings.fontFamily
+            font.pixelSize: 15
+            font.italic: true
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+}

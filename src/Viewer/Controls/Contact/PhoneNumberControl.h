@@ -1,0 +1,25 @@
+#pragma once
+// PhoneNumberControl: a "PhoneNumber" element; a tap dials "tel:" with the number exactly as written
+// (blanks, "#" and "*" included).
+#include "ContactLinkControl.h"
+#include "Core/Platform/IUrlOpener.h"
+
+#include <QtQml/qqmlregistration.h>
+
+namespace Tavlo::Viewer {
+
+class PhoneNumberControl : public ContactLinkControl
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString phoneNumber READ Value WRITE SetValue NOTIFY valueChanged FINAL)
+
+public:
+    explicit PhoneNumberControl(QQuickItem* parent = nullptr) : ContactLinkControl(parent) {}
+
+protected:
+    QString CaptionKey() const override { return QStringLiteral("Label_Contact_Phone"); }
+    QUrl AddressFor(const QString& value) const override { return Core::Platform::IUrlOpener::Tel(value); }
+};
+
+} // namespace Tavlo::Viewer

@@ -1,0 +1,5 @@
+import QtQuick
+import Tavlo.Viewer
+
+// The caption and the number, tappable.
+ContactLinkRow {}

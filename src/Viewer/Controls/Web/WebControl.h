@@ -1,0 +1,30 @@
+#pragma once
+// WebControl (viewer): the fallback for a "Web" element in hosts that register no web view of their
+// own. It shows the page's address as a link and never opens a page itself.
+#include "Viewer/Component/ContentControl.h"
+
+namespace Tavlo::Viewer {
+
+class WebControl : public ContentControl
+{
+    Q_OBJECT
+    Q_PROPERTY(QString webURL READ webURL NOTIFY webURLChanged FINAL)
+
+public:
+    static constexpr QLatin1StringView URL_ELEMENT{"URL"};
+
+    explicit WebControl(QQuickItem* parent = nullptr);
+
+    QString webURL() const { return _WebURL; }
+
+signals:
+    void webURLChanged();
+
+protected:
+    void InitializeControl() override;
+
+private:
+    QString _WebURL;
+};
+
+} // namespace Tavlo::Viewer
