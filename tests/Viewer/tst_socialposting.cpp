@@ -6,6 +6,8 @@
 
 #include "BL/AppSettingManager.h"
 #include "BL/AppStringTableManager.h"
+#include "Core/Platform/Fakes.h"
+#include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
 #include "ServiceAccess/Transfer/SettingsResponse.h"
 #include "ServiceAccess/Transfer/StringTableResponse.h"
@@ -73,6 +75,7 @@ class SocialPostingTest : public QObject
     QUrl oauth2, oauth1;
     QNetworkAccessManager browser; // stands in for the web view
     RecordingHandler handler;
+    std::shared_ptr<Tavlo::Core::Platform::FakeWebViewFactory> views;
 
     QNetworkReply* Fetch(const QUrl& url, const QByteArray& body = {}, bool post = false)
     {
@@ -124,6 +127,8 @@ private slots:
         window = std::make_unique<QQuickWindow>();
         window->resize(480, 800);
         Tavlo::Core::PopUpManager::Instance().SetRoot(window->contentItem());
+        views = std::make_shared<Tavlo::Core::Platform::FakeWebViewFactory>();
+        Tavlo::Core::Platform::Services::Instance().SetWebViews(views);
 
         fakes.setProgram(QStringLiteral("python3"));
         fakes.setArguments({QStringLiteral(TAVLO_TEST_SUPPORT_DIR "/social_fakes.py"), "--client-id", "fb-app",
@@ -173,6 +178,7 @@ private slots:
         if (!fakes.waitForFinished(3000)) fakes.kill();
         AppSettingManager::Reset();
         Tavlo::BL::AppStringTableManager::ResetForTest();
+        Tavlo::Core::Platform::Services::Instance().Reset();
     }
 
     void signatures_data()
@@ -256,9 +262,15 @@ private slots:
         QUrl approve = SocialEndpoints::Join(oauth2, "dialog/approve");
         approve.setQuery(signIn.query(QUrl::FullyEncoded));
         const QUrl redirect = Fetch(approve)->header(QNetworkRequest::LocationHeader).toUrl();
-        QVERIFY(!control->HandleSignInNavigation(signIn)); // the page itself stays in the view
-        QVERIFY(control->HandleSignInNavigation(redirect));
+        // The view shows the page; the redirect it then starts to load is taken from it.
+        QPointer<Tavlo::Core::Platform::FakeWebView> view = views->Last();
+        QVERIFY(view);
+        QCOMPARE(view->loads, QList<QUrl>{signIn});
+        view->Start(signIn);
+        QCOMPARE(control->signInURL(), signIn); // the page itself stays in the view
+        view->Start(redirect);
         QVERIFY(control->signInURL().isEmpty());
+        QTRY_VERIFY(!view); // released
 
         QVERIFY(finished.wait(5000));
         QCOMPARE(finished.first().at(0).toBool(), true);
@@ -308,7 +320,7 @@ private slots:
             QVERIFY(QTest::qWaitFor([control] { return !control->signInURL().isEmpty(); }, 5000));
             const QUrl signIn = control->signInURL();
             if (failure == "page") {
-                control->HandleSignInPageError("Connection refused");
+                views->Last()->Fail();
             } else {
                 QUrl step = SocialEndpoints::Join(oauth2, failure == "cancel" ? "dialog/cancel" : "dialog/approve");
                 QUrlQuery query(signIn);
@@ -317,7 +329,7 @@ private slots:
                     query.addQueryItem("state", "forged");
                 }
                 step.setQuery(query);
-                QVERIFY(control->HandleSignInNavigation(Fetch(step)->header(QNetworkRequest::LocationHeader).toUrl()));
+                views->Last()->Start(Fetch(step)->header(QNetworkRequest::LocationHeader).toUrl());
             }
         }
         // Unconfigured addresses end the screen while it is shown, before a spy could listen.
@@ -355,6 +367,21 @@ private slots:
             QRegularExpression("id='pin'>(\\d+)<").match(QString::fromUtf8(Body(pinPage)));
         QVERIFY(match.hasMatch());
         const QString pin = match.captured(1);
+
+        // The sign-in page is in the view, which begins below the PIN area and hides under pop-ups.
+        Tavlo::Core::Platform::FakeWebView* view = views->Last();
+        QVERIFY(view);
+        QCOMPARE(view->loads, QList<QUrl>{control->signInURL()});
+        QQuickItem* pinArea = control->skinPart("vGroupMain");
+        const QRectF pinScene = pinArea->mapRectToScene(QRectF(0, 0, pinArea->width(), pinArea->height()));
+        QVERIFY(view->viewport.top() >= pinScene.bottom());
+        QCOMPARE(view->viewport.bottom(), control->mapRectToScene(QRectF(0, 0, control->width(), control->height())).bottom());
+        QVERIFY(view->visible);
+        auto* box = new MessageBox;
+        box->Show("over the view", MessageBox::BUTTON_OK);
+        QVERIFY(!view->visible);
+        box->onOk();
+        QVERIFY(view->visible);
 
         QQuickItem* input = control->skinPart("textInputCode");
         QQuickItem* button = control->skinPart("btnCode");
@@ -424,7 +451,7 @@ private slots:
         if (failure == "update=403" || failure == "page") {
             QVERIFY(QTest::qWaitFor([control] { return !control->signInURL().isEmpty(); }, 5000));
             if (failure == "page") {
-                control->HandleSignInPageError("Connection refused");
+                views->Last()->Fail();
             } else {
                 QUrl pinPage = SocialEndpoints::Join(oauth1, "oauth/authorize/pin");
                 pinPage.setQuery(QUrlQuery(control->signInURL()));

@@ -1,12 +1,16 @@
 #include "SocialPostingControl.h"
 
 #include "BL/AppStringTableManager.h"
+#include "Core/Platform/INativeWebView.h"
+#include "Core/Platform/Services.h"
+#include "Core/PopUpManager.h"
 #include "Util/Trace.h"
 #include "Viewer/Component/MessageBox.h"
 
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QQuickWindow>
 
 namespace Tavlo::Viewer {
 
@@ -38,9 +42,36 @@ SocialPostingControl::SocialPostingControl(QQuickItem* parent) : ContentControl(
     installLoggingFilter();
     SetFitHeightToContainer(true);
     SetEnableConfigurationEvent(true);
+    auto& popUps = Core::PopUpManager::Instance();
+    connect(&popUps, &Core::PopUpManager::popUpAdded, this, &SocialPostingControl::UpdateWebView);
+    connect(&popUps, &Core::PopUpManager::popUpRemoved, this, &SocialPostingControl::UpdateWebView);
+    connect(this, &QQuickItem::visibleChanged, this, &SocialPostingControl::UpdateWebView);
 }
 
-SocialPostingControl::~SocialPostingControl() = default;
+SocialPostingControl::~SocialPostingControl()
+{
+    ReleaseWebView();
+}
+
+void SocialPostingControl::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    ContentControl::itemChange(change, value);
+    if (change != ItemSceneChange) return;
+    disconnect(_FrameConnection);
+    if (!value.window) {
+        ReleaseWebView();
+        return;
+    }
+    // Scrolling and moves of the screen reach the control only as new scene positions.
+    _FrameConnection = connect(value.window, &QQuickWindow::afterAnimating, this, &SocialPostingControl::UpdateWebView);
+    ShowSignInPage();
+}
+
+void SocialPostingControl::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    ContentControl::geometryChange(newGeometry, oldGeometry);
+    UpdateWebView();
+}
 
 void SocialPostingControl::InitializeControl()
 {
@@ -80,6 +111,50 @@ void SocialPostingControl::SetSignInURL(const QUrl& url)
     if (_SignInURL == url) return;
     _SignInURL = url;
     emit signInURLChanged();
+    ShowSignInPage();
+}
+
+void SocialPostingControl::ShowSignInPage()
+{
+    if (_SignInURL.isEmpty()) {
+        ReleaseWebView();
+        return;
+    }
+    if (!window()) return; // made once the screen is on the stage
+    if (!_WebView) {
+        auto* view = Core::Platform::Services::Instance().WebViews().Create(this);
+        _WebView = view;
+        _ShownURL = QUrl();
+        connect(view, &Core::Platform::INativeWebView::locationChanging, this,
+                [this](const QUrl& url) { HandleSignInNavigation(url); });
+        connect(view, &Core::Platform::INativeWebView::error, this,
+                [this](const QString& message) { HandleSignInPageError(message); });
+    }
+    UpdateWebView();
+    if (_ShownURL == _SignInURL) return;
+    _ShownURL = _SignInURL;
+    _WebView->Load(_SignInURL);
+}
+
+void SocialPostingControl::ReleaseWebView()
+{
+    if (Core::Platform::INativeWebView* view = _WebView) {
+        _WebView = nullptr;
+        view->disconnect(this);
+        view->SetVisible(false);
+        // Not inside the view's own notice, which may be what ends the sign-in.
+        view->deleteLater();
+    }
+}
+
+void SocialPostingControl::UpdateWebView()
+{
+    if (!_WebView) return;
+    QQuickItem* area = skinPart(QStringLiteral("groupSignIn"));
+    if (!area) area = this;
+    const QRectF scene = area->mapRectToScene(QRectF(0, 0, area->width(), area->height()));
+    if (scene != _WebView->Viewport()) _WebView->SetViewport(scene);
+    _WebView->SetVisible(isVisible() && Core::PopUpManager::Instance().Count() == 0);
 }
 
 QNetworkAccessManager* SocialPostingControl::Network()

@@ -4,6 +4,7 @@
 // parts), a network manager of the screen's own (no cookies, cache or tokens outlive the screen;
 // redirects are not followed, so nothing is sent to an address that was not configured), and the
 // one outcome a guest sees: a message box, then back to the content that opened the screen.
+#include "Core/Platform/INativeWebView.h"
 #include "Viewer/Component/ContentControl.h"
 #include "Viewer/Data/CommunFeatPostData.h"
 
@@ -36,6 +37,9 @@ public:
     // The web view could not load a page of the sign-in.
     Q_INVOKABLE void HandleSignInPageError(const QString& error);
 
+    // The native web view showing the sign-in page, none while no page is to be shown.
+    Core::Platform::INativeWebView* SignInView() const { return _WebView; }
+
     // Back to the content that opened this screen, on the next event-loop turn (never while the
     // screen is being built or inside a flow's own signal).
     void Back();
@@ -47,6 +51,8 @@ signals:
     void finished(bool success);
 
 protected:
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void InitializeControl() override;
     // Starts the flow once both skin and post data are there.
     void StartControl() override;
@@ -66,7 +72,16 @@ protected:
     void Finish(bool success, const QString& textKey, const QString& traceLine);
 
 private:
+    void ShowSignInPage();
+    void ReleaseWebView();
+    // The view covers the skin's "groupSignIn" (below the title bar and the control's own parts),
+    // follows its place on screen, and hides while a pop-up is open, since it is drawn above them.
+    void UpdateWebView();
+
     CommunFeatPostData _PostData;
+    QPointer<Core::Platform::INativeWebView> _WebView;
+    QUrl _ShownURL; // the page loaded into _WebView
+    QMetaObject::Connection _FrameConnection;
     QUrl _SignInURL;
     QPointer<QNetworkAccessManager> _Network;
     bool _Finished = false;
