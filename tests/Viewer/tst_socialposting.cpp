@@ -2,6 +2,7 @@
 // checks every OAuth 1.0a signature itself): sign in, post, what the network received, sign out,
 // and every failure ending in its message box and the way back. The sign-in page is fetched here
 // the way the web view would, and its redirect handed to the control as the web view does.
+#include "SocialFakes.h"
 #include "ViewerTestSupport.h"
 
 #include "BL/AppSettingManager.h"
@@ -25,7 +26,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QOAuth1Signature>
-#include <QProcess>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -71,33 +71,15 @@ class SocialPostingTest : public QObject
 
     std::unique_ptr<QmlFixture> qml;
     std::unique_ptr<QQuickWindow> window;
-    QProcess fakes;
+    SocialFakes fakes;
     QUrl oauth2, oauth1;
-    QNetworkAccessManager browser; // stands in for the web view
     RecordingHandler handler;
     std::shared_ptr<Tavlo::Core::Platform::FakeWebViewFactory> views;
 
-    QNetworkReply* Fetch(const QUrl& url, const QByteArray& body = {}, bool post = false)
-    {
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        if (post) request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-        QNetworkReply* reply = post ? browser.post(request, body) : browser.get(request);
-        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000)) qFatal("no answer from %s", qPrintable(url.toString()));
-        reply->deleteLater();
-        return reply;
-    }
-    QByteArray Body(const QUrl& url) { return Fetch(url)->readAll(); }
-    QJsonObject Recorded(const QUrl& base)
-    {
-        return QJsonDocument::fromJson(Body(SocialEndpoints::Join(base, "_recorded"))).object();
-    }
-    void Control(const QUrl& base, const QString& query)
-    {
-        QUrl url = SocialEndpoints::Join(base, "_control");
-        url.setQuery(query);
-        QCOMPARE(Body(url), QByteArray("ok"));
-    }
+    QNetworkReply* Fetch(const QUrl& url) { return fakes.Fetch(url); }
+    QByteArray Body(const QUrl& url) { return fakes.Fetch(url)->readAll(); }
+    QJsonObject Recorded(const QUrl& base) { return fakes.Recorded(base); }
+    void Control(const QUrl& base, const QString& query) { QVERIFY(fakes.Control(base, query)); }
 
     template <typename T> T* Show(const XmlElement& element)
     {
@@ -130,21 +112,9 @@ private slots:
         views = std::make_shared<Tavlo::Core::Platform::FakeWebViewFactory>();
         Tavlo::Core::Platform::Services::Instance().SetWebViews(views);
 
-        fakes.setProgram(QStringLiteral("python3"));
-        fakes.setArguments({QStringLiteral(TAVLO_TEST_SUPPORT_DIR "/social_fakes.py"), "--client-id", "fb-app",
-                            "--consumer-key", "ck-245", "--consumer-secret", "cs-245&=+"});
-        fakes.start();
-        QVERIFY(fakes.waitForStarted(5000));
-        QByteArray lines;
-        QVERIFY(QTest::qWaitFor([&] {
-            lines += fakes.readAllStandardOutput();
-            return lines.count('\n') >= 2;
-        }, 10000));
-        for (const QByteArray& line : lines.split('\n')) {
-            if (line.startsWith("oauth2 ")) oauth2 = QUrl(QString::fromLatin1(line.mid(7)));
-            if (line.startsWith("oauth1 ")) oauth1 = QUrl(QString::fromLatin1(line.mid(7)));
-        }
-        QVERIFY(oauth2.isValid() && oauth1.isValid());
+        QVERIFY(fakes.Start());
+        oauth2 = fakes.OAuth2();
+        oauth1 = fakes.OAuth1();
 
         auto strings = std::make_shared<Tavlo::ServiceAccess::StringTableResponse>();
         for (const char* key : {"Label_Facebook_PostSuccess", "Label_Twitter_PostSuccess"})
@@ -155,14 +125,11 @@ private slots:
     }
     void init()
     {
-        qputenv("TAVLO_FACEBOOK_AUTHORIZE_URL", SocialEndpoints::Join(oauth2, "dialog/oauth").toEncoded());
-        qputenv("TAVLO_FACEBOOK_TOKEN_URL", SocialEndpoints::Join(oauth2, "oauth/access_token").toEncoded());
-        qputenv("TAVLO_FACEBOOK_GRAPH_URL", SocialEndpoints::Join(oauth2, "me").toEncoded());
-        qputenv("TAVLO_TWITTER_API_URL", oauth1.toEncoded());
-        applySettings({{"FacebookAppID", "fb-app"},
+        fakes.UseForSharing();
+        applySettings({{"FacebookAppID", SocialFakes::ClientId},
                        {"TwitterAppName", "Glimmerhorn"},
-                       {"TwitterConsumerKey", "ck-245"},
-                       {"TwitterConsumerSecret", "cs-245&=+"}});
+                       {"TwitterConsumerKey", SocialFakes::ConsumerKey},
+                       {"TwitterConsumerSecret", SocialFakes::ConsumerSecret}});
     }
     void cleanup()
     {
@@ -174,8 +141,6 @@ private slots:
     }
     void cleanupTestCase()
     {
-        fakes.closeWriteChannel();
-        if (!fakes.waitForFinished(3000)) fakes.kill();
         AppSettingManager::Reset();
         Tavlo::BL::AppStringTableManager::ResetForTest();
         Tavlo::Core::Platform::Services::Instance().Reset();
@@ -259,7 +224,7 @@ private slots:
         QNetworkReply* page = Fetch(signIn);
         QCOMPARE(page->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
         QVERIFY(page->readAll().contains("id='signin'"));
-        QUrl approve = SocialEndpoints::Join(oauth2, "dialog/approve");
+        QUrl approve = SocialFakes::At(oauth2, "/dialog/approve");
         approve.setQuery(signIn.query(QUrl::FullyEncoded));
         const QUrl redirect = Fetch(approve)->header(QNetworkRequest::LocationHeader).toUrl();
         // The view shows the page; the redirect it then starts to load is taken from it.
@@ -322,7 +287,7 @@ private slots:
             if (failure == "page") {
                 views->Last()->Fail();
             } else {
-                QUrl step = SocialEndpoints::Join(oauth2, failure == "cancel" ? "dialog/cancel" : "dialog/approve");
+                QUrl step = SocialFakes::At(oauth2, failure == "cancel" ? "/dialog/cancel" : "/dialog/approve");
                 QUrlQuery query(signIn);
                 if (failure == "state") {
                     query.removeAllQueryItems("state");
@@ -361,7 +326,7 @@ private slots:
                  QStringLiteral("oob"));
 
         QVERIFY(Body(control->signInURL()).contains("id='signin'"));
-        QUrl pinPage = SocialEndpoints::Join(oauth1, "oauth/authorize/pin");
+        QUrl pinPage = SocialFakes::At(oauth1, "/oauth/authorize/pin");
         pinPage.setQuery(QStringLiteral("oauth_token=") + token);
         const QRegularExpressionMatch match =
             QRegularExpression("id='pin'>(\\d+)<").match(QString::fromUtf8(Body(pinPage)));
@@ -443,7 +408,7 @@ private slots:
         if (failure.contains('=')) Control(oauth1, failure);
         if (failure == "unset") qunsetenv("TAVLO_TWITTER_API_URL");
         if (failure == "secret")
-            applySettings({{"TwitterAppName", "Glimmerhorn"}, {"TwitterConsumerKey", "ck-245"},
+            applySettings({{"TwitterAppName", "Glimmerhorn"}, {"TwitterConsumerKey", SocialFakes::ConsumerKey},
                            {"TwitterConsumerSecret", "not-the-secret"}});
         const int refusedBefore = Recorded(oauth1).value("refused").toArray().size();
         auto* control = Show<TwitterControl>(postingElement("Twitter"));
@@ -453,7 +418,7 @@ private slots:
             if (failure == "page") {
                 views->Last()->Fail();
             } else {
-                QUrl pinPage = SocialEndpoints::Join(oauth1, "oauth/authorize/pin");
+                QUrl pinPage = SocialFakes::At(oauth1, "/oauth/authorize/pin");
                 pinPage.setQuery(QUrlQuery(control->signInURL()));
                 const QString pin =
                     QRegularExpression("id='pin'>(\\d+)<").match(QString::fromUtf8(Body(pinPage))).captured(1);
@@ -485,8 +450,8 @@ private slots:
                        {"IsTwitterEnabled", "true"},
                        {"TwitterTitle", "Hotel:"},
                        {"TwitterAppName", "Glimmerhorn"},
-                       {"TwitterConsumerKey", "ck-245"},
-                       {"TwitterConsumerSecret", "cs-245&=+"}});
+                       {"TwitterConsumerKey", SocialFakes::ConsumerKey},
+                       {"TwitterConsumerSecret", SocialFakes::ConsumerSecret}});
         ViewContainer container;
         container.setSize({480, 700});
         container.setParentItem(window->contentItem());

@@ -125,8 +125,10 @@ void SocialPostingControl::ShowSignInPage()
         auto* view = Core::Platform::Services::Instance().WebViews().Create(this);
         _WebView = view;
         _ShownURL = QUrl();
-        connect(view, &Core::Platform::INativeWebView::locationChanging, this,
-                [this](const QUrl& url) { HandleSignInNavigation(url); });
+        // A redirect may be announced only as the page it arrived at.
+        const auto navigated = [this](const QUrl& url) { HandleSignInNavigation(url); };
+        connect(view, &Core::Platform::INativeWebView::locationChanging, this, navigated);
+        connect(view, &Core::Platform::INativeWebView::locationChanged, this, navigated);
         connect(view, &Core::Platform::INativeWebView::error, this,
                 [this](const QString& message) { HandleSignInPageError(message); });
     }
