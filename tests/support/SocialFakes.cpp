@@ -12,12 +12,12 @@ SocialFakes::~SocialFakes()
     if (!_Process.waitForFinished(3000)) _Process.kill();
 }
 
-bool SocialFakes::Start()
+bool SocialFakes::Start(const QString& clientId, const QString& consumerKey, const QString& consumerSecret)
 {
     _Process.setProgram(QStringLiteral("python3"));
     _Process.setArguments({QStringLiteral(TAVLO_TEST_SUPPORT_DIR "/social_fakes.py"), QStringLiteral("--client-id"),
-                           ClientId, QStringLiteral("--consumer-key"), ConsumerKey,
-                           QStringLiteral("--consumer-secret"), ConsumerSecret});
+                           clientId, QStringLiteral("--consumer-key"), consumerKey,
+                           QStringLiteral("--consumer-secret"), consumerSecret});
     _Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     _Process.start();
     if (!_Process.waitForStarted(5000)) return false;

@@ -14,8 +14,10 @@ public:
     static inline const QString ConsumerSecret = QStringLiteral("cs-245&=+");
 
     ~SocialFakes();
-    // False when the script did not come up within a few seconds.
-    bool Start();
+    // False when the script did not come up within a few seconds. The stand-ins know one app id
+    // and one consumer key and secret.
+    bool Start(const QString& clientId = ClientId, const QString& consumerKey = ConsumerKey,
+               const QString& consumerSecret = ConsumerSecret);
     QUrl OAuth2() const { return _OAuth2; }
     QUrl OAuth1() const { return _OAuth1; }
     // Points the app's sharing settings (environment) at the stand-ins.
