@@ -20,7 +20,10 @@
 #include "Viewer/Controls/Share/TwitterControl.h"
 #include "Viewer/ViewContainer.h"
 
+#include "Util/Trace.h"
+
 #include <QJsonArray>
+#include <QLoggingCategory>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -50,6 +53,31 @@ void applySettings(const QList<std::pair<QString, QString>>& settings)
     AppSettingManager::Instance().HandleResponse(response);
     InitializeViewerLibrary();
 }
+
+// Every line written to the trace or to Qt's log while it lives, with Qt's OAuth debug output asked
+// for, as a developer hunting a fault would.
+struct LogCapture
+{
+    inline static QStringList lines;
+    QtMessageHandler previous;
+    LogCapture()
+    {
+        lines.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.networkauth*=true\ntavlo.trace.debug=true"));
+        Tavlo::Util::Trace::SetSink([](const QString& line) { lines << line; });
+        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { lines << m; });
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(previous);
+        Tavlo::Util::Trace::SetSink({});
+        QLoggingCategory::setFilterRules(QString());
+    }
+    static bool Mentions(const QString& text)
+    {
+        return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(text); });
+    }
+};
 
 XmlElement postingElement(const char* name)
 {
@@ -316,6 +344,7 @@ private slots:
 
     void twitterPinFlow()
     {
+        LogCapture log;
         auto* control = Show<TwitterControl>(postingElement("Twitter"));
         QSignalSpy finished(control, &SocialPostingControl::finished);
         QCOMPARE(control->skinState(), TwitterControl::STATE_CODE);
@@ -389,6 +418,11 @@ private slots:
         QCOMPARE(refused.size(), 1);
         QCOMPARE(refused[0].toObject().value("reason").toString(), QStringLiteral("verifier"));
         QCOMPARE(recorded.value("access_token").toArray().size(), 1);
+
+        // The flow was traced, but no secret, token or PIN with it.
+        QVERIFY(LogCapture::Mentions(QStringLiteral("tweeted")));
+        for (const QString& secret : {SocialFakes::ConsumerSecret, token, pin, QStringLiteral("oauth_token_secret")})
+            QVERIFY2(!LogCapture::Mentions(secret), qPrintable(secret));
     }
 
     void twitterFailures_data()

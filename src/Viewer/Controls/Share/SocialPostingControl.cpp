@@ -15,8 +15,8 @@
 namespace Tavlo::Viewer {
 
 namespace {
-// Qt's OAuth classes write tokens and answers to their debug categories; those stay silent here,
-// whatever rules the environment sets.
+// Qt's OAuth classes may write answers (tokens among them) to their debug output; it stays off
+// here whatever rules the environment sets. Their warnings still show.
 QLoggingCategory::CategoryFilter previousFilter = nullptr;
 void silenceOAuthLogging(QLoggingCategory* category)
 {
@@ -24,7 +24,6 @@ void silenceOAuthLogging(QLoggingCategory* category)
     if (qstrncmp(category->categoryName(), "qt.networkauth", 14) == 0) {
         category->setEnabled(QtDebugMsg, false);
         category->setEnabled(QtInfoMsg, false);
-        category->setEnabled(QtWarningMsg, false);
     }
 }
 void installLoggingFilter()
