@@ -335,10 +335,28 @@ private slots:
             QCOMPARE(Recorded(oauth2).value("token").toArray().size(), tokensBefore); // no code was exchanged
     }
 
-    void facebookWithoutPostDataGoesBack()
+    void goesStraightBack_data()
     {
-        Show<FacebookControl>(Xml("<Facebook/>"));
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<bool>("settingsApplied");
+        QTest::newRow("Facebook without post data") << "<Facebook/>" << true;
+        QTest::newRow("Twitter without post data") << "<Twitter><Other/></Twitter>" << true;
+        QTest::newRow("Facebook before the settings") << "Facebook" << false;
+        QTest::newRow("Twitter before the settings") << "Twitter" << false;
+    }
+    void goesStraightBack()
+    {
+        QFETCH(QString, element);
+        QFETCH(bool, settingsApplied);
+        if (!settingsApplied) AppSettingManager::Reset();
+        const qsizetype viewsBefore = views->views.size();
+        const XmlElement xml = element.startsWith(u'<') ? XmlElement::Parse(element) : postingElement(qPrintable(element));
+        SocialPostingControl* control = xml.Name() == u"Facebook" ? static_cast<SocialPostingControl*>(Show<FacebookControl>(xml))
+                                                                 : Show<TwitterControl>(xml);
         QVERIFY(WentBack());
+        QTest::qWait(50);
+        QVERIFY(control->signInURL().isEmpty()); // no sign-in was started
+        QCOMPARE(views->views.size(), viewsBefore);
         QVERIFY(ShownMessage().isEmpty());
     }
 

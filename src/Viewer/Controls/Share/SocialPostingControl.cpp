@@ -164,7 +164,6 @@ QNetworkAccessManager* SocialPostingControl::Network()
         _Network = new QNetworkAccessManager(this);
         _Network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
         _Network->setTransferTimeout(RequestTimeoutMs);
-        _Network->setCookieJar(nullptr);
     }
     return _Network;
 }
