@@ -8,6 +8,10 @@
 #include "Util/Trace.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/Component/Debug.h"
+#include "Viewer/Controls/Forms/CouponDetailControl.h"
+#include "Viewer/Controls/Forms/CouponListButtonControl.h"
+#include "Viewer/Controls/Forms/NewsletterControl.h"
+#include "Viewer/Controls/Forms/SweepstakeControl.h"
 #include "Viewer/Controls/Image/ImageControl.h"
 #include "Viewer/Controls/Menu/MenuButtonControl.h"
 #include "Viewer/Controls/Menu/TextMenuButtonControl.h"
@@ -59,6 +63,10 @@ void ViewContainer::RegisterViewerControls()
     _ContentViewBuilder.RegisterContentControl<TextControl>();
     _ContentViewBuilder.RegisterContentControl<TextMenuButtonControl>();
     _ContentViewBuilder.RegisterContentControl<TitleBarControl>();
+    _ContentViewBuilder.RegisterContentControl<CouponDetailControl>();
+    _ContentViewBuilder.RegisterContentControl<CouponListButtonControl>();
+    _ContentViewBuilder.RegisterContentControl<NewsletterControl>();
+    _ContentViewBuilder.RegisterContentControl<SweepstakeControl>();
     _BackgroundImageFactory = [](const QString& reference) -> QQuickItem* {
         auto* image = new ImageControl();
         image->SetImageData(Util::ServiceImageData::Deserialize(reference));
