@@ -42,6 +42,7 @@ struct ClientSnapshot
     QHash<qint64, GeoPoint> locations;        // by ContentKey(language, content)
     QSet<qint64> withGeoButtons;              // contents holding a "GeoListButton"
     QSet<qint64> withCouponButtons;           // contents holding a "CouponListButton"
+    QSet<qint64> couponIds;                   // the "contentId" of every "CouponListButton"
 
     static qint64 ContentKey(int languageId, qint64 contentId)
     {
@@ -61,6 +62,8 @@ struct ClientSnapshot
     static std::optional<GeoPoint> FindLocation(const Util::XmlElement& content);
     // Whether an element of that name stands anywhere below the content.
     static bool Holds(const Util::XmlElement& content, const char* elementName);
+    // Adds the whole "contentId" of each "CouponListButton" below the content.
+    static void CollectCouponIds(const Util::XmlElement& content, QSet<qint64>& ids);
 };
 
 } // namespace Tavlo::Service

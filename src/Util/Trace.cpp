@@ -47,7 +47,7 @@ static QString MaskSubmissions(const QString& text)
     if (!text.contains(open)) return text;
     static const QRegularExpression value(QStringLiteral(R"((=\s*)(["'])(.*?)\2)"),
                                           QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression between(QStringLiteral(R"(>([^<]*\S[^<]*)<)"));
+    static const QRegularExpression between(QStringLiteral(R"(>([^<]*[^<\s][^<]*)<)"));
     QString out;
     qsizetype last = 0;
     for (qsizetype start = text.indexOf(open); start >= 0; start = text.indexOf(open, last)) {
