@@ -5,6 +5,7 @@
 #include "Core/PopUpManager.h"
 #include "Core/SkinnableComponent.h"
 #include "Crawler.h"
+#include "JourneyRunner.h"
 #include "Main_Android.h"
 #include "Main_IPhone.h"
 #include "Splash/DefaultSplashScreen.h"
@@ -222,6 +223,7 @@ int ViewerRunner::Run()
         QTimer::singleShot(StartupTimeoutMs(), this, [finish] { finish(1, QStringLiteral("Timeout")); });
     }
     if (_Options.mode == RunMode::Crawl) (new Crawler(*this, _Options.crawlDir, this))->Start();
+    if (_Options.mode == RunMode::Script) (new JourneyRunner(*this, _Options.scriptFile, this))->Start();
     return QGuiApplication::exec();
 }
 

@@ -66,8 +66,8 @@ Item {
             font.family: skin.family
             font.pixelSize: 17
             font.bold: true
-            maximumLineCount: 2
-            wrapMode: Text.Wrap
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 13
             elide: Text.ElideRight
             textFormat: Text.PlainText
         }

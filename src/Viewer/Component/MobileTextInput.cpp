@@ -51,6 +51,11 @@ void MobileTextInput::setMaximumLength(int length)
     assign(this, _MaximumLength, length, &MobileTextInput::maximumLengthChanged);
 }
 
+void MobileTextInput::setLabelColor(const QColor& color)
+{
+    assign(this, _LabelColor, color, &MobileTextInput::labelColorChanged);
+}
+
 void MobileTextInput::focusInput()
 {
     if (QQuickItem* field = skinPart(QStringLiteral("textDisplay")))

@@ -5,6 +5,7 @@
 // back through `text`; the return key raises `accepted`, which forms use to move to the next field.
 #include "Core/SkinnableComponent.h"
 
+#include <QColor>
 #include <QtQml/qqmlregistration.h>
 
 namespace Tavlo::Viewer {
@@ -22,6 +23,8 @@ class MobileTextInput : public Core::SkinnableComponent
                    inputMethodHintsChanged FINAL)
     // Dots instead of the characters (a PIN, a password).
     Q_PROPERTY(bool secret READ secret WRITE setSecret NOTIFY secretChanged FINAL)
+    // The caption's colour: dark by default, for a form on a light card.
+    Q_PROPERTY(QColor labelColor READ labelColor WRITE setLabelColor NOTIFY labelColorChanged FINAL)
     Q_PROPERTY(int maximumLength READ maximumLength WRITE setMaximumLength NOTIFY maximumLengthChanged FINAL)
 
 public:
@@ -41,6 +44,8 @@ public:
     void setInputMethodHints(int hints);
     bool secret() const { return _Secret; }
     void setSecret(bool on);
+    QColor labelColor() const { return _LabelColor; }
+    void setLabelColor(const QColor& color);
     int maximumLength() const { return _MaximumLength; }
     void setMaximumLength(int length);
 
@@ -57,6 +62,7 @@ signals:
     void inputMethodHintsChanged();
     void secretChanged();
     void maximumLengthChanged();
+    void labelColorChanged();
     void accepted();
 
 protected:
@@ -72,6 +78,7 @@ private:
     int _InputMethodHints = 0;
     bool _Secret = false;
     int _MaximumLength = 1000;
+    QColor _LabelColor{0x3a, 0x45, 0x50};
 };
 
 } // namespace Tavlo::Viewer

@@ -9,7 +9,6 @@ Item {
     implicitHeight: column.implicitHeight
 
     readonly property color accent: appSettings ? appSettings.titleBGQColor : "#2e6b3a"
-    readonly property color captionColor: appSettings ? appSettings.fontQColor : "#1f2933"
     readonly property string family: appSettings ? appSettings.fontFamily : "Arial"
     readonly property color errorColor: "#c62828"
 
@@ -24,7 +23,7 @@ Item {
             visible: text !== ""
             width: parent.width
             text: hostComponent.label
-            color: skin.captionColor
+            color: hostComponent.labelColor
             font.family: skin.family
             font.pixelSize: 14
             font.bold: true
