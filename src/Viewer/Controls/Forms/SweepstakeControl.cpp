@@ -50,7 +50,7 @@ void SweepstakeControl::StartControl()
     if (QQuickItem* group = skinPart(kGroupAnswer)) {
         const auto children = group->childItems();
         for (QQuickItem* child : children) {
-            child->setParentItem(nullptr);
+            child->setVisible(false);
             child->deleteLater();
         }
     }
