@@ -139,7 +139,7 @@ void JourneyRunner::Next()
 
     if (step.contains(u"wait")) {
         const double id = step.value(u"wait").toDouble();
-        WaitFor(kScreenLimitMs, QStringLiteral("the screen of content ") + Util::NumberText::Format(id),
+        WaitFor(kScreenLimitMs, QStringLiteral("screen of content ") + Util::NumberText::Format(id),
                 [app, idle, id] {
                     Viewer::ContentView* view = idle() ? app->Viewer()->CurrentView() : nullptr;
                     return view && view->ContentId() == id && !app->IsInitializing();
@@ -148,7 +148,7 @@ void JourneyRunner::Next()
     } else if (step.contains(u"tap")) {
         const QString name = step.value(u"tap").toString();
         auto target = std::make_shared<QQuickItem*>(nullptr);
-        WaitFor(kElementLimitMs, QStringLiteral("an enabled element \"%1\"").arg(name),
+        WaitFor(kElementLimitMs, QStringLiteral("enabled element \"%1\"").arg(name),
                 [this, idle, name, target] { return idle() && (*target = FindTappable(name)) != nullptr; },
                 [this, target] {
                     QMetaObject::invokeMethod(*target, "click");
@@ -158,20 +158,20 @@ void JourneyRunner::Next()
         const QString text = step.value(u"type").toString();
         const QString into = step.value(u"into").toString();
         auto target = std::make_shared<QQuickItem*>(nullptr);
-        WaitFor(kElementLimitMs, QStringLiteral("an input \"%1\"").arg(into),
+        WaitFor(kElementLimitMs, QStringLiteral("input \"%1\"").arg(into),
                 [this, noModal, into, target] { return noModal() && (*target = FindInput(into)) != nullptr; },
                 [this, target, text] {
                     (*target)->setProperty("text", text);
                     Next();
                 });
     } else if (step.contains(u"back")) {
-        WaitFor(kElementLimitMs, QStringLiteral("a screen that takes the back key"), noModal, [this, app] {
+        WaitFor(kElementLimitMs, QStringLiteral("screen free for the back key"), noModal, [this, app] {
             if (!app->Viewer()->BackKeyPressed()) return Fail(QStringLiteral("the screen has no parent to go back to"));
             Next();
         });
     } else if (step.contains(u"box")) {
         const QString button = step.value(u"box").toString();
-        WaitFor(kElementLimitMs, QStringLiteral("a message box with the button \"%1\"").arg(button),
+        WaitFor(kElementLimitMs, QStringLiteral("message box with the button \"%1\"").arg(button),
                 [button] {
                     auto* box = qobject_cast<Viewer::MessageBox*>(Core::PopUpManager::Instance().Top());
                     if (!box || box->IsClosed()) return false;

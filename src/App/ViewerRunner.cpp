@@ -148,7 +148,7 @@ bool ViewerRunner::Start(QString* error)
 
 void ViewerRunner::PlaceApp()
 {
-    if (!_App || _Stage) return;
+    if (!_App || _Stage || !_Window) return; // the runner may be going away before the skin is in
     // The skins of the view container and of nearly every screen, in the order the start content
     // needs them: the loader thread compiles the next while this one makes the last.
     Core::SkinnableComponent::PreloadSkinsInBackground({QStringLiteral("ViewContainerSkin")});
