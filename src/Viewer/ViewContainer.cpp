@@ -11,6 +11,10 @@
 #include "Viewer/Controls/Contact/ContactControl.h"
 #include "Viewer/Controls/Contact/EmailAddressControl.h"
 #include "Viewer/Controls/Contact/PhoneNumberControl.h"
+#include "Viewer/Controls/Forms/CouponDetailControl.h"
+#include "Viewer/Controls/Forms/CouponListButtonControl.h"
+#include "Viewer/Controls/Forms/NewsletterControl.h"
+#include "Viewer/Controls/Forms/SweepstakeControl.h"
 #include "Viewer/Controls/Image/ImageControl.h"
 #include "Viewer/Controls/Menu/LinkButtonControl.h"
 #include "Viewer/Controls/Menu/MenuButtonControl.h"
@@ -69,6 +73,10 @@ void ViewContainer::RegisterViewerControls()
     _ContentViewBuilder.RegisterContentControl<TextMenuButtonControl>();
     _ContentViewBuilder.RegisterContentControl<TitleBarControl>();
     _ContentViewBuilder.RegisterContentControl<WebControl>();
+    _ContentViewBuilder.RegisterContentControl<CouponDetailControl>();
+    _ContentViewBuilder.RegisterContentControl<CouponListButtonControl>();
+    _ContentViewBuilder.RegisterContentControl<NewsletterControl>();
+    _ContentViewBuilder.RegisterContentControl<SweepstakeControl>();
     _BackgroundImageFactory = [](const QString& reference) -> QQuickItem* {
         auto* image = new ImageControl();
         image->SetImageData(Util::ServiceImageData::Deserialize(reference));
