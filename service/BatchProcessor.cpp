@@ -3,6 +3,7 @@
 #include "ContentShaper.h"
 #include "PageService.h"
 #include "Soap.h"
+#include "Util/EmailAddress.h"
 #include "Util/NumberText.h"
 #include "Util/Trace.h"
 
@@ -87,10 +88,7 @@ int BatchProcessor::BuildNumber(const QString& version)
 
 bool BatchProcessor::IsEmailAddress(const QString& text)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^[A-Z0-9._%+\-]+@(?:[A-Z0-9\-]+\.)+[A-Z]{2,4}$)"),
-        QRegularExpression::CaseInsensitiveOption);
-    return pattern.match(text).hasMatch();
+    return Util::EmailAddress::IsValid(text);
 }
 
 QByteArray BatchProcessor::AnswerEscaped(const QByteArray& batchText, const QString& host, AnswerBasis* basis)
@@ -394,19 +392,26 @@ void BatchProcessor::HandlePost(Context& c, const Util::XmlElement& r)
         return value->size() <= FieldLimit;
     };
 
+    // The app cuts blanks an autocomplete left at the end of an address; so does the service.
+    auto email = [&](QString* value) {
+        if (!field("Email", value)) return false;
+        *value = Util::EmailAddress::Normalized(*value);
+        return IsEmailAddress(*value);
+    };
     if (std::strcmp(form, "UsedCoupon") == 0) {
         const auto coupon = WholeId(Util::NumberText::Parse(data.AttributeUtf8("ContentId")));
         if (!coupon || c.device.isEmpty()) return refuse(Refusal::InvalidData);
-        _Store.AddUsedCoupon(appId, contentId, c.device, *coupon);
+        if (!c.client->couponIds.contains(*coupon)) return refuse(Refusal::UnknownCoupon);
+        if (!_Store.AddUsedCoupon(appId, contentId, c.device, *coupon)) return refuse(Refusal::AlreadyUsed);
         if (c.usedCoupons) c.usedCoupons->insert(*coupon);
     } else if (std::strcmp(form, "Sweepstake") == 0) {
         SweepstakeEntry e;
         QString answer;
         const bool complete = field("FirstName", &e.firstName) && field("LastName", &e.lastName) &&
                               field("Street", &e.street) && field("ZIP", &e.zip) && field("City", &e.city) &&
-                              field("Email", &e.email);
+                              email(&e.email);
         if (!complete || e.firstName.isEmpty() || e.lastName.isEmpty() || e.street.isEmpty() ||
-            e.zip.isEmpty() || e.city.isEmpty() || !IsEmailAddress(e.email))
+            e.zip.isEmpty() || e.city.isEmpty())
             return refuse(Refusal::InvalidData);
         if (data.FirstChild("Answer")) {
             if (!field("Answer", &answer) || answer.isEmpty()) return refuse(Refusal::InvalidData);
@@ -415,10 +420,9 @@ void BatchProcessor::HandlePost(Context& c, const Util::XmlElement& r)
         _Store.AddSweepstakeEntry(appId, contentId, c.device, e);
     } else if (std::strcmp(form, "Newsletter") == 0) {
         const QString type = data.Attribute("type");
-        QString email;
-        if ((type != u"signin" && type != u"signout") || !field("Email", &email) || !IsEmailAddress(email))
-            return refuse(Refusal::InvalidData);
-        _Store.AddNewsletterRequest(appId, contentId, c.device, type, email);
+        QString address;
+        if ((type != u"signin" && type != u"signout") || !email(&address)) return refuse(Refusal::InvalidData);
+        _Store.AddNewsletterRequest(appId, contentId, c.device, type, address);
     } else {
         return refuse(Refusal::UnknownForm);
     }

@@ -31,6 +31,8 @@ inline constexpr char Key[] = "Refused";
 inline constexpr char InvalidData[] = "InvalidData";
 inline constexpr char UnknownForm[] = "UnknownForm";
 inline constexpr char ReadOnly[] = "ReadOnly";
+inline constexpr char UnknownCoupon[] = "UnknownCoupon"; // not in any coupon list of the client
+inline constexpr char AlreadyUsed[] = "AlreadyUsed";     // this device has redeemed it before
 } // namespace Refusal
 
 // What an answer depended on, so the same request can be answered again without working it out.

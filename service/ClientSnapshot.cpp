@@ -99,4 +99,21 @@ bool ClientSnapshot::Holds(const Util::XmlElement& content, const char* elementN
     return finder.found;
 }
 
+void ClientSnapshot::CollectCouponIds(const Util::XmlElement& content, QSet<qint64>& ids)
+{
+    struct Finder : pugi::xml_tree_walker
+    {
+        QSet<qint64>* ids;
+        bool for_each(pugi::xml_node& n) override
+        {
+            if (n.type() != pugi::node_element || std::strcmp(n.name(), "CouponListButton") != 0) return true;
+            const double id = Util::NumberText::Parse(n.attribute("contentId").value());
+            if (std::isfinite(id) && id >= 1 && id <= 9e15 && id == std::floor(id)) ids->insert(qint64(id));
+            return true;
+        }
+    } finder;
+    finder.ids = &ids;
+    content.Node().traverse(finder);
+}
+
 } // namespace Tavlo::Service

@@ -43,6 +43,7 @@ struct ClientSnapshot
     QSet<qint64> withGeoButtons;              // contents holding a "GeoListButton"
     QSet<qint64> withCouponButtons;           // contents holding a "CouponListButton"
     QSet<qint64> withPageLinks;               // contents naming the client's pages (PageService)
+    QSet<qint64> couponIds;                   // the "contentId" of every "CouponListButton"
 
     static qint64 ContentKey(int languageId, qint64 contentId)
     {
@@ -62,6 +63,8 @@ struct ClientSnapshot
     static std::optional<GeoPoint> FindLocation(const Util::XmlElement& content);
     // Whether an element of that name stands anywhere below the content.
     static bool Holds(const Util::XmlElement& content, const char* elementName);
+    // Adds the whole "contentId" of each "CouponListButton" below the content.
+    static void CollectCouponIds(const Util::XmlElement& content, QSet<qint64>& ids);
 };
 
 } // namespace Tavlo::Service

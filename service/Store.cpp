@@ -161,7 +161,10 @@ std::shared_ptr<ClientSnapshot> Store::Load(int appId)
             }
             if (auto loc = ClientSnapshot::FindLocation(content)) snap->locations.insert(key, *loc);
             if (ClientSnapshot::Holds(content, "GeoListButton")) snap->withGeoButtons.insert(key);
-            if (ClientSnapshot::Holds(content, "CouponListButton")) snap->withCouponButtons.insert(key);
+            if (ClientSnapshot::Holds(content, "CouponListButton")) {
+                snap->withCouponButtons.insert(key);
+                ClientSnapshot::CollectCouponIds(content, snap->couponIds);
+            }
             if (PageService::MentionsPages(content)) snap->withPageLinks.insert(key);
             snap->contents.insert(key, content);
         }
@@ -223,9 +226,9 @@ QSet<qint64> Store::UsedCoupons(int appId, const QString& device)
     return ids;
 }
 
-void Store::AddUsedCoupon(int appId, qint64 contentId, const QString& device, qint64 couponId)
+bool Store::AddUsedCoupon(int appId, qint64 contentId, const QString& device, qint64 couponId)
 {
-    // A coupon counts once per device; validating it again is accepted and changes nothing.
+    // A coupon counts once per device: a second redemption inserts nothing and is refused.
     QSqlQuery& q =
         Prepared("usecoupon", QStringLiteral("INSERT INTO used_coupons (app_id, content_id, device, "
                                              "coupon_id, created_at) VALUES (?, ?, ?, ?, ?)"
@@ -236,9 +239,11 @@ void Store::AddUsedCoupon(int appId, qint64 contentId, const QString& device, qi
     q.bindValue(3, couponId);
     q.bindValue(4, Database::Now());
     Run(q);
+    const bool inserted = q.numRowsAffected() > 0;
     q.finish();
     auto it = _UsedCoupons.find(DeviceKey(appId, device));
     if (it != _UsedCoupons.end()) it->insert(couponId);
+    return inserted;
 }
 
 void Store::AddSweepstakeEntry(int appId, qint64 contentId, const QString& device, const SweepstakeEntry& e)
@@ -265,19 +270,38 @@ void Store::AddSweepstakeEntry(int appId, qint64 contentId, const QString& devic
 void Store::AddNewsletterRequest(int appId, qint64 contentId, const QString& device, const QString& action,
                                  const QString& email)
 {
-    QSqlQuery& q =
-        Prepared("newsletter",
-                 QStringLiteral(
-                     "INSERT INTO newsletter_requests (app_id, content_id, device, action, email, created_at)"
-                     " VALUES (?, ?, ?, ?, ?, ?)"));
-    q.bindValue(0, appId);
-    q.bindValue(1, contentId);
-    q.bindValue(2, device);
-    q.bindValue(3, action);
-    q.bindValue(4, email);
-    q.bindValue(5, Database::Now());
-    Run(q);
-    q.finish();
+    // One row per address and client: the last sign-in or sign-out replaces what was there, in one
+    // transaction, so the same request twice leaves the same state.
+    QSqlDatabase& db = _Db.Connection();
+    if (!db.transaction()) throw std::runtime_error("database error: cannot start a transaction");
+    try {
+        QSqlQuery& drop = Prepared("newsletterdrop",
+                                   QStringLiteral("DELETE FROM newsletter_requests WHERE app_id = ? AND "
+                                                  "lower(email) = lower(?)"));
+        drop.bindValue(0, appId);
+        drop.bindValue(1, email);
+        Run(drop);
+        drop.finish();
+        QSqlQuery& q = Prepared(
+            "newsletter",
+            QStringLiteral("INSERT INTO newsletter_requests (app_id, content_id, device, action, email, created_at)"
+                           " VALUES (?, ?, ?, ?, ?, ?)"));
+        q.bindValue(0, appId);
+        q.bindValue(1, contentId);
+        q.bindValue(2, device);
+        q.bindValue(3, action);
+        q.bindValue(4, email);
+        q.bindValue(5, Database::Now());
+        Run(q);
+        q.finish();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit()) {
+        db.rollback();
+        throw std::runtime_error("database error: cannot commit");
+    }
 }
 
 std::optional<MediaInfo> Store::Media(int mediaId)

@@ -38,8 +38,10 @@ public:
     void RecordDevice(int appId, const QString& identifier, const QString& os);
 
     QSet<qint64> UsedCoupons(int appId, const QString& device);
-    // Each returns only after the row is committed; throws on failure.
-    void AddUsedCoupon(int appId, qint64 contentId, const QString& device, qint64 couponId);
+    // Each returns only after the row is committed; throws on failure. AddUsedCoupon is false (and
+    // stores nothing) when this device has used the coupon already; AddNewsletterRequest keeps one
+    // row per address, the last.
+    bool AddUsedCoupon(int appId, qint64 contentId, const QString& device, qint64 couponId);
     void AddSweepstakeEntry(int appId, qint64 contentId, const QString& device, const SweepstakeEntry& e);
     void AddNewsletterRequest(int appId, qint64 contentId, const QString& device, const QString& action,
                               const QString& email);

@@ -276,8 +276,8 @@ class Checker:
             for a in ("from", "to"):
                 if el.get(a) is not None and not re.search(r"\d{4}-\d{2}-\d{2}", el.get(a)):
                     self.fail(where, f"<CouponDetail {a}> holds no date YYYY-MM-DD")
-            if el.get("to") is None:
-                self.fail(where, '<CouponDetail> needs "to"')
+            if el.get("to") is None and el.get("from") is None:
+                self.fail(where, '<CouponDetail> needs "from" or "to"')
         if el.tag == "Location":
             for a, limit in (("lat", 90), ("long", 180)):
                 try:

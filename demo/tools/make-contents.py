@@ -128,6 +128,10 @@ STRINGS = [
     ("Format_Date", "DD.MM.YYYY", "YYYY-MM-DD"),
     ("Label_Coupon_ValidFromTo", "Gültig vom {0} bis {1}", "Valid from {0} to {1}"),
     ("Label_Coupon_ValidUntil", "Gültig bis {0}", "Valid until {0}"),
+    ("Label_Coupon_ValidFrom", "Gültig ab {0}", "Valid from {0}"),
+    ("Error_Submission_Refused", "Ihre Angaben konnten leider nicht übernommen werden. Bitte prüfen Sie sie "
+     "und versuchen Sie es noch einmal.", "Sorry, your details could not be accepted. Please check them and "
+     "try again."),
     ("Label_Coupon_ValidateQuestion",
      "Möchten Sie diesen Gutschein jetzt einlösen? Bitte zeigen Sie ihn dabei unserem Team.",
      "Redeem this coupon now? Please show it to our team when you do."),
@@ -411,7 +415,7 @@ def site(t):
                "des Tages.",
                "In the afternoon between 2 and 5 pm every coffee or tea comes with a slice of the cake "
                "of the day.")),
-        E("CouponDetail", {"from": "2026-11-01T00:00:00", "to": "2027-04-30T23:59:59"}),
+        E("CouponDetail", {"from": "2026-11-01T00:00:00"}),
     ], icon="1203"))
 
     # -- play and win

@@ -14,4 +14,10 @@ QString AppTexts::Direct(const QString& key)
     return BL::AppStringTableManager::Instance().Strings().Value(key).value_or(QString());
 }
 
+QString AppTexts::DirectOr(const QString& key, const QString& fallback)
+{
+    const QString text = Direct(key);
+    return text.isEmpty() ? fallback : text;
+}
+
 } // namespace Tavlo::App

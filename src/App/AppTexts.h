@@ -15,11 +15,19 @@ public:
     static inline const QString WebLoadError = QStringLiteral("Error_WebPage");
     static inline const QString OldVersionCode = QStringLiteral("OldVersion");
     static inline const QString ServiceErrorCode = QStringLiteral("ServiceError");
+    // Shown when the service did not take a form's data; the built-in text stands in for a client
+    // whose table lacks the key.
+    static inline const QString ErrorSubmissionRefused = QStringLiteral("Error_Submission_Refused");
+    static inline const QString SubmissionRefusedText =
+        QStringLiteral("Ihre Angaben konnten leider nicht übernommen werden. Bitte prüfen Sie sie und "
+                       "versuchen Sie es noch einmal.");
 
     // GetString of the string table ("[key]" for a missing key).
     static QString Get(const QString& key);
     // A direct read: no text for a missing key.
     static QString Direct(const QString& key);
+    // A direct read, with this text for a missing or empty entry.
+    static QString DirectOr(const QString& key, const QString& fallback);
 };
 
 } // namespace Tavlo::App

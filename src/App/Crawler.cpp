@@ -34,10 +34,12 @@ constexpr int kScreenLimitMs = 30000; // a request, its answer and the building 
 constexpr int kLinkLimitMs = 3000;    // a link that opens nothing inside the app is left at that
 constexpr int kSettleLimitMs = 10000; // the pictures of one screen
 constexpr int kPageLimitMs = 20000;   // the page of an in-app web screen
-// Classes whose tap opens another screen; other subclasses (coupon buttons) send data instead.
+// Classes whose tap (on the skin's "button") opens another screen. A coupon's is the ticket's left
+// part; its right part redeems the coupon and is never tapped here.
 const QStringList NavigatingClasses = {QStringLiteral("MenuButtonControl"),
                                        QStringLiteral("TextMenuButtonControl"),
-                                       QStringLiteral("LinkButtonControl")};
+                                       QStringLiteral("LinkButtonControl"),
+                                       QStringLiteral("CouponListButtonControl")};
 
 QString ShortName(const QObject* object)
 {

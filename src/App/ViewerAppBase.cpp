@@ -393,14 +393,22 @@ void ViewerAppBase::DataSubmittedHandler(double contentId, const Util::XmlElemen
     auto request = std::make_shared<AppClientDataPostRequest>();
     request->SetContentId(contentId);
     request->SetData(dataXML);
-    BL::Controller::Instance().SendRequest(
+    // Every answer ends the submission once: success, or "not accepted" for a refusal, an error
+    // record or no record at all. A failure without answer keeps the callback for the retry.
+    BL::Controller::Instance().SendRequestWithOutcome(
         request, [this](const TransferDataPtr& r) { DataSubmittedResponseHandler(r); });
 }
 
 void ViewerAppBase::DataSubmittedResponseHandler(const TransferDataPtr& record)
 {
-    if (_DataSubmittedCallback)
-        _DataSubmittedCallback(std::dynamic_pointer_cast<SuccessResponse>(record) != nullptr);
+    const bool accepted = std::dynamic_pointer_cast<SuccessResponse>(record) != nullptr;
+    if (auto callback = std::exchange(_DataSubmittedCallback, {})) callback(accepted);
+    if (accepted) return;
+    // The form keeps what was typed; the guest is told that it was not taken.
+    Util::Trace::Write(QStringLiteral("ViewerAppBase: submission not accepted"));
+    auto* box = new Viewer::MessageBox;
+    box->Show(AppTexts::DirectOr(AppTexts::ErrorSubmissionRefused, AppTexts::SubmissionRefusedText),
+              Viewer::MessageBox::BUTTON_OK);
 }
 
 void ViewerAppBase::PlayBackgroundSound()

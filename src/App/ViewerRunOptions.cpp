@@ -42,7 +42,12 @@ std::optional<ViewerRunOptions> ViewerRunOptions::Parse(const QStringList& argum
         QStringLiteral("Visits every screen reachable from the start content, writes DIR/NNN-<contentId>.png "
                        "and DIR/site.json and exits (1 and the fault code on a fault)."),
         QStringLiteral("DIR"));
-    parser.addOptions({helpOption, wsdl, build, dpi, size, preview, debug, trace, screenshot, crawl});
+    const QCommandLineOption script(
+        QStringLiteral("script"),
+        QStringLiteral("Plays the journey in FILE (a JSON list of steps: wait, tap, type/into, back, box, "
+                       "picture) offscreen and exits (1 with the failed step and the reason)."),
+        QStringLiteral("FILE"));
+    parser.addOptions({helpOption, wsdl, build, dpi, size, preview, debug, trace, screenshot, crawl, script});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -87,9 +92,17 @@ std::optional<ViewerRunOptions> ViewerRunOptions::Parse(const QStringList& argum
         options.mode = RunMode::Screenshot;
         options.screenshotFile = parser.value(screenshot);
     }
+    if (int(parser.isSet(screenshot)) + int(parser.isSet(crawl)) + int(parser.isSet(script)) > 1) {
+        *error = QStringLiteral("--screenshot, --crawl and --script are different runs: give one");
+        return std::nullopt;
+    }
     if (parser.isSet(crawl)) {
         options.mode = RunMode::Crawl;
         options.crawlDir = parser.value(crawl);
+    }
+    if (parser.isSet(script)) {
+        options.mode = RunMode::Script;
+        options.scriptFile = parser.value(script);
     }
     return options;
 }

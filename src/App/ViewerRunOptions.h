@@ -12,6 +12,7 @@ enum class RunMode {
     Window,     // show the app until the user closes it
     Screenshot, // write a picture once the start content is drawn, then exit
     Crawl,      // visit every reachable screen, write a picture and a description of each, exit
+    Script,     // play a journey of steps (taps, typing, pictures) offscreen, exit
 };
 
 enum class BuildKind { Android, IPhone };
@@ -28,6 +29,7 @@ struct ViewerRunOptions
     bool trace = false;
     QString screenshotFile;
     QString crawlDir;
+    QString scriptFile;
 
     // Parses the arguments (argv[0] first). On failure: nullopt and the message in *error; for
     // --help: nullopt and the help text in *help.

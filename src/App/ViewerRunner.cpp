@@ -5,6 +5,7 @@
 #include "Core/PopUpManager.h"
 #include "Core/SkinnableComponent.h"
 #include "Crawler.h"
+#include "JourneyRunner.h"
 #include "Main_Android.h"
 #include "Main_IPhone.h"
 #include "Splash/DefaultSplashScreen.h"
@@ -147,7 +148,7 @@ bool ViewerRunner::Start(QString* error)
 
 void ViewerRunner::PlaceApp()
 {
-    if (!_App || _Stage) return;
+    if (!_App || _Stage || !_Window) return; // the runner may be going away before the skin is in
     // The skins of the view container and of nearly every screen, in the order the start content
     // needs them: the loader thread compiles the next while this one makes the last.
     Core::SkinnableComponent::PreloadSkinsInBackground({QStringLiteral("ViewContainerSkin")});
@@ -222,6 +223,7 @@ int ViewerRunner::Run()
         QTimer::singleShot(StartupTimeoutMs(), this, [finish] { finish(1, QStringLiteral("Timeout")); });
     }
     if (_Options.mode == RunMode::Crawl) (new Crawler(*this, _Options.crawlDir, this))->Start();
+    if (_Options.mode == RunMode::Script) (new JourneyRunner(*this, _Options.scriptFile, this))->Start();
     return QGuiApplication::exec();
 }
 

@@ -4,10 +4,15 @@
 
 #include <QGuiApplication>
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
     using namespace Tavlo::App;
+    // A journey runs offscreen even where there is a display.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--script") == 0 || std::strncmp(argv[i], "--script=", 9) == 0)
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ViewerRunner::PrepareEnvironment();
     PrepareWebView();
     QGuiApplication app(argc, argv);

@@ -52,6 +52,7 @@ void Controller::InitializeRequest()
 {
     Util::Trace::Write(QStringLiteral("Controller:InitializeRequest"));
     _CallbackList = {};
+    _OutcomeIds = {};
     _RequestList = {};
     if (_Credentials) _RequestList.Append(_Credentials);
 }
@@ -73,6 +74,14 @@ void Controller::SendRequest(TransferDataPtr record, TransferCallback callback)
     SendRequests();
 }
 
+void Controller::SendRequestWithOutcome(TransferDataPtr record, TransferCallback callback)
+{
+    InitializeRequest();
+    AddRequest(record, std::move(callback));
+    if (record) _OutcomeIds.insert(record->RequestId());
+    SendRequests();
+}
+
 void Controller::SendRequests()
 {
     if (_RequestList.Count() == 0) return;
@@ -85,10 +94,12 @@ void Controller::SendRequests()
         Util::Trace::Write(QStringLiteral("Controller:SendRequests: ") + QString::fromUtf8(e.what()));
         _RequestList = _SentList;
         _CallbackList = _SentCallbacks;
+        _OutcomeIds = _SentOutcomeIds;
         return;
     }
     _SentList = _RequestList;
     _SentCallbacks = _CallbackList;
+    _SentOutcomeIds = _OutcomeIds;
     emit requestSent();
 }
 
@@ -103,31 +114,44 @@ void Controller::FaultHandler(const QString& error)
     emit transferFault(FailureCode(error));
 }
 
+bool Controller::Deliver(const TransferCallback& callback, const TransferDataPtr& record)
+{
+    try {
+        callback(record);
+        return true;
+    } catch (const std::exception& e) {
+        // A record of the wrong kind: the answer cannot be used, so it counts as a failure.
+        const QString message = QString::fromUtf8(e.what());
+        Util::Trace::Write(QStringLiteral("Controller: ") + message);
+        emit transferFault(FailureCode(message));
+    } catch (...) {
+        Util::Trace::Write(QStringLiteral("Controller: a callback failed"));
+        emit transferFault(FailureCode({}));
+    }
+    return false;
+}
+
 void Controller::OnServiceResponse(const Util::XmlElement& answer)
 {
     const TransferDataList records(answer);
-    // A copy: a callback may send the next batch, which replaces the routing table.
+    // Copies: a callback may send the next batch, which replaces the routing table.
     const CallbackMap callbacks = _SentCallbacks;
+    QSet<double> unanswered = _SentOutcomeIds;
     for (const TransferDataPtr& record : records) {
-        if (auto* error = dynamic_cast<ErrorResponse*>(record.get())) {
+        const double id = record->RequestId();
+        auto it = callbacks.constFind(id);
+        const bool hearsOutcome = unanswered.remove(id) && it != callbacks.constEnd();
+        if (auto* error = dynamic_cast<ErrorResponse*>(record.get()); error && !hearsOutcome) {
             emit transferFault(error->Code());
             continue;
         }
-        auto it = callbacks.constFind(record->RequestId());
         if (it == callbacks.constEnd()) continue;
-        try {
-            (*it)(record);
-        } catch (const std::exception& e) {
-            // A record of the wrong kind: the answer cannot be used, so it counts as a failure.
-            const QString message = QString::fromUtf8(e.what());
-            Util::Trace::Write(QStringLiteral("Controller: ") + message);
-            emit transferFault(FailureCode(message));
-            return;
-        } catch (...) {
-            Util::Trace::Write(QStringLiteral("Controller: a callback failed"));
-            emit transferFault(FailureCode({}));
-            return;
-        }
+        if (!Deliver(*it, record)) return;
+    }
+    // A request that must hear an outcome and got no record: nullptr says so.
+    for (double id : std::as_const(unanswered)) {
+        auto it = callbacks.constFind(id);
+        if (it != callbacks.constEnd() && !Deliver(*it, nullptr)) return;
     }
     emit transferComplete();
 }

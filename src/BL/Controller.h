@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 namespace Tavlo::ServiceAccess {
 class DataService;
@@ -32,6 +33,11 @@ public:
     void AddRequest(ServiceAccess::TransferDataPtr record, ServiceAccess::TransferCallback callback = {});
     // A batch of the credentials and this one record.
     void SendRequest(ServiceAccess::TransferDataPtr record, ServiceAccess::TransferCallback callback);
+    // The same for a request whose sender must hear exactly one outcome per answer: the callback
+    // also receives an ErrorResponse answered to it (instead of a transferFault) and, when the
+    // answer held no record for it, nullptr. A failure without answer is still a transferFault;
+    // the callback stays with the batch, so a retry that succeeds reaches it.
+    void SendRequestWithOutcome(ServiceAccess::TransferDataPtr record, ServiceAccess::TransferCallback callback);
     // Sends the current batch; a batch of nothing or of the credentials alone is not sent. A batch
     // refused because another is in flight is traced and dropped; the batch in flight is kept.
     void SendRequests();
@@ -52,13 +58,17 @@ private:
     QString FailureCode(const QString& message) const;
 
     using CallbackMap = QHash<double, ServiceAccess::TransferCallback>;
+    // Calls one callback; false (after a transferFault) when it failed.
+    bool Deliver(const ServiceAccess::TransferCallback& callback, const ServiceAccess::TransferDataPtr& record);
 
     ServiceAccess::TransferDataPtr _Credentials;
     CallbackMap _CallbackList;
+    QSet<double> _OutcomeIds; // requests whose callback hears every outcome
     ServiceAccess::TransferDataList _RequestList;
     // The batch last handed to the data service; its answer is routed by these callbacks even
     // when a new batch is being assembled meanwhile.
     CallbackMap _SentCallbacks;
+    QSet<double> _SentOutcomeIds;
     ServiceAccess::TransferDataList _SentList;
     QPointer<ServiceAccess::DataService> _Service;
 };

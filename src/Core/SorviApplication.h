@@ -40,8 +40,11 @@ public:
 
     static inline const QString SkinClassStyle = QStringLiteral("skinClass");
 
+    // Events for a host that shows the viewer as a preview ("previewNoCouponSupport", ...): a
+    // control whose feature needs the device or an outside service raises one instead of acting.
+    void RaisePreviewEvent(const QString& type) { emit previewEvent(type); }
+
 signals:
-    // A plain event by its type ("previewNoFacebookSupport", ...), for the host of a preview.
     void previewEvent(const QString& type);
 
 protected:

@@ -37,8 +37,38 @@ bool IsSecretKey(QStringView key)
     return key.contains(u"Secret") || key.contains(u"Password") || key.contains(u"Key");
 }
 
-QString Redact(const QString& text)
+// What a guest typed into a form (names, addresses, answers) is masked in a submission record:
+// every text and attribute value inside it becomes "***"; the element names stay, so the trace
+// still tells what was sent.
+static QString MaskSubmissions(const QString& text)
 {
+    static const QLatin1StringView open("<AppClientDataPostRequest");
+    static const QLatin1StringView close("</AppClientDataPostRequest>");
+    if (!text.contains(open)) return text;
+    static const QRegularExpression value(QStringLiteral(R"((=\s*)(["'])(.*?)\2)"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression between(QStringLiteral(R"(>([^<]*[^<\s][^<]*)<)"));
+    QString out;
+    qsizetype last = 0;
+    for (qsizetype start = text.indexOf(open); start >= 0; start = text.indexOf(open, last)) {
+        const qsizetype headEnd = text.indexOf(u'>', start);
+        if (headEnd < 0) break;
+        qsizetype end = text.at(headEnd - 1) == u'/' ? headEnd + 1 : text.indexOf(close, headEnd);
+        end = end < 0 ? text.size() : (text.at(headEnd - 1) == u'/' ? end : end + close.size());
+        out += QStringView(text).mid(last, headEnd + 1 - last);
+        QString inner = text.mid(headEnd + 1, end - headEnd - 1);
+        inner.replace(value, QStringLiteral("\\1\\2***\\2"));
+        inner.replace(between, QStringLiteral(">***<"));
+        out += inner;
+        last = end;
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+
+QString Redact(const QString& input)
+{
+    const QString text = MaskSubmissions(input);
     if (!text.contains(u"Secret") && !text.contains(u"Password") && !text.contains(u"Key"))
         return text;
     // key="K" ... value="V" and value="V" ... key="K" inside one tag.

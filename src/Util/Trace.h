@@ -22,7 +22,8 @@ void SetEnabled(bool on);
 // True for setting keys whose values are secrets: any key containing "Secret", "Password" or "Key".
 bool IsSecretKey(QStringView key);
 // Replaces the value of every key/value pair with a secret key (XML attributes key="…" value="…",
-// in either order) by "***".
+// in either order) by "***", and every text and attribute value inside a submission record
+// (AppClientDataPostRequest: what a guest typed) by "***".
 QString Redact(const QString& text);
 
 } // namespace Tavlo::Util::Trace

@@ -11,6 +11,10 @@
 #include "Viewer/Controls/Contact/ContactControl.h"
 #include "Viewer/Controls/Contact/EmailAddressControl.h"
 #include "Viewer/Controls/Contact/PhoneNumberControl.h"
+#include "Viewer/Controls/Forms/CouponDetailControl.h"
+#include "Viewer/Controls/Forms/CouponListButtonControl.h"
+#include "Viewer/Controls/Forms/NewsletterControl.h"
+#include "Viewer/Controls/Forms/SweepstakeControl.h"
 #include "Viewer/Controls/Image/ImageControl.h"
 #include "Viewer/Controls/Menu/LinkButtonControl.h"
 #include "Viewer/Controls/Menu/MenuButtonControl.h"
@@ -74,6 +78,10 @@ void ViewContainer::RegisterViewerControls()
     _ContentViewBuilder.RegisterContentControl<TitleBarControl>();
     _ContentViewBuilder.RegisterContentControl<TwitterControl>();
     _ContentViewBuilder.RegisterContentControl<WebControl>();
+    _ContentViewBuilder.RegisterContentControl<CouponDetailControl>();
+    _ContentViewBuilder.RegisterContentControl<CouponListButtonControl>();
+    _ContentViewBuilder.RegisterContentControl<NewsletterControl>();
+    _ContentViewBuilder.RegisterContentControl<SweepstakeControl>();
     // The share bar is filed under its element name "CommunFeat", where the builder looks for it.
     _ContentViewBuilder.RegisterContentControl(QString(ContentViewBuilder::SHAREBAR_CLASS),
                                                [] { return new ShareBarControl(); });

@@ -5,6 +5,7 @@
 #include "App/Main_IPhone.h"
 #include "App/Splash/DefaultSplashScreen.h"
 #include "AppTestSupport.h"
+#include "App/AppTexts.h"
 #include "SoapTestServer.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/Component/LoadingBox.h"
@@ -375,6 +376,8 @@ private slots:
         QCOMPARE(_Fakes.exit->exits.size(), 1);
     }
 
+    // Every answer ends a submission in exactly one outcome the guest sees: the form's callback once,
+    // and for anything but success one message saying the data were not taken.
     void dataSubmission_data()
     {
         QTest::addColumn<QString>("record");
@@ -382,6 +385,11 @@ private slots:
         QTest::newRow("success") << R"(<SuccessResponse RequestId="2"/>)" << true;
         QTest::newRow("other record")
             << R"(<SelectedLanguageResponse RequestId="2" SelectedLanguageId="1"/>)" << false;
+        QTest::newRow("refusal")
+            << R"(<SettingsResponse RequestId="2"><Setting key="Refused" value="InvalidData"/></SettingsResponse>)"
+            << false;
+        QTest::newRow("error record") << R"(<ErrorResponse Code="StorageFailure" RequestId="2"/>)" << false;
+        QTest::newRow("no record for it") << R"(<SuccessResponse RequestId="7"/>)" << false;
     }
     void dataSubmission()
     {
@@ -392,6 +400,7 @@ private slots:
         QTRY_VERIFY(!app->IsInitializing());
         queueAnswers({QStringLiteral("<Data>") + record + QStringLiteral("</Data>")});
         QList<bool> results;
+        QSignalSpy faults(app, &App::ViewerAppBase::faultShown);
         const Util::XmlElement data =
             Util::XmlElement::Parse(QStringLiteral(R"(<Newsletter email="a@b.c"/>)"));
         emit app->Viewer()->dataSubmitted(12, data, [&](bool ok) { results << ok; });
@@ -401,6 +410,35 @@ private slots:
             R"(<AppClientDataPostRequest ContentId="12" RequestId="2"><Data><Newsletter email="a@b.c"/></Data></AppClientDataPostRequest>)")));
         QTRY_COMPARE(results, QList<bool>{accepted});
         QTRY_VERIFY(!app->CurrentLoadingBox());
+        QCOMPARE(faults.count(), 0);
+        QCOMPARE(Core::PopUpManager::Instance().Count(), accepted ? 0 : 1);
+        if (!accepted) {
+            QCOMPARE(topMessageBox()->message(), App::AppTexts::SubmissionRefusedText);
+            QCOMPARE(topMessageBox()->buttons(), MessageBox::BUTTON_OK);
+        }
+        QTest::qWait(50);
+        QCOMPARE(results.size(), 1);
+    }
+
+    // A submission whose request failed waits for the guest's choice; a retry that succeeds reaches
+    // the form that sent it, once.
+    void submissionRetryReachesTheForm()
+    {
+        queueAnswers({startAnswer()});
+        auto* app = start();
+        QTRY_VERIFY(!app->IsInitializing());
+        queueAnswers({QString()});
+        QList<bool> results;
+        emit app->Viewer()->dataSubmitted(12, Util::XmlElement::Parse(QByteArray("<UsedCoupon ContentId=\"5\"/>")),
+                                          [&](bool ok) { results << ok; });
+        QTRY_VERIFY(topMessageBox());
+        QCOMPARE(topMessageBox()->buttons(), MessageBox::BUTTON_YESNO);
+        QVERIFY(results.isEmpty());
+        queueAnswers({QStringLiteral(R"(<Data><SuccessResponse RequestId="2"/></Data>)")});
+        topMessageBox()->onYes();
+        QTRY_COMPARE(results, QList<bool>{true});
+        QTRY_VERIFY(!app->CurrentLoadingBox());
+        QCOMPARE(_Service->ReceivedBatches()[2], _Service->ReceivedBatches()[1]);
     }
 
     void loadingBoxAtMostOne()

@@ -234,6 +234,13 @@ private slots:
         QTest::newRow("key") << R"(<S key="BingKey" value="k1"/><S key="FontColor" value="0xFFFFFF"/>)"
                              << R"(<S key="BingKey" value="***"/><S key="FontColor" value="0xFFFFFF"/>)";
         QTest::newRow("plain") << R"(<S key="FontFamily" value="Arial"/>)" << R"(<S key="FontFamily" value="Arial"/>)";
+        // What a guest typed into a form never reaches the trace; the record around it stays readable.
+        QTest::newRow("submission")
+            << R"(<Data><DeviceCredentials ApplicationKey="App"/><AppClientDataPostRequest ContentId="62" RequestId="2"><Data><Sweepstake><FirstName>Anna &amp; Co</FirstName><Email>a@b.at</Email></Sweepstake></Data></AppClientDataPostRequest><X a="1">t</X></Data>)"
+            << R"(<Data><DeviceCredentials ApplicationKey="App"/><AppClientDataPostRequest ContentId="62" RequestId="2"><Data><Sweepstake><FirstName>***</FirstName><Email>***</Email></Sweepstake></Data></AppClientDataPostRequest><X a="1">t</X></Data>)";
+        QTest::newRow("submission attributes")
+            << R"(<AppClientDataPostRequest RequestId="2"><Data><Newsletter type="signin"><Email>x@y.de</Email></Newsletter></Data></AppClientDataPostRequest>)"
+            << R"(<AppClientDataPostRequest RequestId="2"><Data><Newsletter type="***"><Email>***</Email></Newsletter></Data></AppClientDataPostRequest>)";
     }
     void redactSecrets()
     {

@@ -37,7 +37,8 @@ QSet<double> MenuTargets()
         const XmlElement content = XmlElement::Parse(file.readAll());
         for (const XmlElement& child : content.Children()) {
             const QString name = child.Name();
-            if ((name != u"MenuButton" && name != u"TextMenuButton") ||
+            // A coupon's own screen is reached through the ticket's left part.
+            if ((name != u"MenuButton" && name != u"TextMenuButton" && name != u"CouponListButton") ||
                 child.Attribute("active") == u"false" || child.Attribute("nonav").toLower() == u"true")
                 continue;
             const double target = child.Attribute("contentId").toDouble();
@@ -130,8 +131,11 @@ private slots:
         QCOMPARE(site.value(QStringLiteral("faults")).toArray(), QJsonArray());
         const QJsonArray batches = site.value(QStringLiteral("batches")).toArray();
         QVERIFY(!batches.isEmpty());
-        for (const QJsonValue& batch : batches)
+        for (const QJsonValue& batch : batches) {
             QVERIFY(batch.toString().startsWith(u"<Data"));
+            // Looking around never redeems, enters or signs in anything.
+            QVERIFY2(!batch.toString().contains(u"AppClientDataPostRequest"), qPrintable(batch.toString()));
+        }
 
         QSet<double> visited;
         const QJsonArray screens = site.value(QStringLiteral("screens")).toArray();

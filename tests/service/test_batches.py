@@ -140,9 +140,15 @@ class BatchTest(unittest.TestCase):
             return {b.get("contentId"): b.get("used") for b in self.content(device=device).findall("CouponListButton")}
 
         self.assertEqual(used("coupon-a"), {"5": None, "6": None})
-        for _ in range(2):  # validating again is accepted and stored once
-            answer = self.batch(post('<UsedCoupon ContentId="5"/>', content_id=1), device="coupon-a")
-            self.assertEqual(kinds(answer), [("SuccessResponse", "2")])
+        answer = self.batch(post('<UsedCoupon ContentId="5"/>', content_id=1), device="coupon-a")
+        self.assertEqual(kinds(answer), [("SuccessResponse", "2")])
+        # Once only: the second redemption by the same device is refused and stores nothing; a
+        # coupon that is in no coupon list of the client is refused too.
+        for data, reason in [('<UsedCoupon ContentId="5"/>', "AlreadyUsed"), ('<UsedCoupon ContentId="7"/>', "UnknownCoupon")]:
+            with self.subTest(data):
+                answer = self.batch(post(data, content_id=1), device="coupon-a")
+                self.assertEqual(kinds(answer), [("SettingsResponse", "2")])
+                self.assertEqual(pairs(answer[0]), {REFUSED: reason})
         self.assertEqual(used("coupon-a"), {"5": "true", "6": None})
         self.assertEqual(used("coupon-b"), {"5": None, "6": None})
         rows = [r for r in self.export("coupons") if r["device"] == "coupon-a"]
@@ -154,6 +160,9 @@ class BatchTest(unittest.TestCase):
             ("sweepstake with answer", sweepstake(answer="42"), True),
             ("newsletter signin", '<Newsletter type="signin"><Email>max@example.com</Email></Newsletter>', True),
             ("newsletter signout", '<Newsletter type="signout"><Email>max@example.com</Email></Newsletter>', True),
+            ("sweepstake long top-level part", sweepstake(first="Tom", email="tom@alpen.travel"), True),
+            ("newsletter blank left by autocomplete", '<Newsletter type="signin"><Email>ina@example.online </Email></Newsletter>', True),
+            ("newsletter same address again, other case", '<Newsletter type="signin"><Email>Ina@Example.ONLINE</Email></Newsletter>', True),
             ("sweepstake without city", sweepstake(city=None), False),
             ("sweepstake empty name", sweepstake(first=""), False),
             ("sweepstake bad e-mail", sweepstake(email="erika@example"), False),
@@ -176,10 +185,13 @@ class BatchTest(unittest.TestCase):
                     self.assertEqual(answer[0].tag, "SettingsResponse")
                     self.assertIn(REFUSED, pairs(answer[0]))
         entries = [r for r in self.export("sweepstake") if r["device"] == "forms-1"]
-        self.assertEqual([(r["first_name"], r["answer"], r["content_id"]) for r in entries],
-                         [("Erika", "", "8"), ("Erika", "42", "8")])
+        self.assertEqual([(r["first_name"], r["answer"], r["content_id"], r["email"]) for r in entries],
+                         [("Erika", "", "8", "erika@example.de"), ("Erika", "42", "8", "erika@example.de"),
+                          ("Tom", "", "8", "tom@alpen.travel")])
+        self.assertTrue(all(r["created_at"] for r in entries))
+        # One row per address, the last request's; blanks at the end are not stored.
         letters = [(r["action"], r["email"]) for r in self.export("newsletter") if r["device"] == "forms-1"]
-        self.assertEqual(letters, [("signin", "max@example.com"), ("signout", "max@example.com")])
+        self.assertEqual(letters, [("signout", "max@example.com"), ("signin", "Ina@Example.ONLINE")])
 
     def test_settings_post_is_refused(self):
         answer = self.batch('<AppSettingsPostRequest AppId="245" RequestId="2"><Setting key="ViewBGColor" value="0x0"/>'

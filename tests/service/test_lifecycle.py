@@ -65,11 +65,17 @@ class LifecycleTest(unittest.TestCase):
         answer = svc.batch(h.STARTUP_BATCH.format(device="term-1", languages="de"))
         settings = {s.get("key"): s.get("value") for s in answer[1]}
         self.assertEqual(settings["TwitterConsumerSecret"], "fixture-secret-4711")  # the app needs it
+        # What a guest typed is personal: the trace shows the form, not the data.
+        svc.batch('<Data>' + h.credentials("term-1") + '<AppClientDataPostRequest ContentId="8" RequestId="2"><Data>'
+                  '<Newsletter type="signin"><Email>anna.private@example.org</Email></Newsletter></Data>'
+                  '</AppClientDataPostRequest></Data>')
         self.assertEqual(svc.stop(signal.SIGTERM), 0)
         trace = svc.stderr()
         self.assertIn("Batch:", trace)
         self.assertIn("TwitterConsumerSecret", trace)
         self.assertNotIn("fixture-secret-4711", trace)
+        self.assertIn("<Newsletter type=\"***\"><Email>***</Email>", trace)
+        self.assertNotIn("anna.private", trace)
 
     def test_sigterm_finishes_the_request_in_hand(self):
         svc = h.Service(self.db)

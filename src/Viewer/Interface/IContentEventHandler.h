@@ -17,8 +17,8 @@ public:
     virtual void ContentSelected(double contentId, const QStringList& paramKeys = {}) = 0;
     // Shows a screen made of the element's children below the current main content.
     virtual void SubContentSelected(const Util::XmlElement& subContent) = 0;
-    // Sends the element for the content on display; the callback later learns whether the service
-    // accepted it (it is not called when the service reports an error).
+    // Sends the element for the content on display; the callback later learns, once, whether the
+    // service accepted it. A failure without answer leaves it waiting for the user's retry.
     virtual void DataSubmitted(const Util::XmlElement& data, std::function<void(bool)> callback = {}) = 0;
 };
 

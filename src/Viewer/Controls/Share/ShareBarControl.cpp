@@ -75,7 +75,7 @@ void ShareBarControl::onCreationComplete()
 
 void ShareBarControl::RaisePreviewEvent(const QString& type)
 {
-    if (Core::SorviApplication::HasInstance()) emit Core::SorviApplication::instance()->previewEvent(type);
+    if (Core::SorviApplication::HasInstance()) Core::SorviApplication::instance()->RaisePreviewEvent(type);
 }
 
 void ShareBarControl::OpenPostingScreen(const char* elementName, const std::optional<CommunFeatPostData>& data)

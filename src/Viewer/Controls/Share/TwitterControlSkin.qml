@@ -8,8 +8,6 @@ Item {
     state: hostComponent.skinState
 
     readonly property color textColor: appSettings ? appSettings.fontQColor : "#ffffff"
-    readonly property color buttonColor: appSettings ? appSettings.titleButtonBGQColor : "#3863e6"
-    readonly property color buttonTextColor: appSettings ? appSettings.titleButtonFontQColor : "#ffffff"
     readonly property string family: appSettings ? appSettings.fontFamily : "Arial"
 
     // The PIN area on a card over the screen's background.
@@ -45,30 +43,16 @@ Item {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        Rectangle {
+        MobileTextInput {
+            id: textInputCode
+            objectName: "textInputCode"
             width: parent.width
-            height: 42
-            radius: 8
-            color: "#ffffff"
-            border.color: textInputCode.activeFocus ? skin.buttonColor : "#c8ccd2"
-            border.width: 2
-            TextInput {
-                id: textInputCode
-                objectName: "textInputCode"
-                anchors { fill: parent; leftMargin: 12; rightMargin: 12 }
-                verticalAlignment: TextInput.AlignVCenter
-                color: "#1f2933"
-                font.family: skin.family
-                font.pixelSize: 20
-                font.letterSpacing: 2
-                inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhNoPredictiveText
-                selectByMouse: true
-                clip: true
-                onTextEdited: hostComponent.HandleTextInputCodeChange()
-                onAccepted: hostComponent.HandleButtonCodeClick()
-                Accessible.role: Accessible.EditableText
-                Accessible.name: labelCaption.text
-            }
+            placeholder: "1234567"
+            inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhNoPredictiveText
+            onTextChanged: hostComponent.HandleTextInputCodeChange()
+            onAccepted: hostComponent.HandleButtonCodeClick()
+            Accessible.role: Accessible.EditableText
+            Accessible.name: labelCaption.text
         }
         Text {
             id: labelHint
@@ -83,31 +67,18 @@ Item {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        Rectangle {
+        MessageBoxButton {
             id: btnCode
             objectName: "btnCode"
             visible: false
+            width: Math.min(parent.width, 200)
+            height: 44
+            emphasized: true
+            label: hostComponent.confirmLabel
             enabled: !hostComponent.isConfirming
-            opacity: enabled ? 1 : 0.5
-            width: Math.max(140, labelConfirm.implicitWidth + 40)
-            height: 40
-            radius: 10
-            color: tapCode.pressed ? Qt.lighter(skin.buttonColor, 1.3) : skin.buttonColor
+            onClicked: hostComponent.HandleButtonCodeClick()
             Accessible.role: Accessible.Button
-            Accessible.name: labelConfirm.text
-            Accessible.onPressAction: hostComponent.HandleButtonCodeClick()
-            Text {
-                id: labelConfirm
-                anchors.centerIn: parent
-                text: hostComponent.confirmLabel
-                color: skin.buttonTextColor
-                font.family: skin.family
-                font.pixelSize: 16
-                font.bold: true
-                textFormat: Text.PlainText
-                Accessible.ignored: true
-            }
-            TapHandler { id: tapCode; onTapped: hostComponent.HandleButtonCodeClick() }
+            Accessible.name: label
         }
     }
     Item {

@@ -1,0 +1,59 @@
+#pragma once
+// JourneyRunner: the --script mode of tavlo-viewer. Plays a journey, a JSON list of steps, against
+// the running app, as a guest would:
+//   {"wait": 1007}                       the screen of content 1007 is shown and nothing loads
+//   {"tap": "Jetzt mitmachen"}           taps the element whose visible text, accessible name or
+//                                        skin part name is that text
+//   {"type": "Anna", "into": "txtFirstName"}  types into the input of that skin part name or label
+//   {"back": true}                       the device's back key
+//   {"box": "OK"}                        presses that button of the open message box
+//   {"picture": "after.png"}             writes a picture of the window once its pictures are in
+// Each step waits for its condition up to a limit. The first step that cannot be done ends the run:
+// its number (from 1), the step and the reason go to stderr and the exit code is 1; 0 when every
+// step was done. Nothing a step taps may leave the app (addresses are recorded, not opened).
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QQuickItem;
+
+namespace Tavlo::App {
+
+class ViewerRunner;
+
+class JourneyRunner : public QObject
+{
+    Q_OBJECT
+
+public:
+    JourneyRunner(ViewerRunner& runner, QString scriptFile, QObject* parent = nullptr);
+
+    // Call before the event loop runs; the journey ends the loop with its exit code.
+    void Start();
+
+    // Reads a journey; an empty optional and the reason when the file is not one.
+    static std::optional<QJsonArray> Read(const QString& file, QString* error);
+    // Checks one step's form; the reason, or empty when it is well formed.
+    static QString CheckStep(const QJsonObject& step);
+
+private:
+    void Next();
+    // Polls `ready` every 50 ms until it gives true, then runs `act`; fails the step after limitMs.
+    void WaitFor(int limitMs, const QString& waitingFor, std::function<bool()> ready, std::function<void()> act);
+    void Fail(const QString& reason);
+    void Done();
+
+    QQuickItem* FindTappable(const QString& name) const;
+    QQuickItem* FindInput(const QString& name) const;
+
+    ViewerRunner& _Runner;
+    QString _File;
+    QJsonArray _Steps;
+    int _Index = -1;
+    QString _LastFault;
+    bool _Finished = false;
+};
+
+} // namespace Tavlo::App

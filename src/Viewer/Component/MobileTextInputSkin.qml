@@ -1,0 +1,93 @@
+import QtQuick
+import Tavlo.Viewer
+
+// The mobile text-input look: caption, a rounded white field that shows the client's title colour
+// while it has the focus, and the error text in red below it.
+Item {
+    id: skin
+    implicitWidth: 280
+    implicitHeight: column.implicitHeight
+
+    readonly property color accent: appSettings ? appSettings.titleBGQColor : "#2e6b3a"
+    readonly property string family: appSettings ? appSettings.fontFamily : "Arial"
+    readonly property color errorColor: "#c62828"
+
+    Column {
+        id: column
+        width: parent.width
+        spacing: 4
+
+        Text {
+            id: labelDisplay
+            objectName: "labelDisplay"
+            visible: text !== ""
+            width: parent.width
+            text: hostComponent.label
+            color: hostComponent.labelColor
+            font.family: skin.family
+            font.pixelSize: 14
+            font.bold: true
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Rectangle {
+            id: field
+            width: parent.width
+            height: 44
+            radius: 8
+            color: hostComponent.enabled ? "#ffffff" : "#eef0f2"
+            border.width: textDisplay.activeFocus || hostComponent.skinState === "error" ? 2 : 1
+            border.color: hostComponent.skinState === "error" ? skin.errorColor
+                          : textDisplay.activeFocus ? skin.accent : "#b8c0c8"
+
+            Text {
+                id: placeholderDisplay
+                anchors { left: parent.left; right: parent.right; leftMargin: 12; rightMargin: 12
+                          verticalCenter: parent.verticalCenter }
+                visible: textDisplay.text === "" && !textDisplay.activeFocus
+                text: hostComponent.placeholder
+                color: "#8a949e"
+                font: textDisplay.font
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+            }
+            TextInput {
+                id: textDisplay
+                objectName: "textDisplay"
+                anchors { left: parent.left; right: parent.right; leftMargin: 12; rightMargin: 12
+                          verticalCenter: parent.verticalCenter }
+                text: hostComponent.text
+                onTextEdited: hostComponent.text = text
+                onAccepted: hostComponent.accept()
+                enabled: hostComponent.enabled
+                color: "#1f2933"
+                selectionColor: skin.accent
+                font.family: skin.family
+                font.pixelSize: 17
+                clip: true
+                maximumLength: hostComponent.maximumLength
+                inputMethodHints: hostComponent.inputMethodHints
+                echoMode: hostComponent.secret ? TextInput.Password : TextInput.Normal
+                Accessible.role: Accessible.EditableText
+                Accessible.name: hostComponent.label !== "" ? hostComponent.label : hostComponent.placeholder
+                Accessible.description: hostComponent.errorString
+            }
+        }
+        Text {
+            id: errorDisplay
+            objectName: "errorDisplay"
+            visible: hostComponent.errorString !== ""
+            width: parent.width
+            text: hostComponent.errorString
+            color: skin.errorColor
+            font.family: skin.family
+            font.pixelSize: 13
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+        }
+    }
+}

@@ -1,0 +1,50 @@
+import QtQuick
+import Tavlo.Viewer
+import Tavlo.Dialogs
+
+// The address field and the two buttons, sign in first, on one card.
+Item {
+    id: skin
+    implicitHeight: card.implicitHeight + 24
+
+    FormCard {
+        id: card
+        x: 12
+        y: 12
+        width: skin.width - 24
+
+        MobileTextInput {
+            objectName: "txtEmail"
+            width: parent.width
+            label: "Ihre E-Mail-Adresse"
+            placeholder: "name@beispiel.at"
+            inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+            onAccepted: hostComponent.HandleButtonSignInClick()
+        }
+        Row {
+            width: parent.width
+            spacing: 10
+            MessageBoxButton {
+                objectName: "btnSignIn"
+                width: (parent.width - 10) / 2
+                height: 48
+                emphasized: true
+                label: "Anmelden"
+                enabled: !hostComponent.isSubmitting
+                onClicked: hostComponent.HandleButtonSignInClick()
+                Accessible.role: Accessible.Button
+                Accessible.name: label
+            }
+            MessageBoxButton {
+                objectName: "btnSignOut"
+                width: (parent.width - 10) / 2
+                height: 48
+                label: "Abmelden"
+                enabled: !hostComponent.isSubmitting
+                onClicked: hostComponent.HandleButtonSignOutClick()
+                Accessible.role: Accessible.Button
+                Accessible.name: label
+            }
+        }
+    }
+}

@@ -1,0 +1,195 @@
+#include "SweepstakeControl.h"
+
+#include "Util/EmailAddress.h"
+#include "Util/GlobalSettings.h"
+#include "Viewer/Component/MobileTextInput.h"
+
+namespace Tavlo::Viewer {
+
+namespace {
+// The inputs in the order of the form (the return key walks it) and the element each fills.
+struct Field
+{
+    const char* part;
+    const char* element;
+};
+constexpr Field kFields[] = {{"txtFirstName", "FirstName"}, {"txtLastName", "LastName"},
+                             {"txtStreet", "Street"},       {"txtZIP", "ZIP"},
+                             {"txtCity", "City"},           {"txtEmail", "Email"},
+                             {"txtAnswer", "Answer"}};
+const QString kAnswerPart = QStringLiteral("txtAnswer");
+const QString kEmailPart = QStringLiteral("txtEmail");
+const QString kGroupAnswer = QStringLiteral("groupAnswer");
+} // namespace
+
+SweepstakeControl::SweepstakeControl(QQuickItem* parent)
+    : ContentControl(parent), _Submission(this, [this] { emit isSubmittingChanged(); })
+{
+    SetEnableConfigurationEvent(true);
+    SetFitHeightToContainer(true);
+    setActiveFocusOnTab(true);
+}
+
+void SweepstakeControl::InitializeControl()
+{
+    const Util::XmlElement& e = ContentElement();
+    auto child = [&](const char* name) { return OwnText(e.FirstChild(name)); };
+    _InputTitleText = child("InputTitle");
+    _InputText = child("InputText");
+    _ConfirmationText = child("Terms");
+    _FinishTitleText = child("FinishTitle");
+    _FinishText = child("FinishText");
+    _ShowAnswerGroup = IsTrue(child("Answer"));
+    emit textsChanged();
+}
+
+void SweepstakeControl::StartControl()
+{
+    // Without a question the answer row holds nothing.
+    if (_ShowAnswerGroup) return;
+    if (QQuickItem* group = skinPart(kGroupAnswer)) {
+        const auto children = group->childItems();
+        for (QQuickItem* child : children) {
+            child->setVisible(false);
+            child->deleteLater();
+        }
+    }
+}
+
+QStringList SweepstakeControl::requiredSkinParts() const
+{
+    QStringList parts{kGroupAnswer, QStringLiteral("btnSend"), QStringLiteral("btnAcceptTerms"),
+                      QStringLiteral("btnDenyTerms")};
+    for (const Field& f : kFields)
+        parts << QString::fromLatin1(f.part);
+    return parts;
+}
+
+void SweepstakeControl::partAdded(const QString& name, QQuickItem* part)
+{
+    // The return key goes on to the next field; after the last one the keyboard closes.
+    auto* input = qobject_cast<MobileTextInput*>(part);
+    if (!input) return;
+    connect(input, &MobileTextInput::accepted, this, [this, name] {
+        bool after = false;
+        for (const Field& f : kFields) {
+            const QString part = QString::fromLatin1(f.part);
+            if (after) {
+                if (MobileTextInput* next = Input(part); next && next->isVisible()) return next->focusInput();
+                continue;
+            }
+            after = part == name;
+        }
+        forceActiveFocus();
+    });
+}
+
+MobileTextInput* SweepstakeControl::Input(const QString& part) const
+{
+    return qobject_cast<MobileTextInput*>(skinPart(part));
+}
+
+bool SweepstakeControl::Validate()
+{
+    bool valid = true;
+    auto mark = [&](MobileTextInput* input, const QString& error) {
+        if (!input) return;
+        input->setErrorString(error);
+        if (!error.isEmpty()) valid = false;
+    };
+    if (_ShowAnswerGroup)
+        if (MobileTextInput* answer = Input(kAnswerPart))
+            mark(answer, answer->text().isEmpty() ? REQUIRED : QString());
+    if (MobileTextInput* email = Input(kEmailPart)) {
+        const QString address = Util::EmailAddress::Normalized(email->text());
+        mark(email, email->text().isEmpty()          ? REQUIRED
+                    : !Util::EmailAddress::IsValid(address) ? WRONG_EMAIL
+                                                            : QString());
+    }
+    for (const Field& f : kFields) {
+        const QString part = QString::fromLatin1(f.part);
+        if (part == kEmailPart || part == kAnswerPart) continue;
+        if (MobileTextInput* input = Input(part)) mark(input, input->text().isEmpty() ? REQUIRED : QString());
+    }
+    return valid;
+}
+
+Util::XmlElement SweepstakeControl::EntryXML() const
+{
+    Util::XmlElement entry = Util::XmlElement::Create("Sweepstake");
+    for (const Field& f : kFields) {
+        const QString part = QString::fromLatin1(f.part);
+        if (part == kAnswerPart && !_ShowAnswerGroup) continue;
+        MobileTextInput* input = Input(part);
+        QString text = input ? input->text() : QString();
+        if (part == kEmailPart) text = Util::EmailAddress::Normalized(text);
+        entry.AppendChild(f.element).SetText(text);
+    }
+    return entry;
+}
+
+void SweepstakeControl::HandleButtonSendClick()
+{
+    if (_CurrentState != STATE_INPUT || !Validate()) return;
+    SetAllowVerticalScroll(false);
+    SetState(STATE_CONFIRM);
+    forceActiveFocus();
+}
+
+void SweepstakeControl::HandleButtonDenyTermsClick()
+{
+    if (_CurrentState != STATE_CONFIRM || _Submission.InFlight()) return;
+    SetAllowVerticalScroll(true);
+    ClearInputs();
+    SetState(STATE_INPUT);
+    forceActiveFocus();
+}
+
+void SweepstakeControl::HandleButtonAcceptTermsClick()
+{
+    if (_CurrentState != STATE_CONFIRM) return;
+    const Util::XmlElement entry = EntryXML();
+    if (Util::GlobalSettings::ViewerRunsInPreviewMode) {
+        SetState(STATE_FINISH);
+        return;
+    }
+    _Submission.Submit(ContentEventHandler(), entry, [this](bool accepted) { OnResult(accepted); });
+}
+
+void SweepstakeControl::OnResult(bool accepted)
+{
+    if (accepted) {
+        SetState(STATE_FINISH);
+    } else {
+        SetAllowVerticalScroll(true);
+        SetState(STATE_INPUT); // every input kept, so the entry can go again
+    }
+    forceActiveFocus();
+}
+
+void SweepstakeControl::UnloadControl()
+{
+    _Submission.Forget();
+    SetAllowVerticalScroll(true);
+    ClearInputs();
+    SetState(STATE_INPUT);
+}
+
+void SweepstakeControl::ClearInputs()
+{
+    for (const Field& f : kFields) {
+        if (MobileTextInput* input = Input(QString::fromLatin1(f.part))) {
+            input->setText(QString());
+            input->setErrorString(QString());
+        }
+    }
+}
+
+void SweepstakeControl::SetState(const QString& state)
+{
+    if (_CurrentState == state) return;
+    _CurrentState = state;
+    invalidateSkinState();
+}
+
+} // namespace Tavlo::Viewer

@@ -1,0 +1,132 @@
+// The forms end to end: the real viewer, driven by journeys (--script), enters the demo's
+// sweepstake, signs in to its newsletter and redeems a coupon against the real service; the export
+// holds the rows; the service is killed (SIGKILL) right after its answers and the rows survive its
+// restart. A second visit finds the coupon used, and a journey that cannot go on says which step.
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestE2EForms : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir _Dir;
+    QString _Db;
+    QProcess* _Service = nullptr;
+
+    QString startService()
+    {
+        _Service = new QProcess(this);
+        _Service->start(QStringLiteral(TAVLO_SERVICE_BIN), {QStringLiteral("serve"), QStringLiteral("--listen"),
+                                                            QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), _Db});
+        if (!_Service->waitForStarted(10000)) return {};
+        static const QRegularExpression line(QStringLiteral("listening on (http://\\S+)"));
+        QString out;
+        for (int i = 0; i < 100 && !line.match(out).hasMatch(); ++i) {
+            _Service->waitForReadyRead(100);
+            out += QString::fromUtf8(_Service->readAllStandardOutput());
+        }
+        const auto m = line.match(out);
+        return m.hasMatch() ? m.captured(1) + QStringLiteral("/Service.asmx?WSDL") : QString();
+    }
+    void killService()
+    {
+        if (!_Service) return;
+        _Service->kill(); // SIGKILL: nothing is flushed or finished on the way out
+        _Service->waitForFinished(5000);
+        delete _Service;
+        _Service = nullptr;
+    }
+    struct Run
+    {
+        int code = -1;
+        QString out, err;
+    };
+    Run journey(const QString& wsdl, const QString& name)
+    {
+        const QString file = QStringLiteral(TAVLO_JOURNEYS_DIR "/") + name;
+        QProcess viewer;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), _Dir.filePath(QStringLiteral("device"))); // one device
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), _Dir.filePath(QStringLiteral("cache")));
+        viewer.setProcessEnvironment(env);
+        viewer.setWorkingDirectory(_Dir.path());
+        viewer.start(QStringLiteral(TAVLO_VIEWER_BIN), {QStringLiteral("--wsdl"), wsdl, QStringLiteral("--script"), file});
+        if (!viewer.waitForFinished(120000)) {
+            viewer.kill();
+            viewer.waitForFinished();
+            return {};
+        }
+        return {viewer.exitCode(), QString::fromUtf8(viewer.readAllStandardOutput()),
+                QString::fromUtf8(viewer.readAllStandardError())};
+    }
+    QString exportRows(const QString& kind)
+    {
+        QProcess cli;
+        cli.start(QStringLiteral(TAVLO_SERVICE_BIN), {QStringLiteral("export"), kind, QStringLiteral("--db"), _Db});
+        cli.waitForFinished(30000);
+        return QString::fromUtf8(cli.readAllStandardOutput());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_Dir.isValid());
+        _Db = _Dir.filePath(QStringLiteral("demo.db"));
+        QProcess import;
+        import.start(QStringLiteral(TAVLO_SERVICE_BIN),
+                     {QStringLiteral("import"), QStringLiteral(TAVLO_DEMO_DIR), QStringLiteral("--db"), _Db});
+        QVERIFY(import.waitForFinished(60000));
+        QVERIFY2(import.exitCode() == 0, import.readAllStandardError().constData());
+    }
+    void cleanup() { killService(); }
+
+    void entriesSurviveAKilledService()
+    {
+        const QString wsdl = startService();
+        QVERIFY(!wsdl.isEmpty());
+        const Run run = journey(wsdl, QStringLiteral("demo-forms.json"));
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QVERIFY(run.out.contains(QStringLiteral("journey done: 31 steps")));
+        QVERIFY(QFile::exists(_Dir.filePath(QStringLiteral("thanks.png"))));
+        killService();
+
+        QVERIFY(!startService().isEmpty()); // opens the database the killed one left
+        const QString entries = exportRows(QStringLiteral("sweepstake"));
+        QVERIFY2(entries.contains(QStringLiteral(
+                     ",\"Anna & \"\"Sepp\"\" <3\",Berg,Dorfstraße 1,6456,Sonnwies,anna@alpen.travel,Zirbenstube,")),
+                 qPrintable(entries));
+        QVERIFY2(exportRows(QStringLiteral("newsletter")).contains(QStringLiteral(",65,")), "no newsletter row");
+        QVERIFY(exportRows(QStringLiteral("newsletter")).contains(QStringLiteral(",signin,gast@hotel.online,")));
+        const QStringList coupons = exportRows(QStringLiteral("coupons")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(coupons.size(), 2); // header and the one coupon
+        QVERIFY(coupons[1].contains(QStringLiteral(",50,")) && coupons[1].contains(QStringLiteral(",53,")));
+        // Every row carries its time.
+        QVERIFY(QRegularExpression(QStringLiteral(",\\d{4}-\\d\\d-\\d\\dT[\\d:.]+Z$")).match(coupons[1]).hasMatch());
+    }
+
+    // The same device again: the service sends the coupon as used, so its redeem button cannot be
+    // tapped, and the journey stops at that step.
+    void usedCouponStopsTheJourney()
+    {
+        const QString wsdl = startService();
+        QVERIFY(!wsdl.isEmpty());
+        const Run run = journey(wsdl, QStringLiteral("used-coupon.json"));
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("step 4 {\"tap\":\"Einlösen Kuchen zum Kaffee\"}: no enabled element")),
+                 qPrintable(run.err));
+        QCOMPARE(exportRows(QStringLiteral("coupons")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(), 2);
+    }
+
+    void badJourneyIsRefused()
+    {
+        const Run run = journey(QStringLiteral("http://127.0.0.1:9/Service.asmx?WSDL"), QStringLiteral("not-a-step.json"));
+        QCOMPARE(run.code, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("step 2:")), qPrintable(run.err));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestE2EForms)
+#include "tst_e2e_forms.moc"
