@@ -3,6 +3,7 @@
 #include "BL/AppSettingManager.h"
 #include "BL/AppStringTableManager.h"
 #include "OAuthReplyHandler.h"
+#include "Viewer/Component/MessageBoxButton.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -20,6 +21,7 @@ QString text(const char* key, const char* fallback)
 
 TwitterControl::TwitterControl(QQuickItem* parent) : SocialPostingControl(parent)
 {
+    Viewer::MessageBoxButton::RegisterQmlTypes(); // the skin's confirm button
     const BL::AppSettingManager& settings = BL::AppSettingManager::Instance();
     if (settings.HasSettings()) {
         _AppName = settings.twitterAppName();

@@ -1,5 +1,6 @@
 import QtQuick
 import Tavlo.Viewer
+import Tavlo.Dialogs
 
 // The PIN area on top (caption, entry field, then the hint or the confirm button); the sign-in
 // page fills "groupSignIn" below it, never over the field.
