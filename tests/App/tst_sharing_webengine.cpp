@@ -80,11 +80,13 @@ class SharingWebEngineTest : public QObject
     // reports itself loaded may be dropped by the engine.
     template <typename Done> static bool RunUntil(QQuickItem* page, const QString& script, Done done)
     {
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            QMetaObject::invokeMethod(page, "runJavaScript", Q_ARG(QString, script));
+        // The page goes with the view once the sign-in has taken what it needs from it.
+        const QPointer<QQuickItem> alive = page;
+        for (int attempt = 0; attempt < 20 && alive; ++attempt) {
+            QMetaObject::invokeMethod(alive, "runJavaScript", Q_ARG(QString, script));
             if (QTest::qWaitFor(done, 1000)) return true;
         }
-        return false;
+        return QTest::qWaitFor(done, 10000);
     }
     static QString ShownMessage()
     {
