@@ -2,6 +2,7 @@
 // shown in the native view, its button pressed in the page, the code taken from the redirect (or
 // the PIN read off the page and typed), the post, what the network received, and the sign-out.
 #include "AppTestSupport.h"
+#include "SignInPage.h"
 #include "SocialFakes.h"
 #include "WebViewSetup.h"
 
@@ -57,36 +58,13 @@ class SharingWebEngineTest : public QObject
     {
         auto* control = new T;
         control->SetParentContentId(10);
-        control->InitializeContentControl(postingElement(std::is_same_v<T, FacebookControl> ? "Facebook" : "Twitter"),
-                                          &_Handler);
+        control->InitializeContentControl(
+            postingElement(std::is_same_v<T, FacebookControl> ? "Facebook" : "Twitter"), &_Handler);
         control->setParentItem(_Screen);
         control->setParent(_Screen);
         control->setPosition({0, 60});
         control->setSize({480, 740});
         return control;
-    }
-    // The page in the native view, once it has loaded an address whose path is `path`.
-    static QQuickItem* PageAt(SocialPostingControl* control, const QString& path)
-    {
-        QQuickItem* page = nullptr;
-        const bool loaded = QTest::qWaitFor([&] {
-            auto* view = qobject_cast<Core::Platform::QtNativeWebView*>(control->SignInView());
-            page = view ? view->Item() : nullptr;
-            return page && !page->property("loading").toBool() && page->property("url").toUrl().path() == path;
-        }, 20000);
-        return loaded ? page : nullptr;
-    }
-    // Runs the script in the page until it has had its effect: a script sent the moment a page
-    // reports itself loaded may be dropped by the engine.
-    template <typename Done> static bool RunUntil(QQuickItem* page, const QString& script, Done done)
-    {
-        // The page goes with the view once the sign-in has taken what it needs from it.
-        const QPointer<QQuickItem> alive = page;
-        for (int attempt = 0; attempt < 20 && alive; ++attempt) {
-            QMetaObject::invokeMethod(alive, "runJavaScript", Q_ARG(QString, script));
-            if (QTest::qWaitFor(done, 1000)) return true;
-        }
-        return QTest::qWaitFor(done, 10000);
     }
     static QString ShownMessage()
     {
@@ -135,12 +113,11 @@ private slots:
     {
         FacebookControl* control = Show<FacebookControl>();
         QSignalSpy finished(control, &SocialPostingControl::finished);
-        QQuickItem* page = PageAt(control, QStringLiteral("/dialog/oauth"));
+        QQuickItem* page = SignInPage::At(control, QStringLiteral("/dialog/oauth"));
         QVERIFY(page);
         // The view lies below the control's top, where the title bar ends.
         QCOMPARE(control->SignInView()->Viewport().top(), 60.0);
-        QVERIFY(RunUntil(page, QStringLiteral("var b = document.getElementById('signin'); if (b) b.click()"),
-                         [&] { return !finished.isEmpty(); }));
+        QVERIFY(SignInPage::RunUntil(page, SignInPage::PressSignIn, [&] { return !finished.isEmpty(); }));
         QCOMPARE(finished.first().at(0).toBool(), true);
         QCOMPARE(ShownMessage(), QStringLiteral("posted"));
         QVERIFY(!control->IsSignedIn());
@@ -156,18 +133,12 @@ private slots:
     {
         TwitterControl* control = Show<TwitterControl>();
         QSignalSpy finished(control, &SocialPostingControl::finished);
-        QQuickItem* page = PageAt(control, QStringLiteral("/oauth/authorize"));
+        QQuickItem* page = SignInPage::At(control, QStringLiteral("/oauth/authorize"));
         QVERIFY(page);
-        QVERIFY(RunUntil(page, QStringLiteral("var b = document.getElementById('signin'); if (b) b.click()"), [control] {
-            auto* view = qobject_cast<Core::Platform::QtNativeWebView*>(control->SignInView());
-            return view && view->Item()->property("url").toUrl().path() == u"/oauth/authorize/pin";
-        }));
-        page = PageAt(control, QStringLiteral("/oauth/authorize/pin"));
+        page = SignInPage::SignIn(control, page, QStringLiteral("/oauth/authorize/pin"));
         QVERIFY(page);
-        // The guest reads the PIN off the page; here the page writes it into its title.
-        QVERIFY(RunUntil(page, QStringLiteral("document.title = 'PIN:' + document.getElementById('pin').textContent"),
-                         [page] { return page->property("title").toString().startsWith(u"PIN:"); }));
-        const QString pin = page->property("title").toString().mid(4);
+        const QString pin = SignInPage::ReadPin(page); // what the guest reads off the page
+        QVERIFY(!pin.isEmpty());
 
         QQuickItem* input = control->skinPart(QStringLiteral("textInputCode"));
         QVERIFY(input);

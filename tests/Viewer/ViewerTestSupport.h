@@ -1,7 +1,9 @@
 #pragma once
 // Shared pieces of the viewer tests: a control that records its hooks, a handler that records
 // calls, and a QML engine whose skins can be replaced by an empty one.
+#include "BL/AppSettingManager.h"
 #include "Core/SkinnableComponent.h"
+#include "ServiceAccess/Transfer/SettingsResponse.h"
 #include "Util/Xml.h"
 #include "Viewer/Component/ContentControl.h"
 #include "Viewer/Interface/IContentEventHandler.h"
@@ -28,6 +30,17 @@ inline XmlElement Xml(const char* text)
     XmlElement element = XmlElement::Parse(QByteArray(text), &error);
     if (element.IsNull()) qFatal("bad test XML: %s", qPrintable(error));
     return element;
+}
+
+// A fresh settings manager with this answer applied, handed to the skins.
+inline void ApplyFreshSettings(const QList<std::pair<QString, QString>>& settings)
+{
+    Tavlo::BL::AppSettingManager::Reset();
+    auto response = std::make_shared<Tavlo::ServiceAccess::SettingsResponse>();
+    for (const auto& [key, value] : settings)
+        response->AddSetting(key, value);
+    Tavlo::BL::AppSettingManager::Instance().HandleResponse(response);
+    Tavlo::Viewer::InitializeViewerLibrary();
 }
 
 // Records every hook with the name of the element it was built from.

@@ -25,16 +25,6 @@ using Settings = QList<std::pair<QString, QString>>;
 Q_DECLARE_METATYPE(Settings)
 
 namespace {
-void applySettings(const Settings& settings)
-{
-    AppSettingManager::Reset();
-    auto response = std::make_shared<Tavlo::ServiceAccess::SettingsResponse>();
-    for (const auto& [key, value] : settings)
-        response->AddSetting(key, value);
-    AppSettingManager::Instance().HandleResponse(response);
-    InitializeViewerLibrary();
-}
-
 class PlainApp : public Tavlo::Core::SorviApplication
 {
 public:
@@ -119,9 +109,10 @@ private slots:
     {
         const CommunFeatPostData data = postData("H & <h>", "T", "line 1\nline 2", "http://l/?a=1&b=2", "p");
         const XmlElement xml = data.CreateXML();
-        QCOMPARE(xml.ToString(), QStringLiteral("<PostData><Head>H &amp; &lt;h&gt;</Head><Title>T</Title>"
-                                                "<Description>line 1\nline 2</Description>"
-                                                "<Link>http://l/?a=1&amp;b=2</Link><Picture>p</Picture></PostData>"));
+        QCOMPARE(xml.ToString(),
+                 QStringLiteral("<PostData><Head>H &amp; &lt;h&gt;</Head><Title>T</Title>"
+                                "<Description>line 1\nline 2</Description>"
+                                "<Link>http://l/?a=1&amp;b=2</Link><Picture>p</Picture></PostData>"));
         CommunFeatPostData back;
         back.FillByXML(XmlElement::Parse(xml.ToUtf8()));
         QCOMPARE(back, data);
@@ -139,27 +130,41 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("tweet");
         const QString a135(135, u'a');
-        QTest::newRow("all three") << "Hotel:" << "http://h/" << "Welcome" << "Hotel: http://h/ Welcome";
-        QTest::newRow("title only") << "" << "" << "Welcome" << "Welcome";
-        QTest::newRow("a blank head is kept") << " " << "" << "T" << "  T";
-        QTest::newRow("exactly 140 stays") << "" << "" << QString(140, u'x') << QString(140, u'x');
-        QTest::newRow("150 is cut to 136 and dots")
-            << "" << "" << QString(150, u'x') << QString(136, u'x') + "...";
+        QTest::newRow("all three") << "Hotel:"
+                                   << "http://h/"
+                                   << "Welcome"
+                                   << "Hotel: http://h/ Welcome";
+        QTest::newRow("title only") << ""
+                                    << ""
+                                    << "Welcome"
+                                    << "Welcome";
+        QTest::newRow("a blank head is kept") << " "
+                                              << ""
+                                              << "T"
+                                              << "  T";
+        QTest::newRow("exactly 140 stays") << ""
+                                           << "" << QString(140, u'x') << QString(140, u'x');
+        QTest::newRow("150 is cut to 136 and dots") << ""
+                                                    << "" << QString(150, u'x') << QString(136, u'x') + "...";
         QTest::newRow("head and link count") << QString(100, u'h') << QString(50, u'l') << "t"
                                              << QString(100, u'h') + " " + QString(35, u'l') + "...";
         // An emoji is two units; 136 falls between them.
         QTest::newRow("emoji across the cut")
-            << "" << "" << a135 + QString::fromUtf8("\xF0\x9F\x98\x80") + QString(10, u'b') << a135 + "...";
+            << ""
+            << "" << a135 + QString::fromUtf8("\xF0\x9F\x98\x80") + QString(10, u'b') << a135 + "...";
         // An emoji ending exactly at 136 is kept whole.
         QTest::newRow("emoji ending at the cut")
-            << "" << "" << QString(134, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80") + QString(10, u'b')
+            << ""
+            << "" << QString(134, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80") + QString(10, u'b')
             << QString(134, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80") + "...";
         // "e" and a combining acute: the accent at 136 would be cut from its letter.
         QTest::newRow("combining mark across the cut")
-            << "" << "" << a135 + QString::fromUtf8("e\xCC\x81") + QString(10, u'b') << a135 + "...";
+            << ""
+            << "" << a135 + QString::fromUtf8("e\xCC\x81") + QString(10, u'b') << a135 + "...";
         // A flag is two regional indicators, four units.
         QTest::newRow("flag across the cut")
-            << "" << "" << QString(133, u'a') + QString::fromUtf8("\xF0\x9F\x87\xA6\xF0\x9F\x87\xB9") + "bbbbbb"
+            << ""
+            << "" << QString(133, u'a') + QString::fromUtf8("\xF0\x9F\x87\xA6\xF0\x9F\x87\xB9") + "bbbbbb"
             << QString(133, u'a') + "...";
     }
     void tweet()
@@ -178,10 +183,22 @@ private slots:
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("body");
-        QTest::newRow("all") << "T" << "D" << "L" << "T\n\nD\n\nL";
-        QTest::newRow("description only") << "" << "D" << "" << "D\n\n";
-        QTest::newRow("one blank is left out") << " " << "D" << " " << "D\n\n";
-        QTest::newRow("nothing") << "" << "" << "" << "";
+        QTest::newRow("all") << "T"
+                             << "D"
+                             << "L"
+                             << "T\n\nD\n\nL";
+        QTest::newRow("description only") << ""
+                                          << "D"
+                                          << ""
+                                          << "D\n\n";
+        QTest::newRow("one blank is left out") << " "
+                                               << "D"
+                                               << " "
+                                               << "D\n\n";
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << ""
+                                 << "";
     }
     void mailBody()
     {
@@ -197,15 +214,31 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("address");
-        QTest::newRow("blanks") << "Hotel Glimmerhorn" << "A room" << "" << "mailto:?subject=Hotel%20Glimmerhorn&body=A%20room%0D%0A%0D%0A";
-        QTest::newRow("plus is data") << "1+1" << "" << "a+b" << "mailto:?subject=1%2B1&body=a%2Bb%0D%0A%0D%0A";
+        QTest::newRow("blanks") << "Hotel Glimmerhorn"
+                                << "A room"
+                                << ""
+                                << "mailto:?subject=Hotel%20Glimmerhorn&body=A%20room%0D%0A%0D%0A";
+        QTest::newRow("plus is data") << "1+1"
+                                      << ""
+                                      << "a+b"
+                                      << "mailto:?subject=1%2B1&body=a%2Bb%0D%0A%0D%0A";
         QTest::newRow("no header can be added")
-            << "x&cc=evil@x" << "" << "?bcc=y#z" << "mailto:?subject=x%26cc%3Devil%40x&body=%3Fbcc%3Dy%23z%0D%0A%0D%0A";
+            << "x&cc=evil@x"
+            << ""
+            << "?bcc=y#z"
+            << "mailto:?subject=x%26cc%3Devil%40x&body=%3Fbcc%3Dy%23z%0D%0A%0D%0A";
         QTest::newRow("line breaks become CRLF")
-            << "a\r\nb" << "" << "one\ntwo\rthree\r\n" << "mailto:?subject=a%0D%0Ab&body=one%0D%0Atwo%0D%0Athree%0D%0A%0D%0A%0D%0A";
-        QTest::newRow("non-Latin text") << QString::fromUtf8("Grüß Gott") << "" << QString::fromUtf8("日本")
-                                        << "mailto:?subject=Gr%C3%BC%C3%9F%20Gott&body=%E6%97%A5%E6%9C%AC%0D%0A%0D%0A";
-        QTest::newRow("empty") << "" << "" << "" << "mailto:?subject=&body=";
+            << "a\r\nb"
+            << ""
+            << "one\ntwo\rthree\r\n"
+            << "mailto:?subject=a%0D%0Ab&body=one%0D%0Atwo%0D%0Athree%0D%0A%0D%0A%0D%0A";
+        QTest::newRow("non-Latin text")
+            << QString::fromUtf8("Grüß Gott") << "" << QString::fromUtf8("日本")
+            << "mailto:?subject=Gr%C3%BC%C3%9F%20Gott&body=%E6%97%A5%E6%9C%AC%0D%0A%0D%0A";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << ""
+                               << "mailto:?subject=&body=";
     }
     void mailto()
     {
@@ -240,20 +273,27 @@ private slots:
                 if (kv.first == key) kv.second = value;
             return s;
         };
-        QTest::newRow("all asked, all valid") << AllChannels << "FTE" << "FTE";
-        QTest::newRow("only what the content asks") << AllChannels << "T" << "T";
-        QTest::newRow("secret missing: no Twitter") << without("TwitterConsumerSecret") << "FTE" << "FE";
-        QTest::newRow("empty app name: no Twitter") << with("TwitterAppName", "") << "FTE" << "FE";
-        QTest::newRow("empty app id: no Facebook") << with("FacebookAppID", "") << "FTE" << "TE";
-        QTest::newRow("mail switched off") << with("IsEmailEnabled", "no") << "FTE" << "FT";
-        QTest::newRow("no settings answer") << Settings{} << "FTE" << "";
+        QTest::newRow("all asked, all valid") << AllChannels << "FTE"
+                                              << "FTE";
+        QTest::newRow("only what the content asks") << AllChannels << "T"
+                                                    << "T";
+        QTest::newRow("secret missing: no Twitter") << without("TwitterConsumerSecret") << "FTE"
+                                                    << "FE";
+        QTest::newRow("empty app name: no Twitter") << with("TwitterAppName", "") << "FTE"
+                                                    << "FE";
+        QTest::newRow("empty app id: no Facebook") << with("FacebookAppID", "") << "FTE"
+                                                   << "TE";
+        QTest::newRow("mail switched off") << with("IsEmailEnabled", "no") << "FTE"
+                                           << "FT";
+        QTest::newRow("no settings answer") << Settings{} << "FTE"
+                                            << "";
     }
     void channels()
     {
         QFETCH(Settings, settings);
         QFETCH(QString, asked);
         QFETCH(QString, offered);
-        applySettings(settings);
+        ApplyFreshSettings(settings);
         ShareContent content;
         content.FacebookEnabled = asked.contains('F');
         content.TwitterEnabled = asked.contains('T');
@@ -274,20 +314,22 @@ private slots:
 
     void buttonsHandOnTheirCopies()
     {
-        applySettings(AllChannels);
+        ApplyFreshSettings(AllChannels);
         ShareBarControl* bar = Show({"Headline", "Text", true, true, true});
-        QCOMPARE(*bar->PostDataFacebook(), postData("FB head", "Headline", "Text", "http://fb.example/",
-                                                    "http://127.0.0.1:1/Image.ashx?id=17&height=70&width=70"));
+        QCOMPARE(*bar->PostDataFacebook(),
+                 postData("FB head", "Headline", "Text", "http://fb.example/",
+                          "http://127.0.0.1:1/Image.ashx?id=17&height=70&width=70"));
         QCOMPARE(*bar->PostDataTwitter(), postData("TW head", "Headline", "Text", "http://tw.example/"));
 
         bar->HandleFacebookClick();
         bar->HandleTwitterClick();
         QCOMPARE(handler.subContents.size(), 2);
-        QCOMPARE(handler.subContents[0].ToString(),
-                 QStringLiteral("<CommunFeat><Facebook>") + bar->PostDataFacebook()->CreateXML().ToString() +
-                     QStringLiteral("</Facebook></CommunFeat>"));
-        QCOMPARE(handler.subContents[1].FirstChild("Twitter").FirstChild("PostData").FirstChild("Head").Text(),
-                 QStringLiteral("TW head"));
+        QCOMPARE(handler.subContents[0].ToString(), QStringLiteral("<CommunFeat><Facebook>") +
+                                                        bar->PostDataFacebook()->CreateXML().ToString() +
+                                                        QStringLiteral("</Facebook></CommunFeat>"));
+        QCOMPARE(
+            handler.subContents[1].FirstChild("Twitter").FirstChild("PostData").FirstChild("Head").Text(),
+            QStringLiteral("TW head"));
 
         bar->HandleEmailClick();
         QCOMPARE(opener->opened.size(), 1);
@@ -300,14 +342,14 @@ private slots:
     {
         Settings settings = AllChannels;
         settings.removeIf([](const auto& kv) { return kv.first == "FacebookIcon"; });
-        applySettings(settings);
+        ApplyFreshSettings(settings);
         ShareBarControl* bar = Show({"", "", true, false, false});
         QCOMPARE(*bar->PostDataFacebook(), postData("FB head", "", "", "http://fb.example/"));
     }
 
     void previewModeOnlyRaisesEvents()
     {
-        applySettings(AllChannels);
+        ApplyFreshSettings(AllChannels);
         PlainApp app;
         QSignalSpy events(&app, &Tavlo::Core::SorviApplication::previewEvent);
         GlobalSettings::ViewerRunsInPreviewMode = true;
@@ -320,12 +362,13 @@ private slots:
         QStringList types;
         for (const auto& args : events)
             types << args.at(0).toString();
-        QCOMPARE(types, (QStringList{"previewNoFacebookSupport", "previewNoTwitterSupport", "previewNoEmailSupport"}));
+        QCOMPARE(types, (QStringList{"previewNoFacebookSupport", "previewNoTwitterSupport",
+                                     "previewNoEmailSupport"}));
     }
 
     void elementBuiltBarShowsNothing()
     {
-        applySettings(AllChannels);
+        ApplyFreshSettings(AllChannels);
         auto* bar = new ShareBarControl;
         bar->InitializeContentControl(Xml("<CommunFeat/>"), &handler);
         bar->setParentItem(window->contentItem());

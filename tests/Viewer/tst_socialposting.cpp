@@ -12,8 +12,8 @@
 #include "Core/PopUpManager.h"
 #include "ServiceAccess/Transfer/SettingsResponse.h"
 #include "ServiceAccess/Transfer/StringTableResponse.h"
-#include "Viewer/Component/MessageBox.h"
 #include "Viewer/Component/ContentView.h"
+#include "Viewer/Component/MessageBox.h"
 #include "Viewer/Controls/Share/FacebookControl.h"
 #include "Viewer/Controls/Share/ShareBarControl.h"
 #include "Viewer/Controls/Share/SocialEndpoints.h"
@@ -23,9 +23,9 @@
 #include "Util/Trace.h"
 
 #include <QJsonArray>
-#include <QLoggingCategory>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QOAuth1Signature>
@@ -44,16 +44,6 @@ const QString Success = QStringLiteral("Posted!");
 const QString Fail = QStringLiteral("Not posted.");
 constexpr double Parent = 10;
 
-void applySettings(const QList<std::pair<QString, QString>>& settings)
-{
-    AppSettingManager::Reset();
-    auto response = std::make_shared<Tavlo::ServiceAccess::SettingsResponse>();
-    for (const auto& [key, value] : settings)
-        response->AddSetting(key, value);
-    AppSettingManager::Instance().HandleResponse(response);
-    InitializeViewerLibrary();
-}
-
 // Every line written to the trace or to Qt's log while it lives, with Qt's OAuth debug output asked
 // for, as a developer hunting a fault would.
 struct LogCapture
@@ -65,7 +55,8 @@ struct LogCapture
         lines.clear();
         QLoggingCategory::setFilterRules(QStringLiteral("qt.networkauth*=true\ntavlo.trace.debug=true"));
         Tavlo::Util::Trace::SetSink([](const QString& line) { lines << line; });
-        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { lines << m; });
+        previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& m) { lines << m; });
     }
     ~LogCapture()
     {
@@ -154,10 +145,10 @@ private slots:
     void init()
     {
         fakes.UseForSharing();
-        applySettings({{"FacebookAppID", SocialFakes::ClientId},
-                       {"TwitterAppName", "Glimmerhorn"},
-                       {"TwitterConsumerKey", SocialFakes::ConsumerKey},
-                       {"TwitterConsumerSecret", SocialFakes::ConsumerSecret}});
+        ApplyFreshSettings({{"FacebookAppID", SocialFakes::ClientId},
+                            {"TwitterAppName", "Glimmerhorn"},
+                            {"TwitterConsumerKey", SocialFakes::ConsumerKey},
+                            {"TwitterConsumerSecret", SocialFakes::ConsumerSecret}});
     }
     void cleanup()
     {
@@ -183,29 +174,32 @@ private slots:
         QTest::addColumn<QString>("tokenSecret");
         QTest::addColumn<QByteArray>("signature");
         const auto oauth = [](const char* key, const char* token, const char* nonce, const char* time) {
-            return QVariantMap{{"oauth_consumer_key", key}, {"oauth_token", token},
-                               {"oauth_signature_method", "HMAC-SHA1"}, {"oauth_timestamp", time},
-                               {"oauth_nonce", nonce}, {"oauth_version", "1.0"}};
+            return QVariantMap{
+                {"oauth_consumer_key", key}, {"oauth_token", token}, {"oauth_signature_method", "HMAC-SHA1"},
+                {"oauth_timestamp", time},   {"oauth_nonce", nonce}, {"oauth_version", "1.0"}};
         };
         QVariantMap photos = oauth("dpf43f3p2l4k3l03", "nnch734d00sl2jdk", "kllo9940pd9333jh", "1191242096");
         photos.insert("file", "vacation.jpg");
         photos.insert("size", "original");
         QTest::newRow("photos, GET") << "GET" << QUrl("http://photos.example.net/photos") << photos
-                                     << "kd94hf93k423kf44" << "pfkkdhi9sl3r4s00" << QByteArray("tR3+Ty81lMeYAr/Fid0kMTYa/WM=");
+                                     << "kd94hf93k423kf44"
+                                     << "pfkkdhi9sl3r4s00" << QByteArray("tR3+Ty81lMeYAr/Fid0kMTYa/WM=");
         // The published example of the RFC, without oauth_version.
         QVariantMap rfc = oauth("dpf43f3p2l4k3l03", "nnch734d00sl2jdk", "chapoH", "137131202");
         rfc.remove("oauth_version");
         rfc.insert("file", "vacation.jpg");
         rfc.insert("size", "original");
-        QTest::newRow("RFC 5849, GET") << "GET" << QUrl("http://photos.example.net/photos") << rfc
-                                      << "kd94hf93k423kf44" << "pfkkdhi9sl3r4s00" << QByteArray("MdpQcU8iPSUjWoN/UDMsK2sui9I=");
+        QTest::newRow("RFC 5849, GET")
+            << "GET" << QUrl("http://photos.example.net/photos") << rfc << "kd94hf93k423kf44"
+            << "pfkkdhi9sl3r4s00" << QByteArray("MdpQcU8iPSUjWoN/UDMsK2sui9I=");
         // No token secret yet (the request-token step): the key ends in "&". Reserved characters in
         // values; the value comes from an independent HMAC-SHA1 over the RFC's normalisation.
         QVariantMap post = oauth("ck", "", "n1", "1700000000");
         post.remove("oauth_token");
         post.insert("status", QString::fromUtf8("1+1 & ü 😀"));
-        QTest::newRow("no token secret, POST") << "POST" << QUrl("http://127.0.0.1:8080/1/statuses/update.xml")
-                                               << post << "cs&=+" << "" << QByteArray("3NUDFPjlUIj1z5/vqFYxI1KW9Gw=");
+        QTest::newRow("no token secret, POST")
+            << "POST" << QUrl("http://127.0.0.1:8080/1/statuses/update.xml") << post << "cs&=+"
+            << "" << QByteArray("3NUDFPjlUIj1z5/vqFYxI1KW9Gw=");
     }
     void signatures()
     {
@@ -315,7 +309,8 @@ private slots:
             if (failure == "page") {
                 views->Last()->Fail();
             } else {
-                QUrl step = SocialFakes::At(oauth2, failure == "cancel" ? "/dialog/cancel" : "/dialog/approve");
+                QUrl step =
+                    SocialFakes::At(oauth2, failure == "cancel" ? "/dialog/cancel" : "/dialog/approve");
                 QUrlQuery query(signIn);
                 if (failure == "state") {
                     query.removeAllQueryItems("state");
@@ -350,9 +345,11 @@ private slots:
         QFETCH(bool, settingsApplied);
         if (!settingsApplied) AppSettingManager::Reset();
         const qsizetype viewsBefore = views->views.size();
-        const XmlElement xml = element.startsWith(u'<') ? XmlElement::Parse(element) : postingElement(qPrintable(element));
-        SocialPostingControl* control = xml.Name() == u"Facebook" ? static_cast<SocialPostingControl*>(Show<FacebookControl>(xml))
-                                                                 : Show<TwitterControl>(xml);
+        const XmlElement xml =
+            element.startsWith(u'<') ? XmlElement::Parse(element) : postingElement(qPrintable(element));
+        SocialPostingControl* control = xml.Name() == u"Facebook"
+                                            ? static_cast<SocialPostingControl*>(Show<FacebookControl>(xml))
+                                            : Show<TwitterControl>(xml);
         QVERIFY(WentBack());
         QTest::qWait(50);
         QVERIFY(control->signInURL().isEmpty()); // no sign-in was started
@@ -369,7 +366,12 @@ private slots:
         QVERIFY(QTest::qWaitFor([control] { return !control->signInURL().isEmpty(); }, 5000));
         const QString token = QUrlQuery(control->signInURL()).queryItemValue("oauth_token");
         QVERIFY(!token.isEmpty());
-        QCOMPARE(Recorded(oauth1).value("request_token").toArray()[0].toObject().value("oauth_callback").toString(),
+        QCOMPARE(Recorded(oauth1)
+                     .value("request_token")
+                     .toArray()[0]
+                     .toObject()
+                     .value("oauth_callback")
+                     .toString(),
                  QStringLiteral("oob"));
 
         QVERIFY(Body(control->signInURL()).contains("id='signin'"));
@@ -387,7 +389,8 @@ private slots:
         QQuickItem* pinArea = control->skinPart("vGroupMain");
         const QRectF pinScene = pinArea->mapRectToScene(QRectF(0, 0, pinArea->width(), pinArea->height()));
         QVERIFY(view->viewport.top() >= pinScene.bottom());
-        QCOMPARE(view->viewport.bottom(), control->mapRectToScene(QRectF(0, 0, control->width(), control->height())).bottom());
+        QCOMPARE(view->viewport.bottom(),
+                 control->mapRectToScene(QRectF(0, 0, control->width(), control->height())).bottom());
         QVERIFY(view->visible);
         auto* box = new MessageBox;
         box->Show("over the view", MessageBox::BUTTON_OK);
@@ -410,7 +413,8 @@ private slots:
         control->HandleButtonCodeClick();
         QVERIFY(control->isConfirming());
         QVERIFY(!button->isEnabled());
-        QVERIFY(QTest::qWaitFor([control] { return control->skinState() == TwitterControl::STATE_CODE_ERROR; }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [control] { return control->skinState() == TwitterControl::STATE_CODE_ERROR; }, 5000));
         QCOMPARE(caption->property("text").toString(), QStringLiteral("Wrong PIN"));
         QVERIFY(button->isVisible() && button->isEnabled());
         control->HandleTextInputCodeChange();
@@ -439,7 +443,8 @@ private slots:
 
         // The flow was traced, but no secret, token or PIN with it.
         QVERIFY(LogCapture::Mentions(QStringLiteral("tweeted")));
-        for (const QString& secret : {SocialFakes::ConsumerSecret, token, pin, QStringLiteral("oauth_token_secret")})
+        for (const QString& secret :
+             {SocialFakes::ConsumerSecret, token, pin, QStringLiteral("oauth_token_secret")})
             QVERIFY2(!LogCapture::Mentions(secret), qPrintable(secret));
     }
 
@@ -447,11 +452,16 @@ private slots:
     {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("refusal"); // what the network recorded
-        QTest::newRow("request token refused") << "request_token=500" << "";
-        QTest::newRow("wrong consumer secret") << "secret" << "signature";
-        QTest::newRow("tweet refused") << "update=403" << "";
-        QTest::newRow("page does not load") << "page" << "";
-        QTest::newRow("not configured") << "unset" << "";
+        QTest::newRow("request token refused") << "request_token=500"
+                                               << "";
+        QTest::newRow("wrong consumer secret") << "secret"
+                                               << "signature";
+        QTest::newRow("tweet refused") << "update=403"
+                                       << "";
+        QTest::newRow("page does not load") << "page"
+                                            << "";
+        QTest::newRow("not configured") << "unset"
+                                        << "";
     }
     void twitterFailures()
     {
@@ -460,8 +470,9 @@ private slots:
         if (failure.contains('=')) Control(oauth1, failure);
         if (failure == "unset") qunsetenv("TAVLO_TWITTER_API_URL");
         if (failure == "secret")
-            applySettings({{"TwitterAppName", "Glimmerhorn"}, {"TwitterConsumerKey", SocialFakes::ConsumerKey},
-                           {"TwitterConsumerSecret", "not-the-secret"}});
+            ApplyFreshSettings({{"TwitterAppName", "Glimmerhorn"},
+                                {"TwitterConsumerKey", SocialFakes::ConsumerKey},
+                                {"TwitterConsumerSecret", "not-the-secret"}});
         const int refusedBefore = Recorded(oauth1).value("refused").toArray().size();
         auto* control = Show<TwitterControl>(postingElement("Twitter"));
         QSignalSpy finished(control, &SocialPostingControl::finished);
@@ -472,8 +483,9 @@ private slots:
             } else {
                 QUrl pinPage = SocialFakes::At(oauth1, "/oauth/authorize/pin");
                 pinPage.setQuery(QUrlQuery(control->signInURL()));
-                const QString pin =
-                    QRegularExpression("id='pin'>(\\d+)<").match(QString::fromUtf8(Body(pinPage))).captured(1);
+                const QString pin = QRegularExpression("id='pin'>(\\d+)<")
+                                        .match(QString::fromUtf8(Body(pinPage)))
+                                        .captured(1);
                 control->skinPart("textInputCode")->setProperty("text", pin);
                 control->HandleButtonCodeClick();
             }
@@ -498,12 +510,12 @@ private slots:
                                                           "  Item { objectName: 'groupBackgroundImage' }\n"
                                                           "  Item { objectName: 'groupContainer' }\n}\n");
         qml->UseEmptySkin(QStringLiteral("TitleBarControlSkin"));
-        applySettings({{"ContentCacheTime", "300"},
-                       {"IsTwitterEnabled", "true"},
-                       {"TwitterTitle", "Hotel:"},
-                       {"TwitterAppName", "Glimmerhorn"},
-                       {"TwitterConsumerKey", SocialFakes::ConsumerKey},
-                       {"TwitterConsumerSecret", SocialFakes::ConsumerSecret}});
+        ApplyFreshSettings({{"ContentCacheTime", "300"},
+                            {"IsTwitterEnabled", "true"},
+                            {"TwitterTitle", "Hotel:"},
+                            {"TwitterAppName", "Glimmerhorn"},
+                            {"TwitterConsumerKey", SocialFakes::ConsumerKey},
+                            {"TwitterConsumerSecret", SocialFakes::ConsumerSecret}});
         ViewContainer container;
         container.setSize({480, 700});
         container.setParentItem(window->contentItem());

@@ -8,6 +8,7 @@
 #include "Core/Platform/Fakes.h"
 #include "Core/Platform/QtNativeWebView.h"
 #include "Core/PopUpManager.h"
+#include "SignInPage.h"
 #include "SocialFakes.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/Component/MessageBox.h"
@@ -42,7 +43,8 @@ class TestE2ESharing : public QObject
     template <typename T> T* Control(int index = 0) const
     {
         Viewer::ContentView* view = Container()->CurrentView();
-        return view ? qobject_cast<T*>(view->ContentControls().value(index < 0 ? view->ContentControls().size() - 1 : index))
+        return view ? qobject_cast<T*>(view->ContentControls().value(
+                          index < 0 ? view->ContentControls().size() - 1 : index))
                     : nullptr;
     }
     void Picture(const char* name)
@@ -52,34 +54,14 @@ class TestE2ESharing : public QObject
         QTest::qWait(700); // the web engine draws a loaded page a few frames later
         _Runner->Window()->grabWindow().save(dir + u'/' + QString::fromLatin1(name) + ".png");
     }
-    static QQuickItem* Page(Viewer::SocialPostingControl* control, const QString& path)
-    {
-        QQuickItem* page = nullptr;
-        const bool loaded = QTest::qWaitFor([&] {
-            auto* view = qobject_cast<Core::Platform::QtNativeWebView*>(control->SignInView());
-            page = view ? view->Item() : nullptr;
-            return page && !page->property("loading").toBool() && page->property("url").toUrl().path() == path;
-        }, 30000);
-        return loaded ? page : nullptr;
-    }
-    // A script sent the moment a page reports itself loaded may be dropped: sent until it took.
-    template <typename Done> static bool RunUntil(QQuickItem* page, const QString& script, Done done)
-    {
-        // The page goes with the view once the sign-in has taken what it needs from it.
-        const QPointer<QQuickItem> alive = page;
-        for (int attempt = 0; attempt < 20 && alive; ++attempt) {
-            QMetaObject::invokeMethod(alive, "runJavaScript", Q_ARG(QString, script));
-            if (QTest::qWaitFor(done, 1000)) return true;
-        }
-        return QTest::qWaitFor(done, 10000);
-    }
     static Viewer::MessageBox* Message()
     {
         return qobject_cast<Viewer::MessageBox*>(Core::PopUpManager::Instance().Top());
     }
     void BackOnWelcome()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(Container()->CurrentView() && Container()->CurrentView()->ContentId() == 10 &&
+        QTRY_VERIFY_WITH_TIMEOUT(Container()->CurrentView() &&
+                                     Container()->CurrentView()->ContentId() == 10 &&
                                      Control<Viewer::ShareBarControl>(-1),
                                  20000);
     }
@@ -91,7 +73,8 @@ private slots:
         QVERIFY(_Dir.isValid());
         const QString db = _Dir.filePath(QStringLiteral("demo.db"));
         QProcess import;
-        import.start(QStringLiteral(TAVLO_SERVICE_BIN), {"import", QStringLiteral(TAVLO_DEMO_DIR), "--db", db});
+        import.start(QStringLiteral(TAVLO_SERVICE_BIN),
+                     {"import", QStringLiteral(TAVLO_DEMO_DIR), "--db", db});
         QVERIFY(import.waitForFinished(60000) && import.exitCode() == 0);
         _Service.start(QStringLiteral(TAVLO_SERVICE_BIN), {"serve", "--listen", "127.0.0.1:0", "--db", db});
         QVERIFY(_Service.waitForStarted(10000));
@@ -131,18 +114,14 @@ private slots:
         Control<Viewer::ShareBarControl>(-1)->HandleTwitterClick();
         auto* twitter = Control<Viewer::TwitterControl>();
         QVERIFY(twitter);
-        QQuickItem* page = Page(twitter, QStringLiteral("/oauth/authorize"));
+        QQuickItem* page = SignInPage::At(twitter, QStringLiteral("/oauth/authorize"));
         QVERIFY(page);
         Picture("2-tweet-sign-in");
-        QVERIFY(RunUntil(page, "var b = document.getElementById('signin'); if (b) b.click()", [twitter] {
-            auto* view = qobject_cast<Core::Platform::QtNativeWebView*>(twitter->SignInView());
-            return view && view->Item()->property("url").toUrl().path() == u"/oauth/authorize/pin";
-        }));
-        page = Page(twitter, QStringLiteral("/oauth/authorize/pin"));
+        page = SignInPage::SignIn(twitter, page, QStringLiteral("/oauth/authorize/pin"));
         QVERIFY(page);
-        QVERIFY(RunUntil(page, "document.title = 'PIN:' + document.getElementById('pin').textContent",
-                         [page] { return page->property("title").toString().startsWith(u"PIN:"); }));
-        twitter->skinPart(QStringLiteral("textInputCode"))->setProperty("text", page->property("title").toString().mid(4));
+        const QString pin = SignInPage::ReadPin(page); // what the guest reads off the page
+        QVERIFY(!pin.isEmpty());
+        twitter->skinPart(QStringLiteral("textInputCode"))->setProperty("text", pin);
         twitter->HandleTextInputCodeChange();
         Picture("3-tweet-pin");
         twitter->HandleButtonCodeClick();
@@ -154,7 +133,8 @@ private slots:
         const QJsonArray statuses = _Fakes.Recorded(_Fakes.OAuth1()).value("status").toArray();
         QCOMPARE(statuses.size(), 1);
         QCOMPARE(statuses[0].toObject().value("status").toString(),
-                 QStringLiteral("Hotel Glimmerhorn: http://www.example.org/glimmerhorn/ Seit 1928 in Familienhand"));
+                 QStringLiteral(
+                     "Hotel Glimmerhorn: http://www.example.org/glimmerhorn/ Seit 1928 in Familienhand"));
     }
 
     void post()
@@ -162,14 +142,14 @@ private slots:
         Control<Viewer::ShareBarControl>(-1)->HandleFacebookClick();
         auto* facebook = Control<Viewer::FacebookControl>();
         QVERIFY(facebook);
-        QQuickItem* page = Page(facebook, QStringLiteral("/dialog/oauth"));
+        QQuickItem* page = SignInPage::At(facebook, QStringLiteral("/dialog/oauth"));
         QVERIFY(page);
         Picture("5-post-sign-in");
-        QVERIFY(RunUntil(page, "var b = document.getElementById('signin'); if (b) b.click()",
-                         [] { return Message() != nullptr; }));
+        QVERIFY(SignInPage::RunUntil(page, SignInPage::PressSignIn, [] { return Message() != nullptr; }));
         BackOnWelcome();
         Picture("6-post-published");
-        QCOMPARE(Message()->message(), QStringLiteral("Ihr Beitrag wurde veröffentlicht. Danke fürs Teilen!"));
+        QCOMPARE(Message()->message(),
+                 QStringLiteral("Ihr Beitrag wurde veröffentlicht. Danke fürs Teilen!"));
         Message()->onOk();
         const QJsonArray feed = _Fakes.Recorded(_Fakes.OAuth2()).value("feed").toArray();
         QCOMPARE(feed.size(), 1);
@@ -186,8 +166,10 @@ private slots:
         QCOMPARE(opener->opened.size(), 1);
         const QUrlQuery query(opener->opened[0]);
         QCOMPARE(opener->opened[0].scheme(), QStringLiteral("mailto"));
-        QCOMPARE(query.queryItemValue("subject", QUrl::FullyDecoded), QStringLiteral("Hotel Glimmerhorn, Sonnwies"));
-        QVERIFY(query.queryItemValue("body", QUrl::FullyDecoded).startsWith(QStringLiteral("Seit 1928 in Familienhand\r\n\r\n")));
+        QCOMPARE(query.queryItemValue("subject", QUrl::FullyDecoded),
+                 QStringLiteral("Hotel Glimmerhorn, Sonnwies"));
+        QVERIFY(query.queryItemValue("body", QUrl::FullyDecoded)
+                    .startsWith(QStringLiteral("Seit 1928 in Familienhand\r\n\r\n")));
     }
 };
 

@@ -15,9 +15,9 @@ SocialFakes::~SocialFakes()
 bool SocialFakes::Start(const QString& clientId, const QString& consumerKey, const QString& consumerSecret)
 {
     _Process.setProgram(QStringLiteral("python3"));
-    _Process.setArguments({QStringLiteral(TAVLO_TEST_SUPPORT_DIR "/social_fakes.py"), QStringLiteral("--client-id"),
-                           clientId, QStringLiteral("--consumer-key"), consumerKey,
-                           QStringLiteral("--consumer-secret"), consumerSecret});
+    _Process.setArguments({QStringLiteral(TAVLO_TEST_SUPPORT_DIR "/social_fakes.py"),
+                           QStringLiteral("--client-id"), clientId, QStringLiteral("--consumer-key"),
+                           consumerKey, QStringLiteral("--consumer-secret"), consumerSecret});
     _Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     _Process.start();
     if (!_Process.waitForStarted(5000)) return false;

@@ -17,8 +17,8 @@ struct CommunFeatPostData
     QString Link;
     QString Picture;
 
-    static constexpr int TweetLimit = 140;  // UTF-16 units
-    static constexpr int TweetCutTo = 136;  // at most this many units are kept before "..."
+    static constexpr int TweetLimit = 140; // UTF-16 units
+    static constexpr int TweetCutTo = 136; // at most this many units are kept before "..."
 
     Util::XmlElement CreateXML() const;
     // Takes each of the five children that the element has; fields without a child stay as they are.

@@ -76,7 +76,8 @@ bool FacebookControl::TakeRedirect(const QUrl& url)
     }
     if (query.hasQueryItem(QStringLiteral("error"))) {
         Finish(false, TEXT_FAIL,
-               QStringLiteral("sign-in cancelled: ") + query.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded));
+               QStringLiteral("sign-in cancelled: ") +
+                   query.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded));
         return true;
     }
     if (!query.hasQueryItem(QStringLiteral("code"))) {
@@ -104,7 +105,8 @@ void FacebookControl::Post()
 
     QNetworkRequest request(_Endpoints.Feed);
     PrepareRequest(request);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
     _Flow->prepareRequest(&request, QByteArrayLiteral("POST"), body);
     QNetworkReply* reply = Network()->post(request, body);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
@@ -114,7 +116,8 @@ void FacebookControl::Post()
         const bool published = reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299 &&
                                !answer.value(QStringLiteral("id")).toString().isEmpty();
         Finish(published, published ? TEXT_SUCCESS : TEXT_FAIL,
-               published ? QStringLiteral("posted") : QStringLiteral("post refused, HTTP ") + QString::number(status));
+               published ? QStringLiteral("posted")
+                         : QStringLiteral("post refused, HTTP ") + QString::number(status));
     });
 }
 

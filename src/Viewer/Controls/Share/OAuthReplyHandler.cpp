@@ -32,7 +32,8 @@ bool OAuthReplyHandler::TakeRedirect(const QUrl& url)
 {
     if (!IsRedirect(url)) return false;
     QVariantMap values;
-    for (const QUrlQuery& part : {QUrlQuery(url.query(QUrl::FullyEncoded)), QUrlQuery(url.fragment(QUrl::FullyEncoded))})
+    for (const QUrlQuery& part :
+         {QUrlQuery(url.query(QUrl::FullyEncoded)), QUrlQuery(url.fragment(QUrl::FullyEncoded))})
         for (const auto& [key, value] : part.queryItems(QUrl::FullyDecoded))
             values.insert(key, value);
     emit callbackReceived(values);

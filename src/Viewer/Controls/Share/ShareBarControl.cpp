@@ -78,7 +78,8 @@ void ShareBarControl::RaisePreviewEvent(const QString& type)
     if (Core::SorviApplication::HasInstance()) Core::SorviApplication::instance()->RaisePreviewEvent(type);
 }
 
-void ShareBarControl::OpenPostingScreen(const char* elementName, const std::optional<CommunFeatPostData>& data)
+void ShareBarControl::OpenPostingScreen(const char* elementName,
+                                        const std::optional<CommunFeatPostData>& data)
 {
     if (!data || !ContentEventHandler()) return;
     Util::XmlElement subContent = Util::XmlElement::Create("CommunFeat");

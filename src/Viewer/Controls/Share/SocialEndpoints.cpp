@@ -41,9 +41,11 @@ FacebookEndpoints FacebookEndpoints::FromEnvironment()
     FacebookEndpoints e;
     e.Authorize = SocialEndpoints::FromEnvironment("TAVLO_FACEBOOK_AUTHORIZE_URL");
     e.Token = SocialEndpoints::FromEnvironment("TAVLO_FACEBOOK_TOKEN_URL");
-    e.Feed = SocialEndpoints::Join(SocialEndpoints::FromEnvironment("TAVLO_FACEBOOK_GRAPH_URL"), QStringLiteral("feed"));
+    e.Feed = SocialEndpoints::Join(SocialEndpoints::FromEnvironment("TAVLO_FACEBOOK_GRAPH_URL"),
+                                   QStringLiteral("feed"));
     e.Redirect = SocialEndpoints::FromEnvironment("TAVLO_FACEBOOK_REDIRECT_URL");
-    if (e.Redirect.isEmpty() && !e.Authorize.isEmpty() && qEnvironmentVariableIsEmpty("TAVLO_FACEBOOK_REDIRECT_URL")) {
+    if (e.Redirect.isEmpty() && !e.Authorize.isEmpty() &&
+        qEnvironmentVariableIsEmpty("TAVLO_FACEBOOK_REDIRECT_URL")) {
         e.Redirect = e.Authorize.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
         e.Redirect.setPath(QStringLiteral("/login_success"));
     }

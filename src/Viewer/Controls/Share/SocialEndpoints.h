@@ -6,9 +6,10 @@
 //   TAVLO_FACEBOOK_AUTHORIZE_URL   sign-in page (OAuth 2 authorisation endpoint)
 //   TAVLO_FACEBOOK_TOKEN_URL       token endpoint
 //   TAVLO_FACEBOOK_GRAPH_URL       base of the Graph paths; the post goes to <base>/feed
-//   TAVLO_FACEBOOK_REDIRECT_URL    where the sign-in page sends the code (default: <authorize origin>/login_success)
-//   TAVLO_TWITTER_API_URL          base of /1/statuses/update.xml and, unless set apart, of /oauth/...
-//   TAVLO_TWITTER_OAUTH_URL        base of /oauth/request_token, /oauth/authorize, /oauth/access_token
+//   TAVLO_FACEBOOK_REDIRECT_URL    where the sign-in page sends the code (default: <authorize
+//   origin>/login_success) TAVLO_TWITTER_API_URL          base of /1/statuses/update.xml and, unless set
+//   apart, of /oauth/... TAVLO_TWITTER_OAUTH_URL        base of /oauth/request_token, /oauth/authorize,
+//   /oauth/access_token
 #include <QUrl>
 
 namespace Tavlo::Viewer {
@@ -26,7 +27,10 @@ public:
 struct FacebookEndpoints
 {
     QUrl Authorize, Token, Feed, Redirect;
-    bool IsComplete() const { return !Authorize.isEmpty() && !Token.isEmpty() && !Feed.isEmpty() && !Redirect.isEmpty(); }
+    bool IsComplete() const
+    {
+        return !Authorize.isEmpty() && !Token.isEmpty() && !Feed.isEmpty() && !Redirect.isEmpty();
+    }
     static FacebookEndpoints FromEnvironment();
 };
 

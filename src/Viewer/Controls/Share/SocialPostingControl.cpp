@@ -62,7 +62,8 @@ void SocialPostingControl::itemChange(ItemChange change, const ItemChangeData& v
         return;
     }
     // Scrolling and moves of the screen reach the control only as new scene positions.
-    _FrameConnection = connect(value.window, &QQuickWindow::afterAnimating, this, &SocialPostingControl::UpdateWebView);
+    _FrameConnection =
+        connect(value.window, &QQuickWindow::afterAnimating, this, &SocialPostingControl::UpdateWebView);
     ShowSignInPage();
 }
 
@@ -93,7 +94,8 @@ void SocialPostingControl::Back()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (IContentEventHandler* handler = ContentEventHandler()) handler->ContentSelected(ParentContentId());
+            if (IContentEventHandler* handler = ContentEventHandler())
+                handler->ContentSelected(ParentContentId());
         },
         Qt::QueuedConnection);
 }

@@ -94,8 +94,9 @@ void TwitterControl::StartSignIn()
     connect(_ReplyHandler, &OAuthReplyHandler::requestRefused, this, [this](int status) {
         SetConfirming(false);
         // A PIN the network refuses can be typed again; any other failure ends the sign-in.
-        const bool wrongPin = _TwitterService->status() == QAbstractOAuth::Status::TemporaryCredentialsReceived &&
-                              (status == 400 || status == 401 || status == 403);
+        const bool wrongPin =
+            _TwitterService->status() == QAbstractOAuth::Status::TemporaryCredentialsReceived &&
+            (status == 400 || status == 401 || status == 403);
         if (wrongPin) {
             SetState(STATE_CODE_ERROR);
             return;
@@ -129,7 +130,8 @@ void TwitterControl::Tweet()
     const QByteArray body = "status=" + QUrl::toPercentEncoding(PostData().toStringTwitter());
     QNetworkRequest request(_Endpoints.StatusUpdate);
     PrepareRequest(request);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
     _TwitterService->prepareRequest(&request, QByteArrayLiteral("POST"), body);
     QNetworkReply* reply = Network()->post(request, body);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
@@ -137,7 +139,8 @@ void TwitterControl::Tweet()
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const bool sent = reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299;
         Finish(sent, sent ? TEXT_SUCCESS : TEXT_FAIL,
-               sent ? QStringLiteral("tweeted") : QStringLiteral("tweet refused, HTTP ") + QString::number(status));
+               sent ? QStringLiteral("tweeted")
+                    : QStringLiteral("tweet refused, HTTP ") + QString::number(status));
     });
 }
 
