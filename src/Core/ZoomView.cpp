@@ -97,12 +97,17 @@ void ZoomView::initializeValues()
 
 void ZoomView::zoomIn()
 {
-    Zoom(ZoomInFactor, {width() / 2, height() / 2});
+    Zoom(ZoomInFactor, Centre());
 }
 
 void ZoomView::zoomOut()
 {
-    Zoom(ZoomOutFactor, {width() / 2, height() / 2});
+    Zoom(ZoomOutFactor, Centre());
+}
+
+QPointF ZoomView::Centre() const
+{
+    return position() + QPointF(width(), height()) * scale() / 2;
 }
 
 void ZoomView::zoomReset()

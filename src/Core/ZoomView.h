@@ -100,6 +100,7 @@ private:
     double Placed(double wanted, bool drag, bool atOrBelowFitted, double parentSize, double size,
                   double fitted) const;
     QPointF ToParent(QPointF scenePos) const;
+    QPointF Centre() const; // the view's middle, in parent coordinates
     void WatchParent(QQuickItem* parent);
     void WatchWindow(QQuickWindow* window);
     void RequestFrame();
