@@ -8,6 +8,8 @@
 #include "Util/Trace.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/Component/Debug.h"
+#include "Viewer/Controls/Gallery/GalleryControl.h"
+#include "Viewer/Controls/Gallery/WebcamGalleryControl.h"
 #include "Viewer/Controls/Image/ImageControl.h"
 #include "Viewer/Controls/Menu/MenuButtonControl.h"
 #include "Viewer/Controls/Menu/TextMenuButtonControl.h"
@@ -54,11 +56,13 @@ void ViewContainer::RegisterViewerControls()
 {
     // In the order of the element list; controls that are not written yet are simply not filed,
     // so their elements are skipped like any unregistered child.
+    _ContentViewBuilder.RegisterContentControl<GalleryControl>();
     _ContentViewBuilder.RegisterContentControl<ImageControl>();
     _ContentViewBuilder.RegisterContentControl<MenuButtonControl>();
     _ContentViewBuilder.RegisterContentControl<TextControl>();
     _ContentViewBuilder.RegisterContentControl<TextMenuButtonControl>();
     _ContentViewBuilder.RegisterContentControl<TitleBarControl>();
+    _ContentViewBuilder.RegisterContentControl<WebcamGalleryControl>();
     _BackgroundImageFactory = [](const QString& reference) -> QQuickItem* {
         auto* image = new ImageControl();
         image->SetImageData(Util::ServiceImageData::Deserialize(reference));
