@@ -25,6 +25,12 @@ GalleryControl::GalleryControl(QQuickItem* parent) : ContentControl(parent)
     SetAllowBackgroundImage(false);
 }
 
+GalleryControl::~GalleryControl()
+{
+    // The pages go first, while they can still tell this gallery that they are gone.
+    delete skin();
+}
+
 std::optional<QVariantList> GalleryControl::BuildItems(const Util::XmlElement& element, bool reloadOnClick)
 {
     if (element.IsNull() || element.FirstChild("Image").IsNull()) return std::nullopt;
@@ -59,20 +65,16 @@ void GalleryControl::InitializeControl()
 void GalleryControl::SetRendererZoomed(QObject* renderer, bool zoomed)
 {
     const bool was = disableScrolling();
-    if (zoomed && !_ZoomedRenderers.contains(renderer)) {
+    if (zoomed)
         _ZoomedRenderers.insert(renderer);
-        connect(renderer, &QObject::destroyed, this, [this, renderer] { SetRendererZoomed(renderer, false); });
-    } else if (!zoomed && _ZoomedRenderers.remove(renderer)) {
-        disconnect(renderer, &QObject::destroyed, this, nullptr);
-    }
+    else
+        _ZoomedRenderers.remove(renderer);
     if (was != disableScrolling()) emit disableScrollingChanged();
 }
 
 void GalleryControl::Unlock()
 {
     if (_ZoomedRenderers.isEmpty()) return;
-    for (QObject* renderer : std::as_const(_ZoomedRenderers))
-        disconnect(renderer, &QObject::destroyed, this, nullptr);
     _ZoomedRenderers.clear();
     emit disableScrollingChanged();
 }

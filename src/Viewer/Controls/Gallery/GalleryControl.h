@@ -27,14 +27,15 @@ class GalleryControl : public ContentControl
 
 public:
     explicit GalleryControl(QQuickItem* parent = nullptr);
+    ~GalleryControl() override;
 
     QVariantList dataProvider() const { return _DataProvider.value_or(QVariantList()); }
     bool HasDataProvider() const { return _DataProvider.has_value(); }
     bool disableScrolling() const { return !_ZoomedRenderers.isEmpty(); }
     bool ReloadOnClickEnabled() const { return _ReloadOnClickEnabled; }
 
-    // A renderer of this gallery reports whether its picture is zoomed in; a renderer that goes away
-    // counts as not zoomed.
+    // A renderer of this gallery reports whether its picture is zoomed in (and reports false when
+    // it goes away).
     void SetRendererZoomed(QObject* renderer, bool zoomed);
 
     // The items of a "Gallery" element; none without "Image" children.
