@@ -266,9 +266,14 @@ private slots:
         Renderers(gallery).first()->ZoomView()->zoomIn();
         QVERIFY(gallery->disableScrolling());
 
+        QList<QPointer<ImageControlBitmap>> pictures;
+        for (GalleryControlItemRenderer* page : Renderers(gallery))
+            pictures << page->Image();
         gallery->UnloadControl();
         QVERIFY(gallery->dataProvider().isEmpty());
         QTRY_COMPARE(Below<ImageControlBitmap>(gallery).size(), 0);
+        // Gone, not merely out of the window.
+        QTRY_VERIFY(std::all_of(pictures.begin(), pictures.end(), [](const auto& p) { return p.isNull(); }));
         QVERIFY(!gallery->disableScrolling());
 
         gallery->ResumeControl();

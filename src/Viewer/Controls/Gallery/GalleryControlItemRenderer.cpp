@@ -8,7 +8,7 @@
 namespace Tavlo::Viewer {
 
 GalleryControlItemRenderer::GalleryControlItemRenderer(QQuickItem* parent)
-    : QQuickItem(parent), _ZoomView(new Core::ZoomView(this)), _Image(new ImageControlBitmap)
+    : QQuickItem(parent), _ZoomView(new Core::ZoomView(this)), _Image(new ImageControlBitmap(this))
 {
     setClip(true);
     _ZoomView->setObjectName(QStringLiteral("zoomView"));
