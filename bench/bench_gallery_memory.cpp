@@ -4,11 +4,8 @@
 // against the demo client. Both figures are taken once the screen has settled and deleted
 // objects are gone, after handing free heap pages back to the system (malloc_trim), so what is
 // compared is what the app still holds. Prints one ratio line.
-#include "bench_viewer_support.h"
+#include "bench_demo_viewer.h"
 
-#include "App/ViewerAppBase.h"
-#include "App/ViewerRunOptions.h"
-#include "App/ViewerRunner.h"
 #include "Viewer/Component/ContentControl.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/ViewContainer.h"
@@ -40,27 +37,9 @@ int main(int argc, char** argv)
     ViewerRunner::PrepareEnvironment();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    QTemporaryDir dir;
-    QProcess service;
-    const QString wsdl = Bench::StartDemoService(service, dir);
-    if (wsdl.isEmpty()) {
-        std::fprintf(stderr, "bench_gallery_memory: cannot start tavlo-service with the demo\n");
-        return 1;
-    }
-    QString error, help;
-    auto options = ViewerRunOptions::Parse({QStringLiteral("tavlo-viewer"), QStringLiteral("--wsdl"), wsdl},
-                                           &error, &help);
-    ViewerRunner runner(*options);
-    if (!runner.Start(&error)) {
-        std::fprintf(stderr, "bench_gallery_memory: %s\n", qPrintable(error));
-        return 1;
-    }
-    bool started = false;
-    QObject::connect(runner.App(), &ViewerAppBase::startupCompleted, [&] { started = true; });
-    if (!Bench::WaitUntil([&] { return started; })) {
-        std::fprintf(stderr, "bench_gallery_memory: the app did not start\n");
-        return 1;
-    }
+    Bench::DemoViewer demo;
+    if (!demo.Start("bench_gallery_memory")) return 1;
+    ViewerRunner& runner = *demo.runner;
     Tavlo::Viewer::ViewContainer* viewer = runner.App()->Viewer();
     QQuickWindow* window = runner.Window();
     auto settle = [&] {
@@ -118,7 +97,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const double after = measure();
-    Bench::StopService(service);
+    Bench::StopService(demo.service);
     std::fprintf(stderr,
                  "gallery-memory: %.1f MB before the gallery, %.1f MB at most inside it, %.1f MB after going "
                  "back\n",

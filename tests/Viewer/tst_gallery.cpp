@@ -39,31 +39,13 @@ QImage Picture(int w, int h, QColor colour = Qt::darkCyan)
     return image;
 }
 
-// Answers every request with a picture of another colour, and says it may be kept for an hour,
-// as a careless camera server might.
-class ChangingPictureServer : public QTcpServer
+// Every request gets a picture of another colour, which it may keep for an hour, as a careless
+// camera server might say.
+struct ChangingPictureServer : PictureServer
 {
-public:
-    int requests = 0;
     ChangingPictureServer()
+        : PictureServer([](int request) { return Picture(40, 20, QColor::fromHsv((request * 70) % 360, 200, 200)); })
     {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    if (!socket->readAll().contains("\r\n\r\n")) return;
-                    ++requests;
-                    QByteArray png;
-                    QBuffer buffer(&png);
-                    buffer.open(QIODevice::WriteOnly);
-                    Picture(40, 20, QColor::fromHsv((requests * 70) % 360, 200, 200)).save(&buffer, "PNG");
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nCache-Control: public, "
-                                  "max-age=3600\r\nContent-Length: " +
-                                  QByteArray::number(png.size()) + "\r\n\r\n" + png);
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-        listen(QHostAddress::LocalHost, 0);
     }
     QString Url() const { return QStringLiteral("http://127.0.0.1:%1/cam.png").arg(serverPort()); }
 };
