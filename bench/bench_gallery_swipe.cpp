@@ -1,13 +1,14 @@
 // bench-libs: TavloViewer
 // The gallery's strip flung across 20 pictures: frames drawn per second over a fixed budget of
 // frames, offscreen, against a plain QML ListView of 20 Images doing the same fling. Both read the
-// same 20 JPEG files and move by the same distance every frame. Medians of alternating runs.
+// same 20 JPEG files, draw them smoothed and move by the same distance every frame. Medians of alternating runs.
 // Prints one ratio line.
 #include "bench_viewer_support.h"
 
 #include "Core/Platform/IBitmapLoader.h"
 #include "Core/Platform/Services.h"
 #include "Core/SkinnableComponent.h"
+#include "Util/GlobalSettings.h"
 #include "Viewer/Controls/Gallery/GalleryControl.h"
 #include "Viewer/ViewerLibrary.h"
 
@@ -19,13 +20,15 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
+#include <QUrlQuery>
 #include <memory>
 
 namespace {
 constexpr int kPictures = 20;
-constexpr int kFrames = 240;
-constexpr int kRuns = 5;
-const QString Host = QStringLiteral("http://bench.test/");
+constexpr int kFrames = 600;
+constexpr int kRuns = 9;
+// Pictures by reference at an image service, so they are drawn smoothed, as a QML Image draws.
+const QString ImageService = QStringLiteral("http://bench.test/Image.ashx");
 
 // Answers the gallery's addresses from the files, decoded on the event thread like a local Image.
 class FileBitmapLoader : public Tavlo::Core::Platform::IBitmapLoader
@@ -36,7 +39,7 @@ public:
     {
         auto* r = new Tavlo::Core::Platform::BitmapRequest(parent);
         r->url = url;
-        const QString path = dir + u'/' + url.fileName();
+        const QString path = dir + u'/' + QUrlQuery(url).queryItemValue(QStringLiteral("id")) + ".jpg";
         QTimer::singleShot(0, r, [r, path] {
             QImage image(path);
             if (image.isNull())
@@ -60,7 +63,7 @@ void WritePictures(const QString& dir)
         for (int k = 0; k < 40; ++k)
             p.fillRect((k * 97 + i * 13) % 1000, (k * 61) % 660, 24, 24, QColor::fromHsv((k * 19) % 360, 90, 250));
         p.end();
-        image.save(QStringLiteral("%1/%2.jpg").arg(dir).arg(i), "JPEG", 85);
+        image.save(QStringLiteral("%1/%2.jpg").arg(dir).arg(i + 1), "JPEG", 85);
     }
 }
 
@@ -92,6 +95,7 @@ int main(int argc, char** argv)
     loader->dir = dir.path();
     Tavlo::Core::Platform::Services::Instance().SetBitmapLoader(loader);
 
+    Tavlo::Util::GlobalSettings::DevelopmentImageServiceURL = ImageService;
     Tavlo::Viewer::InitializeViewerLibrary();
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -103,7 +107,7 @@ int main(int argc, char** argv)
 
     QString xml = QStringLiteral("<Gallery>");
     for (int i = 0; i < kPictures; ++i)
-        xml += QStringLiteral("<Image>%1%2.jpg</Image>").arg(Host).arg(i);
+        xml += QStringLiteral("<Image id=\"%1\"/>").arg(i + 1);
     xml += QStringLiteral("</Gallery>");
     auto* gallery = new Tavlo::Viewer::GalleryControl;
     gallery->InitializeContentControl(Tavlo::Util::XmlElement::Parse(xml.toUtf8()), nullptr);
@@ -123,7 +127,7 @@ ListView {
         width: ListView.view.width
         height: ListView.view.height
         fillMode: Image.PreserveAspectFit
-        source: "file://%2/" + index + ".jpg"
+        source: "file://%2/" + (index + 1) + ".jpg"
     }
 })")
                                   .arg(kPictures)
