@@ -34,7 +34,8 @@ struct DemoViewer
             return false;
         }
         bool started = false;
-        QObject::connect(runner->App(), &Tavlo::App::ViewerAppBase::startupCompleted, [&] { started = true; });
+        QObject::connect(runner->App(), &Tavlo::App::ViewerAppBase::startupCompleted,
+                         [&] { started = true; });
         if (!WaitUntil([&] { return started; })) {
             std::fprintf(stderr, "%s: the app did not start\n", name);
             return false;

@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 namespace {
-constexpr double kPictures = 40;     // the screen that leads to the galleries
+constexpr double kPictures = 40;    // the screen that leads to the galleries
 constexpr double kGalleryId = 4100; // a screen of our own below it
 // Twenty pictures of the demo client.
 constexpr int kIds[] = {1301, 1302, 1303, 1304, 1305, 1306, 1307, 1308, 1311, 1312,

@@ -1,8 +1,8 @@
 // bench-libs: TavloViewer
 // The gallery's strip flung across 20 pictures: frames drawn per second over a fixed budget of
 // frames, offscreen, against a plain QML ListView of 20 Images doing the same fling. Both read the
-// same 20 JPEG files, draw them smoothed and move by the same distance every frame. Medians of alternating runs.
-// Prints one ratio line.
+// same 20 JPEG files, draw them smoothed and move by the same distance every frame. Medians of alternating
+// runs. Prints one ratio line.
 #include "bench_viewer_support.h"
 
 #include "Core/Platform/IBitmapLoader.h"
@@ -61,7 +61,8 @@ void WritePictures(const QString& dir)
         g.setColorAt(1, QColor::fromHsv((i * 37 + 120) % 360, 200, 90));
         p.fillRect(image.rect(), g);
         for (int k = 0; k < 40; ++k)
-            p.fillRect((k * 97 + i * 13) % 1000, (k * 61) % 660, 24, 24, QColor::fromHsv((k * 19) % 360, 90, 250));
+            p.fillRect((k * 97 + i * 13) % 1000, (k * 61) % 660, 24, 24,
+                       QColor::fromHsv((k * 19) % 360, 90, 250));
         p.end();
         image.save(QStringLiteral("%1/%2.jpg").arg(dir).arg(i + 1), "JPEG", 85);
     }
@@ -159,8 +160,10 @@ ListView {
         plain << b;
     }
     const double a = Bench::Median(ours), b = Bench::Median(plain);
-    std::fprintf(stderr, "gallery-swipe-fps: gallery %.0f fps, ListView of Images %.0f fps (%d frames, medians of %d)\n",
-                 a, b, kFrames, kRuns);
+    std::fprintf(
+        stderr,
+        "gallery-swipe-fps: gallery %.0f fps, ListView of Images %.0f fps (%d frames, medians of %d)\n", a, b,
+        kFrames, kRuns);
     Bench::PrintRatio("gallery-swipe-fps", a / b, ">=", 0.9);
     delete gallery;
     delete baseline;

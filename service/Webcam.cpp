@@ -19,13 +19,13 @@ void DrawDigit(QPainter& p, int digit, double x, double y, double w, double h)
     const double t = w / 5; // stroke
     const double half = h / 2;
     const QRectF parts[7] = {
-        {x + t, y, w - 2 * t, t},                    // a: top
-        {x + w - t, y + t, t, half - 1.5 * t},       // b: upper right
+        {x + t, y, w - 2 * t, t},                           // a: top
+        {x + w - t, y + t, t, half - 1.5 * t},              // b: upper right
         {x + w - t, y + half + 0.5 * t, t, half - 1.5 * t}, // c: lower right
-        {x + t, y + h - t, w - 2 * t, t},            // d: bottom
-        {x, y + half + 0.5 * t, t, half - 1.5 * t},  // e: lower left
-        {x, y + t, t, half - 1.5 * t},               // f: upper left
-        {x + t, y + half - t / 2, w - 2 * t, t},     // g: middle
+        {x + t, y + h - t, w - 2 * t, t},                   // d: bottom
+        {x, y + half + 0.5 * t, t, half - 1.5 * t},         // e: lower left
+        {x, y + t, t, half - 1.5 * t},                      // f: upper left
+        {x + t, y + half - t / 2, w - 2 * t, t},            // g: middle
     };
     for (int s = 0; s < 7; ++s)
         if (Segments[digit] & (1 << s)) p.fillRect(parts[s], p.brush());
@@ -126,9 +126,11 @@ std::optional<HttpReply> Webcam::Answer(const HttpRequest& request)
 
     const double cx = Number(q, "cropx", NAN), cy = Number(q, "cropy", NAN);
     const double cw = Number(q, "cropwidth", NAN), ch = Number(q, "cropheight", NAN);
-    if (std::isfinite(cx) && std::isfinite(cy) && std::isfinite(cw) && std::isfinite(ch) && cw > 0 && ch > 0) {
-        const QRect area = QRect(int(std::floor(cx)), int(std::floor(cy)), int(std::ceil(cw)), int(std::ceil(ch)))
-                               .intersected(picture.rect());
+    if (std::isfinite(cx) && std::isfinite(cy) && std::isfinite(cw) && std::isfinite(ch) && cw > 0 &&
+        ch > 0) {
+        const QRect area =
+            QRect(int(std::floor(cx)), int(std::floor(cy)), int(std::ceil(cw)), int(std::ceil(ch)))
+                .intersected(picture.rect());
         if (area.isEmpty()) return Failure("the crop lies outside the picture", 400);
         picture = picture.copy(area);
     }
@@ -136,8 +138,9 @@ std::optional<HttpReply> Webcam::Answer(const HttpRequest& request)
     if (!(width >= 0 && width <= MaxSide && height >= 0 && height <= MaxSide))
         return Failure("width and height are whole numbers of pixels up to 4096", 400);
     // Within the size asked for, or the default bound when none is asked for; never larger.
-    QSize bound = width == 0 && height == 0 ? QSize(DefaultBound, DefaultBound)
-                                            : QSize(width > 0 ? int(width) : MaxSide, height > 0 ? int(height) : MaxSide);
+    QSize bound = width == 0 && height == 0
+                      ? QSize(DefaultBound, DefaultBound)
+                      : QSize(width > 0 ? int(width) : MaxSide, height > 0 ? int(height) : MaxSide);
     if (picture.width() > bound.width() || picture.height() > bound.height())
         picture = picture.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 

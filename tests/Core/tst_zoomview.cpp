@@ -3,6 +3,7 @@
 // mouse events on an offscreen window.
 #include "Core/ZoomView.h"
 
+#include <QNativeGestureEvent>
 #include <QPointingDevice>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -72,13 +73,19 @@ private slots:
         QTest::addColumn<double>("scale");
         QTest::addColumn<double>("x");
         QTest::addColumn<double>("y");
-        QTest::newRow("wide picture, centred vertically") << QSizeF(320, 400) << QSizeF(1000, 500) << false << 0.32 << 0.0 << 120.0;
-        QTest::newRow("tall picture, centred horizontally") << QSizeF(320, 400) << QSizeF(500, 1000) << false << 0.4 << 60.0 << 0.0;
-        QTest::newRow("by width alone, taller than the parent") << QSizeF(320, 400) << QSizeF(400, 1200) << true << 0.8 << 0.0 << 0.0;
+        QTest::newRow("wide picture, centred vertically")
+            << QSizeF(320, 400) << QSizeF(1000, 500) << false << 0.32 << 0.0 << 120.0;
+        QTest::newRow("tall picture, centred horizontally")
+            << QSizeF(320, 400) << QSizeF(500, 1000) << false << 0.4 << 60.0 << 0.0;
+        QTest::newRow("by width alone, taller than the parent")
+            << QSizeF(320, 400) << QSizeF(400, 1200) << true << 0.8 << 0.0 << 0.0;
         // 0.678 rounds to 0.68 but is cut to 0.67: at 0.68 the picture would be 2 px wider than its frame.
-        QTest::newRow("scale rounded down, not up") << QSizeF(678, 400) << QSizeF(1000, 200) << false << 0.67 << 4.0 << 133.0;
-        QTest::newRow("0.29 is not cut to 0.28") << QSizeF(290, 400) << QSizeF(1000, 100) << false << 0.29 << 0.0 << 185.0;
-        QTest::newRow("small picture grows to fit") << QSizeF(320, 400) << QSizeF(160, 100) << false << 2.0 << 0.0 << 100.0;
+        QTest::newRow("scale rounded down, not up")
+            << QSizeF(678, 400) << QSizeF(1000, 200) << false << 0.67 << 4.0 << 133.0;
+        QTest::newRow("0.29 is not cut to 0.28")
+            << QSizeF(290, 400) << QSizeF(1000, 100) << false << 0.29 << 0.0 << 185.0;
+        QTest::newRow("small picture grows to fit")
+            << QSizeF(320, 400) << QSizeF(160, 100) << false << 2.0 << 0.0 << 100.0;
     }
     void fitting()
     {
@@ -139,14 +146,20 @@ private slots:
         QTest::addColumn<QPoint>("move");
         QTest::addColumn<QPointF>("expected");
         // Fitted at 0.32, (0, 120): a drag leaves it where it is.
-        QTest::newRow("fitted stays put") << false << QSizeF(1000, 500) << 0 << QPoint(-100, 50) << QPointF(0, 120);
+        QTest::newRow("fitted stays put")
+            << false << QSizeF(1000, 500) << 0 << QPoint(-100, 50) << QPointF(0, 120);
         // By width at 0.8: 960 high in 400, so it moves between 0 and -560, never further.
-        QTest::newRow("by width, moved up") << true << QSizeF(400, 1200) << 0 << QPoint(0, -150) << QPointF(0, -150);
-        QTest::newRow("by width, not below the top") << true << QSizeF(400, 1200) << 0 << QPoint(0, 300) << QPointF(0, 0);
+        QTest::newRow("by width, moved up")
+            << true << QSizeF(400, 1200) << 0 << QPoint(0, -150) << QPointF(0, -150);
+        QTest::newRow("by width, not below the top")
+            << true << QSizeF(400, 1200) << 0 << QPoint(0, 300) << QPointF(0, 0);
         // Zoomed twice (0.32 * 1.44 = 0.4608): 460.8 wide, 230.4 high in 320 x 400.
-        QTest::newRow("zoomed, wider: no gap at the left") << false << QSizeF(1000, 500) << 2 << QPoint(300, 0) << QPointF(0, 120);
-        QTest::newRow("zoomed, wider: no gap at the right") << false << QSizeF(1000, 500) << 2 << QPoint(-300, 0) << QPointF(-140.8, 120);
-        QTest::newRow("zoomed, lower: stays inside") << false << QSizeF(1000, 500) << 2 << QPoint(0, 300) << QPointF(0, 169.6);
+        QTest::newRow("zoomed, wider: no gap at the left")
+            << false << QSizeF(1000, 500) << 2 << QPoint(300, 0) << QPointF(0, 120);
+        QTest::newRow("zoomed, wider: no gap at the right")
+            << false << QSizeF(1000, 500) << 2 << QPoint(-300, 0) << QPointF(-140.8, 120);
+        QTest::newRow("zoomed, lower: stays inside")
+            << false << QSizeF(1000, 500) << 2 << QPoint(0, 300) << QPointF(0, 169.6);
     }
     void dragPlacement()
     {
@@ -306,6 +319,26 @@ private slots:
         QTest::touchEvent(window.get(), touchscreen).press(0, {160, 200});
         QTest::touchEvent(window.get(), touchscreen).release(0, {160, 200});
         QCOMPARE(clicked.count(), 2);
+    }
+
+    void touchpadPinch()
+    {
+        Build({320, 400}, {1000, 500});
+        QSignalSpy clicked(view, &ZoomView::clicked);
+        const QPointingDevice* pad = QPointingDevice::primaryPointingDevice();
+        auto send = [&](Qt::NativeGestureType type, double value) {
+            QNativeGestureEvent e(type, pad, 2, QPointF(160, 200), QPointF(160, 200),
+                                  window->mapToGlobal(QPointF(160, 200)), value, QPointF());
+            QCoreApplication::sendEvent(window.get(), &e);
+        };
+        send(Qt::BeginNativeGesture, 0);
+        send(Qt::ZoomNativeGesture, 0.5);
+        send(Qt::ZoomNativeGesture, 0.5);
+        send(Qt::ZoomNativeGesture, -1.5); // a factor below zero: ignored
+        send(Qt::EndNativeGesture, 0);
+        QVERIFY(std::abs(view->scale() - 0.32 * 2.25) < 1e-9);
+        QVERIFY(view->isZoomed());
+        QCOMPARE(clicked.count(), 0);
     }
 
     void mouseTapAndDraggedTap()

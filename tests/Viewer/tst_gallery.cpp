@@ -44,7 +44,8 @@ QImage Picture(int w, int h, QColor colour = Qt::darkCyan)
 struct ChangingPictureServer : PictureServer
 {
     ChangingPictureServer()
-        : PictureServer([](int request) { return Picture(40, 20, QColor::fromHsv((request * 70) % 360, 200, 200)); })
+        : PictureServer(
+              [](int request) { return Picture(40, 20, QColor::fromHsv((request * 70) % 360, 200, 200)); })
     {
     }
     QString Url() const { return QStringLiteral("http://127.0.0.1:%1/cam.png").arg(serverPort()); }
@@ -76,7 +77,10 @@ class GalleryTest : public QObject
         QTest::qWaitFor([&] { return Renderers(gallery).size() > 0 || gallery->dataProvider().isEmpty(); });
         return gallery;
     }
-    static QQuickItem* Scroller(GalleryControl* gallery) { return gallery->skinPart(QStringLiteral("scroller")); }
+    static QQuickItem* Scroller(GalleryControl* gallery)
+    {
+        return gallery->skinPart(QStringLiteral("scroller"));
+    }
     // Live items of that type below the item, in the visual tree (the strip owns its pages).
     template <typename T> static QList<T*> Below(QQuickItem* item)
     {
@@ -93,8 +97,8 @@ class GalleryTest : public QObject
     }
     void Wheel(QPointF at, QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QWheelEvent e(at, window->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase,
-                      false);
+        QWheelEvent e(at, window->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(window.get(), &e);
     }
 
@@ -127,19 +131,24 @@ private slots:
         QTest::addColumn<QString>("xml");
         QTest::addColumn<QStringList>("sources");
         QTest::addColumn<QList<bool>>("trusted");
-        QTest::newRow("inactive skipped") << "<Gallery><Image id='1'/><Image id='2' active='false'/><Image id='3'/></Gallery>"
-                                          << QStringList{Base + "?id=1", Base + "?id=3"} << QList<bool>{true, true};
-        QTest::newRow("only exactly false skips") << "<Gallery><Image id='1' active='False'/><Image id='2' active='0'/></Gallery>"
-                                                  << QStringList{Base + "?id=1", Base + "?id=2"} << QList<bool>{true, true};
+        QTest::newRow("inactive skipped")
+            << "<Gallery><Image id='1'/><Image id='2' active='false'/><Image id='3'/></Gallery>"
+            << QStringList{Base + "?id=1", Base + "?id=3"} << QList<bool>{true, true};
+        QTest::newRow("only exactly false skips")
+            << "<Gallery><Image id='1' active='False'/><Image id='2' active='0'/></Gallery>"
+            << QStringList{Base + "?id=1", Base + "?id=2"} << QList<bool>{true, true};
         QTest::newRow("address over id, not smoothed")
-            << "<Gallery><Image id='1'>https://cams.test/a.jpg</Image><Image id='2' crop='1,2,3,4'/></Gallery>"
+            << "<Gallery><Image id='1'>https://cams.test/a.jpg</Image><Image id='2' "
+               "crop='1,2,3,4'/></Gallery>"
             << QStringList{"https://cams.test/a.jpg", Base + "?id=2&cropX=1&cropY=2&cropWidth=3&cropHeight=4"}
             << QList<bool>{false, true};
-        QTest::newRow("neither address nor id") << "<Gallery><Image/><Image crop='1,2,3,4'/><Image id='4'/></Gallery>"
-                                                << QStringList{Base + "?id=4"} << QList<bool>{true};
+        QTest::newRow("neither address nor id")
+            << "<Gallery><Image/><Image crop='1,2,3,4'/><Image id='4'/></Gallery>"
+            << QStringList{Base + "?id=4"} << QList<bool>{true};
         QTest::newRow("only web addresses")
             << "<Gallery><Image>file:///etc/passwd</Image><Image>javascript:alert(1)</Image>"
-               "<Image>ftp://cams.test/a.jpg</Image><Image>http:nohost</Image><Image>http://cams.test/b.jpg</Image></Gallery>"
+               "<Image>ftp://cams.test/a.jpg</Image><Image>http:nohost</Image><Image>http://cams.test/b.jpg</"
+               "Image></Gallery>"
             << QStringList{"http://cams.test/b.jpg"} << QList<bool>{false};
     }
     void items()
@@ -160,7 +169,8 @@ private slots:
 
     void webcamItemsReloadAndNoImagesMeansNoList()
     {
-        std::unique_ptr<GalleryControl> cam(Make<WebcamGalleryControl>("<WebcamGallery><Image id='1'/></WebcamGallery>"));
+        std::unique_ptr<GalleryControl> cam(
+            Make<WebcamGalleryControl>("<WebcamGallery><Image id='1'/></WebcamGallery>"));
         QCOMPARE(cam->dataProvider().first().toMap().value("reloadOnClick").toBool(), true);
         std::unique_ptr<GalleryControl> empty(Make("<Gallery><Text/></Gallery>"));
         QVERIFY(!empty->HasDataProvider());
@@ -301,9 +311,11 @@ private slots:
         network.setCache(cache);
         Services::Instance().SetNetworkAccessManager(&network);
         ChangingPictureServer server;
-        const QByteArray xml = (webcam ? "<WebcamGallery><Image>" : "<Gallery><Image>") + server.Url().toUtf8() +
+        const QByteArray xml = (webcam ? "<WebcamGallery><Image>" : "<Gallery><Image>") +
+                               server.Url().toUtf8() +
                                (webcam ? "</Image></WebcamGallery>" : "</Image></Gallery>");
-        GalleryControl* gallery = webcam ? Show<WebcamGalleryControl>(xml.constData()) : Show(xml.constData());
+        GalleryControl* gallery =
+            webcam ? Show<WebcamGalleryControl>(xml.constData()) : Show(xml.constData());
         QTRY_VERIFY(!Renderers(gallery).isEmpty());
         GalleryControlItemRenderer* page = Renderers(gallery).first();
         QTRY_COMPARE(page->imageStatus(), int(ImageControlBitmap::Ready));

@@ -16,7 +16,8 @@ GalleryControlItemRenderer::GalleryControlItemRenderer(QQuickItem* parent)
     _ZoomView->setChild(_Image);
     connect(_ZoomView, &Core::ZoomView::clicked, this, &GalleryControlItemRenderer::OnClick);
     connect(_ZoomView, &Core::ZoomView::zoomChanged, this, &GalleryControlItemRenderer::OnZoomChanged);
-    connect(_Image, &ImageControlBitmap::statusChanged, this, &GalleryControlItemRenderer::imageStatusChanged);
+    connect(_Image, &ImageControlBitmap::statusChanged, this,
+            &GalleryControlItemRenderer::imageStatusChanged);
     connect(_Image, &ImageControlBitmap::completed, this, &GalleryControlItemRenderer::OnImageLoaded);
 }
 

@@ -20,7 +20,8 @@ class GalleryControlItemRenderer : public QQuickItem
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant item READ item WRITE setItem NOTIFY itemChanged FINAL)
-    Q_PROPERTY(Tavlo::Viewer::GalleryControl* gallery READ gallery WRITE setGallery NOTIFY galleryChanged FINAL)
+    Q_PROPERTY(
+        Tavlo::Viewer::GalleryControl* gallery READ gallery WRITE setGallery NOTIFY galleryChanged FINAL)
     // The picture's load state, as ImageControlBitmap::Status (1 once it is shown).
     Q_PROPERTY(int imageStatus READ imageStatus NOTIFY imageStatusChanged FINAL)
     Q_PROPERTY(bool isZoomed READ isZoomed NOTIFY isZoomedChanged FINAL)
