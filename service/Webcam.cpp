@@ -36,7 +36,7 @@ void DrawTime(QImage& picture, const QTime& time)
 {
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
-    const double h = std::max(12.0, picture.height() / 12.0);
+    const double h = std::max(12.0, picture.height() / 10.0);
     const double w = h * 0.55, gap = h * 0.18, colon = h * 0.25;
     const double textWidth = 6 * w + 5 * gap + 2 * colon;
     const double pad = h * 0.35, dot = h * 0.45;

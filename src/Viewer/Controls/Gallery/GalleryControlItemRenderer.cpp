@@ -14,7 +14,7 @@ GalleryControlItemRenderer::GalleryControlItemRenderer(QQuickItem* parent)
     _ZoomView->setObjectName(QStringLiteral("zoomView"));
     _Image->setObjectName(QStringLiteral("image"));
     _ZoomView->setChild(_Image);
-    connect(_ZoomView, &Core::ZoomView::clicked, this, &GalleryControlItemRenderer::OnClick);
+    connect(_ZoomView, &Core::ZoomView::clicked, this, &GalleryControlItemRenderer::activate);
     connect(_ZoomView, &Core::ZoomView::zoomChanged, this, &GalleryControlItemRenderer::OnZoomChanged);
     connect(_Image, &ImageControlBitmap::statusChanged, this,
             &GalleryControlItemRenderer::imageStatusChanged);
@@ -60,7 +60,12 @@ void GalleryControlItemRenderer::OnImageLoaded()
     _Image->setSize(_Image->sourceSize());
 }
 
-void GalleryControlItemRenderer::OnClick()
+bool GalleryControlItemRenderer::hasImage() const
+{
+    return !_Image->sourceSize().isEmpty();
+}
+
+void GalleryControlItemRenderer::activate()
 {
     if (_ReloadOnClickEnabled) _Image->reload();
 }

@@ -24,6 +24,8 @@ class GalleryControlItemRenderer : public QQuickItem
         Tavlo::Viewer::GalleryControl* gallery READ gallery WRITE setGallery NOTIFY galleryChanged FINAL)
     // The picture's load state, as ImageControlBitmap::Status (1 once it is shown).
     Q_PROPERTY(int imageStatus READ imageStatus NOTIFY imageStatusChanged FINAL)
+    // A picture is there to show (also the last one while a reload is under way).
+    Q_PROPERTY(bool hasImage READ hasImage NOTIFY imageStatusChanged FINAL)
     Q_PROPERTY(bool isZoomed READ isZoomed NOTIFY isZoomedChanged FINAL)
 
 public:
@@ -35,6 +37,9 @@ public:
     GalleryControl* gallery() const { return _Gallery; }
     void setGallery(GalleryControl* gallery);
     int imageStatus() const;
+    bool hasImage() const;
+    // What a tap does: a picture that asks for it is loaded again from the server.
+    Q_INVOKABLE void activate();
     bool isZoomed() const { return _ZoomView->isZoomed(); }
 
     Core::ZoomView* ZoomView() const { return _ZoomView; }
@@ -51,7 +56,6 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    void OnClick();
     void OnZoomChanged();
     void OnImageLoaded();
 

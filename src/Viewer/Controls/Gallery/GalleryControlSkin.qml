@@ -26,8 +26,9 @@ Item {
             height: scroller.height
             gallery: hostComponent
             item: modelData
-            Accessible.role: Accessible.Graphic
+            Accessible.role: modelData.reloadOnClick ? Accessible.Button : Accessible.Graphic
             Accessible.name: (index + 1) + " / " + scroller.count
+            Accessible.onPressAction: activate()
 
             // While the picture loads, or when it could not be had: a quiet panel, no glyph.
             Rectangle {
@@ -35,7 +36,7 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 12
                 radius: 8
-                visible: parent.imageStatus !== 1
+                visible: !parent.hasImage
                 color: Qt.lighter(appSettings.viewBGQColor, 1.3)
                 opacity: 0.6
             }
