@@ -59,6 +59,7 @@ class GalleryTest : public QObject
     std::unique_ptr<QmlFixture> qml;
     std::unique_ptr<QQuickWindow> window;
     std::shared_ptr<FakeBitmapLoader> loader;
+    QPointingDevice* touchscreen = nullptr;
 
     template <typename T = GalleryControl> T* Make(const char* xml)
     {
@@ -106,6 +107,7 @@ private slots:
     void initTestCase()
     {
         qml = std::make_unique<QmlFixture>();
+        touchscreen = QTest::createTouchDevice();
         window = std::make_unique<QQuickWindow>();
         window->resize(320, 400);
         window->show();
@@ -239,6 +241,18 @@ private slots:
         QTest::mouseRelease(window.get(), Qt::LeftButton, {}, {20, 200}, 10);
         QTRY_COMPARE(strip->property("currentIndex").toInt(), 1);
         QTRY_COMPARE(strip->property("moving").toBool(), false);
+        // And with a finger, although the page takes touches for its pinch.
+        QTest::touchEvent(window.get(), touchscreen).press(0, {300, 200});
+        for (int x = 280; x >= 20; x -= 20) {
+            QTest::qWait(10);
+            QTest::touchEvent(window.get(), touchscreen).move(0, {x, 200});
+        }
+        QTest::touchEvent(window.get(), touchscreen).release(0, {20, 200});
+        QTRY_COMPARE(strip->property("currentIndex").toInt(), 2);
+        QTRY_COMPARE(strip->property("moving").toBool(), false);
+        // Back to the second page for what follows.
+        strip->setProperty("currentIndex", 1);
+        QTRY_COMPARE(strip->property("contentX").toDouble(), 320.0);
 
         // A zoomed picture locks the strip, and the wheel zooms the picture instead of moving it.
         Wheel({160, 200}, {0, 120});
