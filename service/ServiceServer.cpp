@@ -24,7 +24,8 @@ QHttpServerResponse Xml(QByteArray body, Status status = Status::Ok)
 } // namespace
 
 ServiceServer::ServiceServer(Store& store, bool benchRoutes, QObject* parent)
-    : QObject(parent), _Store(store), _Batches(store), _Images(store), _Pages(store.Db()), _BenchRoutes(benchRoutes)
+    : QObject(parent), _Store(store), _Batches(store), _Images(store), _Pages(store.Db()), _Webcam(store),
+      _BenchRoutes(benchRoutes)
 {
     _Http.route("/Service.asmx", Method::Get, [this](const QHttpServerRequest& request) {
         const QString query = request.url().query();
@@ -37,6 +38,8 @@ ServiceServer::ServiceServer(Store& store, bool benchRoutes, QObject* parent)
                 [this](const QHttpServerRequest& request) { return HandleSoap(request); });
     _Http.route("/Image.ashx", Method::Get, [this](const QHttpServerRequest& request) {
         try {
+            // A client's live webcam pictures are drawn anew for every request.
+            if (auto live = _Webcam.Answer(FromQt(request))) return ToQt(std::move(*live));
             return _Images.Handle(request);
         } catch (const std::exception& e) {
             Util::Trace::Write(QStringLiteral("Image: ") + QString::fromUtf8(e.what()));

@@ -4,6 +4,7 @@
 #include "BatchProcessor.h"
 #include "ImageService.h"
 #include "PageService.h"
+#include "Webcam.h"
 
 #include <QHostAddress>
 #include <QHttpServer>
@@ -35,6 +36,7 @@ private:
     BatchProcessor _Batches;
     ImageService _Images;
     PageService _Pages;
+    Webcam _Webcam;
     QHttpServer _Http;
     QString _OwnHost;
     bool _BenchRoutes = false;

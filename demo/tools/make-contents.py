@@ -52,6 +52,7 @@ SETTINGS = [
     ("FontFamily", "Arial"),
     ("HeaderFontWeight", "bold"),
     ("ViewBGImage", "1001"),
+    ("WebcamImageIds", "1311,1312"),
     ("IsMenuImageAnimationEnabled", "true"),
     ("IsBackgroundMusicEnabled", "false"),
     ("BackgroundSoundId", "2001"),
@@ -358,7 +359,11 @@ def site(t):
     ], icon="1204"))
 
     C.append(content(41, 40, t("Bildergalerie", "Picture gallery"), [
-        E("Gallery", children=[image(i) for i in range(1301, 1309)]),
+        E("Gallery", children=[
+            image(1301), image(1302, "128,40,768,576"), image(1303, "312,0,400,683"), image(1304),
+            image(1305, "0,120,1024,440"), image(1306), E("Image", {"id": "1104", "active": "false"}),
+            image(1307, "200,0,624,683"), image(1308),
+        ]),
     ], icon="1204"))
 
     C.append(content(42, 40, t("Webcam", "Webcam"), [

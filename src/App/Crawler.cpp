@@ -168,10 +168,19 @@ QJsonObject Crawler::DescribeScreen(Viewer::ContentView* view)
     QJsonArray controls;
     const auto list = view->ContentControls();
     for (Viewer::ContentControl* control : list) {
-        controls.append(QJsonObject{{QStringLiteral("class"), ShortName(control)},
-                                    {QStringLiteral("state"), control->skinState()},
-                                    {QStringLiteral("texts"), VisibleTexts(control)},
-                                    {QStringLiteral("images"), Images(control)}});
+        QJsonObject entry{{QStringLiteral("class"), ShortName(control)},
+                          {QStringLiteral("state"), control->skinState()},
+                          {QStringLiteral("texts"), VisibleTexts(control)},
+                          {QStringLiteral("images"), Images(control)}};
+        // A gallery's pictures, also those of pages not made yet.
+        const QVariantList items = control->property("dataProvider").toList();
+        if (!items.isEmpty()) {
+            QJsonArray urls;
+            for (const QVariant& item : items)
+                urls.append(item.toMap().value(QStringLiteral("imageSource")).toString());
+            entry[QStringLiteral("galleryImages")] = urls;
+        }
+        controls.append(entry);
     }
     screen[QStringLiteral("controls")] = controls;
     return screen;

@@ -15,6 +15,8 @@
 #include "Viewer/Controls/Forms/CouponListButtonControl.h"
 #include "Viewer/Controls/Forms/NewsletterControl.h"
 #include "Viewer/Controls/Forms/SweepstakeControl.h"
+#include "Viewer/Controls/Gallery/GalleryControl.h"
+#include "Viewer/Controls/Gallery/WebcamGalleryControl.h"
 #include "Viewer/Controls/Image/ImageControl.h"
 #include "Viewer/Controls/Menu/LinkButtonControl.h"
 #include "Viewer/Controls/Menu/MenuButtonControl.h"
@@ -64,19 +66,21 @@ void ViewContainer::RegisterViewerControls()
     // In the order of the element list; controls that are not written yet are simply not filed,
     // so their elements are skipped like any unregistered child.
     _ContentViewBuilder.RegisterContentControl<ContactControl>();
+    _ContentViewBuilder.RegisterContentControl<CouponDetailControl>();
+    _ContentViewBuilder.RegisterContentControl<CouponListButtonControl>();
     _ContentViewBuilder.RegisterContentControl<EmailAddressControl>();
+    _ContentViewBuilder.RegisterContentControl<GalleryControl>();
     _ContentViewBuilder.RegisterContentControl<ImageControl>();
     _ContentViewBuilder.RegisterContentControl<LinkButtonControl>();
     _ContentViewBuilder.RegisterContentControl<MenuButtonControl>();
+    _ContentViewBuilder.RegisterContentControl<NewsletterControl>();
     _ContentViewBuilder.RegisterContentControl<PhoneNumberControl>();
+    _ContentViewBuilder.RegisterContentControl<SweepstakeControl>();
     _ContentViewBuilder.RegisterContentControl<TextControl>();
     _ContentViewBuilder.RegisterContentControl<TextMenuButtonControl>();
     _ContentViewBuilder.RegisterContentControl<TitleBarControl>();
+    _ContentViewBuilder.RegisterContentControl<WebcamGalleryControl>();
     _ContentViewBuilder.RegisterContentControl<WebControl>();
-    _ContentViewBuilder.RegisterContentControl<CouponDetailControl>();
-    _ContentViewBuilder.RegisterContentControl<CouponListButtonControl>();
-    _ContentViewBuilder.RegisterContentControl<NewsletterControl>();
-    _ContentViewBuilder.RegisterContentControl<SweepstakeControl>();
     _BackgroundImageFactory = [](const QString& reference) -> QQuickItem* {
         auto* image = new ImageControl();
         image->SetImageData(Util::ServiceImageData::Deserialize(reference));

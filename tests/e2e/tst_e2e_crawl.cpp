@@ -149,6 +149,17 @@ private slots:
             QCOMPARE(screen.value(QStringLiteral("path")).toArray().last().toDouble(),
                      screen.value(QStringLiteral("contentId")).toDouble());
 
+            for (const QJsonValue& control : screen.value(QStringLiteral("controls")).toArray()) {
+                const QJsonObject c = control.toObject();
+                if (!c.value(QStringLiteral("class")).toString().endsWith(u"GalleryControl")) continue;
+                const QJsonArray urls = c.value(QStringLiteral("galleryImages")).toArray();
+                QVERIFY2(!urls.isEmpty(), qPrintable(file));
+                for (const QJsonValue& url : urls)
+                    QVERIFY2(url.toString().startsWith(u"http://") && url.toString().contains(u"Image.ashx?id="),
+                             qPrintable(file + u' ' + url.toString()));
+                if (screen.value(QStringLiteral("contentId")).toDouble() == 41) QCOMPARE(urls.size(), 8);
+            }
+
             QJsonArray images = screen.value(QStringLiteral("titleBarImages")).toArray();
             for (const QJsonValue& control : screen.value(QStringLiteral("controls")).toArray())
                 for (const QJsonValue& image : control.toObject().value(QStringLiteral("images")).toArray())
