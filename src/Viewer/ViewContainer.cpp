@@ -13,6 +13,9 @@
 #include "Viewer/Controls/Menu/TextMenuButtonControl.h"
 #include "Viewer/Controls/Text/TextControl.h"
 #include "Viewer/Controls/TitleBar/TitleBarControl.h"
+#include "Viewer/Controls/Quiz/QuizControl.h"
+#include "Viewer/Controls/RSS/RSSControl.h"
+#include "Viewer/Controls/Weather/WeatherControl.h"
 
 #include <QKeyEvent>
 #include <limits>
@@ -59,6 +62,9 @@ void ViewContainer::RegisterViewerControls()
     _ContentViewBuilder.RegisterContentControl<TextControl>();
     _ContentViewBuilder.RegisterContentControl<TextMenuButtonControl>();
     _ContentViewBuilder.RegisterContentControl<TitleBarControl>();
+    _ContentViewBuilder.RegisterContentControl<QuizControl>();
+    _ContentViewBuilder.RegisterContentControl<WeatherControl>();
+    _ContentViewBuilder.RegisterContentControl<RSSControl>();
     _BackgroundImageFactory = [](const QString& reference) -> QQuickItem* {
         auto* image = new ImageControl();
         image->SetImageData(Util::ServiceImageData::Deserialize(reference));
