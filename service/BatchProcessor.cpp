@@ -55,6 +55,9 @@ struct BatchProcessor::Context
     bool reusable = true;
     int languageId = 0;
     std::optional<QSet<qint64>> usedCoupons;
+    std::vector<FeedRef> feeds;
+    QByteArray feedStamp;
+    std::optional<FeedFiller::Deadline> feedDeadline; // one wait for the whole batch
 
     void Append(const QByteArray& xml)
     {
@@ -108,6 +111,7 @@ bool BatchProcessor::StillValid(const AnswerBasis& basis)
         if (!client || client->revision != basis.revision) return false;
         if (basis.usedCoupons && _Store.UsedCoupons(basis.appId, basis.device) != *basis.usedCoupons)
             return false;
+        if (!basis.feeds.empty() && (!_Feeds || _Feeds->Stamp(basis.feeds) != basis.feedStamp)) return false;
         if (!basis.device.isEmpty()) _Store.RecordDevice(basis.appId, basis.device, basis.os);
     } catch (const std::exception& e) {
         Util::Trace::Write(QStringLiteral("Batch: storage failure: ") + QString::fromUtf8(e.what()));
@@ -144,6 +148,8 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
             basis->device = c.device;
             basis->os = c.os;
             basis->usedCoupons = c.usedCoupons;
+            basis->feeds = c.feeds;
+            basis->feedStamp = c.feedStamp;
         }
         if (Util::Trace::Enabled())
             Util::Trace::Write(QStringLiteral("Answer: ") + QString::fromUtf8(out.mid(start)));
@@ -310,10 +316,23 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
                 const std::optional<GeoPoint> position = ContentShaper::DevicePosition(request.Parameters());
                 const bool geo = client.withGeoButtons.contains(key);
                 const bool coupons = client.withCouponButtons.contains(key);
+                std::vector<FeedRef> feeds;
+                QByteArray feedStamp;
+                if (_Feeds && client.withFeeds.contains(key)) {
+                    feeds = _Feeds->Refs(client.contents.value(key), client.appId);
+                    if (!c.feedDeadline) c.feedDeadline = _Feeds->DeadlineFromNow();
+                    feedStamp = _Feeds->Prepare(feeds, *c.feedDeadline);
+                    c.feeds.insert(c.feeds.end(), feeds.begin(), feeds.end());
+                    c.feedStamp += feedStamp;
+                }
                 auto build = [&] {
                     Util::XmlElement content = client.contents.value(key);
-                    if (geo || coupons) {
+                    if (!feeds.empty()) {
                         content = content.DeepCopy();
+                        _Feeds->Fill(content, client.appId, client.LanguageCode(language));
+                    }
+                    if (geo || coupons) {
+                        if (feeds.empty()) content = content.DeepCopy();
                         if (coupons && !c.usedCoupons)
                             c.usedCoupons = c.device.isEmpty() ? QSet<qint64>()
                                                                : _Store.UsedCoupons(client.appId, c.device);
@@ -330,6 +349,7 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
                     c.Emit(*build());
                 } else {
                     QByteArray k = keyOf("content", r, {language, *contentId});
+                    if (!feeds.empty()) k += "/feeds/" + feedStamp;
                     if (coupons) {
                         if (!c.usedCoupons)
                             c.usedCoupons = c.device.isEmpty() ? QSet<qint64>()

@@ -25,6 +25,13 @@ struct GeoPoint
     double lon = 0;
 };
 
+// A file a client folder publishes (feeds/...), as imported.
+struct ClientFile
+{
+    QByteArray contentType;
+    QByteArray data;
+};
+
 using KeyValueList = std::vector<std::pair<QString, QString>>;
 
 struct ClientSnapshot
@@ -42,6 +49,8 @@ struct ClientSnapshot
     QHash<qint64, GeoPoint> locations;        // by ContentKey(language, content)
     QSet<qint64> withGeoButtons;              // contents holding a "GeoListButton"
     QSet<qint64> withCouponButtons;           // contents holding a "CouponListButton"
+    QSet<qint64> withFeeds;                   // contents naming a weather place or a news feed
+    QHash<QString, ClientFile> files;         // by path in the client folder ("feeds/news.xml")
 
     static qint64 ContentKey(int languageId, qint64 contentId)
     {
@@ -49,6 +58,8 @@ struct ClientSnapshot
     }
 
     bool HasLanguage(int id) const;
+    // The language's tag ("de"); empty for an unknown id.
+    QString LanguageCode(int id) const;
     // The key of the content in that language, else in the default language; -1 when neither exists.
     qint64 ResolveKey(int languageId, qint64 contentId) const;
     // The content in that language, else in the default language; empty when the client has neither.

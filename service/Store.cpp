@@ -1,5 +1,7 @@
 #include "Store.h"
 
+#include "FeedFiller.h"
+
 #include "Util/Trace.h"
 
 #include <QDateTime>
@@ -160,8 +162,17 @@ std::shared_ptr<ClientSnapshot> Store::Load(int appId)
             if (auto loc = ClientSnapshot::FindLocation(content)) snap->locations.insert(key, *loc);
             if (ClientSnapshot::Holds(content, "GeoListButton")) snap->withGeoButtons.insert(key);
             if (ClientSnapshot::Holds(content, "CouponListButton")) snap->withCouponButtons.insert(key);
+            if (FeedFiller::NeedsFilling(content)) snap->withFeeds.insert(key);
             snap->contents.insert(key, content);
         }
+    }
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT path, content_type, data FROM client_files WHERE app_id = ?"));
+        q.bindValue(0, appId);
+        Run(q);
+        while (q.next())
+            snap->files.insert(q.value(0).toString(), {q.value(1).toByteArray(), q.value(2).toByteArray()});
     }
     guard.done = true;
     db.commit();
