@@ -294,7 +294,10 @@ QString SanitizeHtml(const QString& html)
         });
     while (!open.isEmpty())
         out += QStringLiteral("</") + open.takeLast() + u'>';
-    return out.trimmed();
+    out = out.trimmed();
+    while (out.endsWith(QStringLiteral("<br>")))
+        out = out.chopped(4).trimmed(); // a block that ends the text breaks nothing
+    return out;
 }
 
 QString PlainText(const QString& html)
