@@ -50,8 +50,8 @@ public:
     }
 
     // Starts a fetch of url under key when the entry is missing or stale, none is under way and
-    // the last failure is long enough ago.
-    void Refresh(const QString& key, const QUrl& url)
+    // the last failure is long enough ago. Returns what the entry holds now.
+    Current Refresh(const QString& key, const QUrl& url)
     {
         {
             std::lock_guard lock(_Mutex);
@@ -59,10 +59,11 @@ public:
             const qint64 now = _Clock();
             const bool fresh = e.data && now - e.fetchedAt < _Options.maxAgeMs;
             const bool resting = e.failedAt && now - *e.failedAt < _Options.retryMs;
-            if (fresh || e.inFlight || resting) return;
+            if (fresh || e.inFlight || resting) return {e.data, e.serial};
             e.inFlight = true;
         }
         _Fetcher.Get(url, [this, key, url](FeedFetcher::Result r) { Arrived(key, url, std::move(r)); });
+        return Peek(key); // a local answer is in already
     }
 
     // What the entry holds; when it holds nothing and a fetch is under way, waits for that fetch

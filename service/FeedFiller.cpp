@@ -119,43 +119,58 @@ std::optional<FeedRef> FeedFiller::RefOf(const Util::XmlElement& element, int ap
 
 std::vector<FeedRef> FeedFiller::Refs(const Util::XmlElement& content, int appId) const
 {
+    const void* node = content.Node().internal_object();
+    {
+        std::lock_guard lock(_KnownMutex);
+        const auto it = _Known.constFind(node);
+        if (it != _Known.constEnd() && it->content == content && it->appId == appId && it->ownAddress == _OwnAddress)
+            return it->refs;
+    }
     std::vector<FeedRef> refs;
     ForEachFillable(content, [&](const pugi::xml_node& n) {
         if (auto ref = RefOf(content.Wrap(n), appId)) refs.push_back(*ref);
     });
+    std::lock_guard lock(_KnownMutex);
+    if (_Known.size() > 4096) _Known.clear();
+    _Known.insert(node, {content, appId, _OwnAddress, refs});
     return refs;
 }
 
-void FeedFiller::Refresh(const FeedRef& ref)
+std::pair<quint64, bool> FeedFiller::Refresh(const FeedRef& ref)
 {
-    if (ref.kind == FeedRef::Kind::Weather)
-        _Weather->Refresh(ref.key, ref.url);
-    else
-        _News->Refresh(ref.key, ref.url);
+    if (ref.kind == FeedRef::Kind::Weather) {
+        const auto c = _Weather->Refresh(ref.key, ref.url);
+        return {c.serial, bool(c.data)};
+    }
+    const auto c = _News->Refresh(ref.key, ref.url);
+    return {c.serial, bool(c.data)};
 }
 
 QByteArray FeedFiller::Prepare(const std::vector<FeedRef>& refs, Deadline deadline)
 {
-    for (const FeedRef& ref : refs)
-        Refresh(ref);
+    QByteArray stamp;
+    bool missing = false;
     for (const FeedRef& ref : refs) {
-        if (ref.kind == FeedRef::Kind::Weather)
-            _Weather->Get(ref.key, deadline);
-        else
-            _News->Get(ref.key, deadline);
+        const auto [serial, held] = Refresh(ref);
+        missing = missing || !held;
+        stamp += QByteArray::number(serial) + ',';
     }
-    return Stamp(refs);
+    if (!missing) return stamp;
+    // Only a feed seen for the first time (or never read well) waits, and only until the deadline.
+    stamp.clear();
+    for (const FeedRef& ref : refs) {
+        const quint64 serial = ref.kind == FeedRef::Kind::Weather ? _Weather->Get(ref.key, deadline).serial
+                                                                  : _News->Get(ref.key, deadline).serial;
+        stamp += QByteArray::number(serial) + ',';
+    }
+    return stamp;
 }
 
 QByteArray FeedFiller::Stamp(const std::vector<FeedRef>& refs)
 {
     QByteArray stamp;
-    for (const FeedRef& ref : refs) {
-        Refresh(ref);
-        const quint64 serial = ref.kind == FeedRef::Kind::Weather ? _Weather->Peek(ref.key).serial
-                                                                  : _News->Peek(ref.key).serial;
-        stamp += QByteArray::number(serial) + ',';
-    }
+    for (const FeedRef& ref : refs)
+        stamp += QByteArray::number(Refresh(ref).first) + ',';
     return stamp;
 }
 

@@ -67,7 +67,8 @@ public:
     }
 
 private:
-    void Refresh(const FeedRef& ref);
+    // Starts the fetch the feed needs; returns its serial and whether it holds data.
+    std::pair<quint64, bool> Refresh(const FeedRef& ref);
     std::optional<FeedRef> RefOf(const Util::XmlElement& element, int appId) const;
 
     Settings _Settings;
@@ -75,6 +76,17 @@ private:
     std::unique_ptr<FeedFetcher> _Fetcher;
     std::unique_ptr<FeedCache<WeatherFeed::Report>> _Weather;
     std::unique_ptr<FeedCache<std::vector<NewsFeed::Item>>> _News;
+    // The feeds of the contents seen, by their root node; each entry holds its content, so the
+    // node cannot be freed and its address given to another content meanwhile.
+    struct KnownRefs
+    {
+        Util::XmlElement content;
+        int appId = 0;
+        QString ownAddress;
+        std::vector<FeedRef> refs;
+    };
+    mutable std::mutex _KnownMutex;
+    mutable QHash<const void*, KnownRefs> _Known;
 };
 
 } // namespace Tavlo::Service

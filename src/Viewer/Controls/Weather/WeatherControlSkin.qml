@@ -83,7 +83,7 @@ Item {
                         opacity: 0.85
                         font.family: skin.family
                         font.pixelSize: 15
-                        elide: Text.ElideRight
+                        wrapMode: Text.Wrap
                         textFormat: Text.PlainText
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
