@@ -198,10 +198,7 @@ private slots:
                                          "<Answer>c</Answer></Question>") +
                           Question("0001") + QStringLiteral("</Quiz>"))
                          .release();
-        quiz->setWidth(480);
-        quiz->setParentItem(window->contentItem());
-        quiz->setParent(window->contentItem());
-        QVERIFY(QTest::qWaitFor([&] { return quiz->isCreationComplete(); }, 2000));
+        QVERIFY(ShowIn(window->contentItem(), quiz));
         quiz->onNextClick();
         auto box = [&](int n) {
             return qobject_cast<QuizCheckBox*>(quiz->skinPart(QStringLiteral("chkAnswer%1").arg(n)));

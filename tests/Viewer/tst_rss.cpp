@@ -25,11 +25,7 @@ class RSSTest : public QObject
     {
         auto* control = new RSSControl;
         control->InitializeContentControl(XmlElement::Parse(xml), handler);
-        control->setWidth(480);
-        control->setParentItem(window->contentItem());
-        control->setParent(window->contentItem());
-        if (!QTest::qWaitFor([control] { return control->isCreationComplete(); }, 2000)) return nullptr;
-        return control;
+        return ShowIn(window->contentItem(), control);
     }
     static void Tap(MenuButtonControl* button)
     {

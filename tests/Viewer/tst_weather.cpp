@@ -57,11 +57,7 @@ class WeatherTest : public QObject
     {
         auto* control = new WeatherControl;
         control->InitializeContentControl(XmlElement::Parse(xml), nullptr);
-        control->setWidth(480);
-        control->setParentItem(window->contentItem());
-        control->setParent(window->contentItem());
-        if (!QTest::qWaitFor([control] { return control->isCreationComplete(); }, 2000)) return nullptr;
-        return control;
+        return ShowIn(window->contentItem(), control);
     }
     static IconButton* Button(WeatherControl* c, const char* name)
     {
