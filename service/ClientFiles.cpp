@@ -25,7 +25,8 @@ HttpReply ClientFiles::Handle(const HttpRequest& request) const
     bool ok = false;
     const int appId = rest.left(slash).toInt(&ok);
     const QString file = slash < 0 ? QString() : rest.mid(slash + 1);
-    if (!ok || appId <= 0 || !IsPublishedPath(file)) return HttpReply::Text(QByteArrayLiteral("not found\n"), 404);
+    if (!ok || appId <= 0 || !IsPublishedPath(file))
+        return HttpReply::Text(QByteArrayLiteral("not found\n"), 404);
     const std::shared_ptr<const ClientSnapshot> client = _Lookup(appId);
     if (!client) return HttpReply::Text(QByteArrayLiteral("not found\n"), 404);
     const auto it = client->files.constFind(file);

@@ -3,7 +3,7 @@
 // is fetched again in the background; a caller that has nothing yet may wait for that fetch until a
 // deadline of its own, and otherwise takes what is there. A failed or unreadable answer keeps the
 // last good data and is logged once, until the feed reads well again; it is retried after a pause.
-// Thread-safe: answers arrive on the fetcher's thread.
+// Thread-safe: answers arrive on the fetcher's thread, and may arrive after the cache is gone.
 #include "FeedFetcher.h"
 
 #include <QDateTime>
@@ -38,15 +38,11 @@ public:
     };
 
     FeedCache(FeedFetcher& fetcher, QString kind, Parse parse, Options options, Clock clock = {})
-        : _Fetcher(fetcher), _Kind(std::move(kind)), _Parse(std::move(parse)), _Options(options),
-          _Clock(clock ? std::move(clock) : [] { return QDateTime::currentMSecsSinceEpoch(); })
+        : _Fetcher(fetcher), _S(std::make_shared<State>(
+                                 std::move(kind), std::move(parse), options, clock ? std::move(clock) : [] {
+                                     return QDateTime::currentMSecsSinceEpoch();
+                                 }))
     {
-    }
-
-    void SetOptions(Options options)
-    {
-        std::lock_guard lock(_Mutex);
-        _Options = options;
     }
 
     // Starts a fetch of url under key when the entry is missing or stale, none is under way and
@@ -54,15 +50,17 @@ public:
     Current Refresh(const QString& key, const QUrl& url)
     {
         {
-            std::lock_guard lock(_Mutex);
-            Entry& e = _Entries[key];
-            const qint64 now = _Clock();
-            const bool fresh = e.data && now - e.fetchedAt < _Options.maxAgeMs;
-            const bool resting = e.failedAt && now - *e.failedAt < _Options.retryMs;
+            std::lock_guard lock(_S->mutex);
+            Entry& e = _S->entries[key];
+            const qint64 now = _S->clock();
+            const bool fresh = e.data && now - e.fetchedAt < _S->options.maxAgeMs;
+            const bool resting = e.failedAt && now - *e.failedAt < _S->options.retryMs;
             if (fresh || e.inFlight || resting) return {e.data, e.serial};
             e.inFlight = true;
         }
-        _Fetcher.Get(url, [this, key, url](FeedFetcher::Result r) { Arrived(key, url, std::move(r)); });
+        // The answer may come after this cache is gone: it writes into the state it keeps alive.
+        _Fetcher.Get(
+            url, [state = _S, key, url](FeedFetcher::Result r) { Arrived(*state, key, url, std::move(r)); });
         return Peek(key); // a local answer is in already
     }
 
@@ -70,17 +68,17 @@ public:
     // until the deadline.
     Current Get(const QString& key, Deadline deadline)
     {
-        std::unique_lock lock(_Mutex);
-        _Changed.wait_until(lock, deadline, [&] {
-            auto it = _Entries.constFind(key);
-            return it == _Entries.constEnd() || it->data || !it->inFlight;
+        std::unique_lock lock(_S->mutex);
+        _S->changed.wait_until(lock, deadline, [&] {
+            auto it = _S->entries.constFind(key);
+            return it == _S->entries.constEnd() || it->data || !it->inFlight;
         });
         return CurrentOf(key);
     }
 
     Current Peek(const QString& key) const
     {
-        std::lock_guard lock(_Mutex);
+        std::lock_guard lock(_S->mutex);
         return CurrentOf(key);
     }
 
@@ -95,47 +93,57 @@ private:
         bool logged = false; // the current failure has been logged
     };
 
+    struct State
+    {
+        State(QString k, Parse p, Options o, Clock c)
+            : kind(std::move(k)), parse(std::move(p)), options(o), clock(std::move(c))
+        {
+        }
+        const QString kind;
+        const Parse parse;
+        const Options options;
+        const Clock clock;
+        std::mutex mutex;
+        std::condition_variable changed;
+        QHash<QString, Entry> entries;
+    };
+
     Current CurrentOf(const QString& key) const
     {
-        auto it = _Entries.constFind(key);
-        if (it == _Entries.constEnd()) return {};
+        auto it = _S->entries.constFind(key);
+        if (it == _S->entries.constEnd()) return {};
         return {it->data, it->serial};
     }
 
-    void Arrived(const QString& key, const QUrl& url, FeedFetcher::Result r)
+    static void Arrived(State& s, const QString& key, const QUrl& url, FeedFetcher::Result r)
     {
         // Parsed outside the lock: other requests go on reading the cache meanwhile.
         QString error = r.error;
         std::optional<T> parsed;
-        if (r.ok) parsed = _Parse(r.body, &error);
-        std::lock_guard lock(_Mutex);
-        Entry& e = _Entries[key];
+        if (r.ok) parsed = s.parse(r.body, &error);
+        std::lock_guard lock(s.mutex);
+        Entry& e = s.entries[key];
         e.inFlight = false;
         if (parsed) {
             e.data = std::make_shared<const T>(std::move(*parsed));
             ++e.serial;
-            e.fetchedAt = _Clock();
+            e.fetchedAt = s.clock();
             e.failedAt.reset();
             e.logged = false;
         } else {
-            e.failedAt = _Clock();
+            e.failedAt = s.clock();
             if (!e.logged) {
                 e.logged = true;
-                qWarning().noquote() << _Kind << url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)
+                qWarning().noquote() << s.kind
+                                     << url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)
                                      << "failed, keeping the last good answer:" << error;
             }
         }
-        _Changed.notify_all();
+        s.changed.notify_all();
     }
 
     FeedFetcher& _Fetcher;
-    const QString _Kind;
-    const Parse _Parse;
-    Options _Options;
-    const Clock _Clock;
-    mutable std::mutex _Mutex;
-    std::condition_variable _Changed;
-    QHash<QString, Entry> _Entries;
+    std::shared_ptr<State> _S;
 };
 
 } // namespace Tavlo::Service

@@ -23,7 +23,8 @@ bool Fillable(const pugi::xml_node& n)
     if (n.type() != pugi::node_element) return false;
     if (std::strcmp(n.name(), "Weather") == 0)
         return n.attribute("latitude") && n.attribute("longitude") && !HasElementChild(n, nullptr);
-    if (std::strcmp(n.name(), "RSS") == 0) return *n.attribute("feed").value() && !HasElementChild(n, "RSSNews");
+    if (std::strcmp(n.name(), "RSS") == 0)
+        return *n.attribute("feed").value() && !HasElementChild(n, "RSSNews");
     return false;
 }
 
@@ -105,8 +106,9 @@ std::optional<FeedRef> FeedFiller::RefOf(const Util::XmlElement& element, int ap
         const auto lon = Coordinate(n, "longitude", 180);
         if (!lat || !lon || _Settings.weatherUrl.isEmpty()) return std::nullopt;
         // A path alone names a file on this service (the demo's forecast).
-        const QUrl forecast = _Settings.weatherUrl.isRelative() ? QUrl(_OwnAddress).resolved(_Settings.weatherUrl)
-                                                                : _Settings.weatherUrl;
+        const QUrl forecast = _Settings.weatherUrl.isRelative()
+                                  ? QUrl(_OwnAddress).resolved(_Settings.weatherUrl)
+                                  : _Settings.weatherUrl;
         const QUrl url = WeatherFeed::RequestUrl(forecast, *lat, *lon, _Settings.forecastDays);
         return FeedRef{FeedRef::Kind::Weather, url.toString(), url};
     }
@@ -123,7 +125,8 @@ std::vector<FeedRef> FeedFiller::Refs(const Util::XmlElement& content, int appId
     {
         std::lock_guard lock(_KnownMutex);
         const auto it = _Known.constFind(node);
-        if (it != _Known.constEnd() && it->content == content && it->appId == appId && it->ownAddress == _OwnAddress)
+        if (it != _Known.constEnd() && it->content == content && it->appId == appId &&
+            it->ownAddress == _OwnAddress)
             return it->refs;
     }
     std::vector<FeedRef> refs;

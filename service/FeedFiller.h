@@ -30,8 +30,8 @@ public:
     // TAVLO_FEED_MAX_AGE (seconds), TAVLO_FEED_ITEMS and TAVLO_FEED_TIMEOUT_MS.
     struct Settings
     {
-        QUrl weatherUrl;  // the forecast address (a path alone: on this service); empty: no weather
-        QUrl feedBase;    // relative "feed" addresses resolve against it; empty: the client's feeds/
+        QUrl weatherUrl; // the forecast address (a path alone: on this service); empty: no weather
+        QUrl feedBase;   // relative "feed" addresses resolve against it; empty: the client's feeds/
         int timeoutMs = FeedFetcher::DefaultTimeoutMs;
         qint64 maxAgeMs = 30 * 60 * 1000;
         qint64 retryMs = 60 * 1000;

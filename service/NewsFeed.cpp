@@ -62,13 +62,13 @@ QString InnerXml(const pugi::xml_node& n)
 const QHash<QString, QString>& NamedEntities()
 {
     static const QHash<QString, QString> table{
-        {"amp", "&"},       {"lt", "<"},        {"gt", ">"},        {"quot", "\""},     {"apos", "'"},
-        {"nbsp", "\u00a0"}, {"auml", "ä"},      {"ouml", "ö"},      {"uuml", "ü"},      {"Auml", "Ä"},
-        {"Ouml", "Ö"},      {"Uuml", "Ü"},      {"szlig", "ß"},     {"euro", "€"},      {"copy", "©"},
-        {"reg", "®"},       {"hellip", "…"},    {"ndash", "–"},     {"mdash", "—"},     {"laquo", "«"},
-        {"raquo", "»"},     {"bdquo", "„"},     {"ldquo", "“"},     {"rdquo", "”"},     {"lsquo", "‘"},
-        {"rsquo", "’"},     {"sbquo", "‚"},     {"eacute", "é"},    {"egrave", "è"},    {"agrave", "à"},
-        {"aacute", "á"},    {"deg", "°"},       {"middot", "·"},    {"bull", "•"},      {"shy", ""},
+        {"amp", "&"},       {"lt", "<"},     {"gt", ">"},     {"quot", "\""},  {"apos", "'"},
+        {"nbsp", "\u00a0"}, {"auml", "ä"},   {"ouml", "ö"},   {"uuml", "ü"},   {"Auml", "Ä"},
+        {"Ouml", "Ö"},      {"Uuml", "Ü"},   {"szlig", "ß"},  {"euro", "€"},   {"copy", "©"},
+        {"reg", "®"},       {"hellip", "…"}, {"ndash", "–"},  {"mdash", "—"},  {"laquo", "«"},
+        {"raquo", "»"},     {"bdquo", "„"},  {"ldquo", "“"},  {"rdquo", "”"},  {"lsquo", "‘"},
+        {"rsquo", "’"},     {"sbquo", "‚"},  {"eacute", "é"}, {"egrave", "è"}, {"agrave", "à"},
+        {"aacute", "á"},    {"deg", "°"},    {"middot", "·"}, {"bull", "•"},   {"shy", ""},
     };
     return table;
 }
@@ -133,7 +133,7 @@ qsizetype ReadTag(QStringView html, qsizetype i, Tag* tag)
     if (p == nameStart || !html[nameStart].isLetter()) return -1;
     tag->name = html.mid(nameStart, p - nameStart).toString().toLower();
     while (p < html.size() && html[p] != u'>') {
-        if (html[p] == u'/' ) {
+        if (html[p] == u'/') {
             tag->selfClosing = true;
             ++p;
             continue;
@@ -178,8 +178,8 @@ qsizetype ReadTag(QStringView html, qsizetype i, Tag* tag)
 
 bool DroppedWithContent(const QString& name)
 {
-    static const QStringList names{"script", "style",  "iframe", "object", "embed", "noscript",
-                                   "template", "svg", "math",   "head",   "title", "textarea", "select"};
+    static const QStringList names{"script", "style", "iframe", "object", "embed",    "noscript", "template",
+                                   "svg",    "math",  "head",   "title",  "textarea", "select"};
     return names.contains(name);
 }
 
@@ -191,8 +191,9 @@ bool Allowed(const QString& name)
 
 bool BreaksLine(const QString& name)
 {
-    static const QStringList names{"div", "li", "ul", "ol", "h1", "h2", "h3", "h4", "h5", "h6", "tr",
-                                   "blockquote", "section", "article", "header", "footer", "table"};
+    static const QStringList names{"div",     "li",      "ul",     "ol",     "h1",   "h2",
+                                   "h3",      "h4",      "h5",     "h6",     "tr",   "blockquote",
+                                   "section", "article", "header", "footer", "table"};
     return names.contains(name);
 }
 
@@ -285,8 +286,9 @@ QString SanitizeHtml(const QString& html)
             if (tag.selfClosing) return; // <p/>, <b/>: nothing to hold
             if (tag.name == u"a") {
                 const QString href = WebAddress(tag.attributes.value(QStringLiteral("href")));
-                out += href.isEmpty() ? QStringLiteral("<a>")
-                                      : QStringLiteral("<a href=\"") + href.toHtmlEscaped() + QStringLiteral("\">");
+                out += href.isEmpty()
+                           ? QStringLiteral("<a>")
+                           : QStringLiteral("<a href=\"") + href.toHtmlEscaped() + QStringLiteral("\">");
             } else {
                 out += u'<' + tag.name + u'>';
             }
@@ -362,7 +364,8 @@ std::optional<std::vector<Item>> Parse(const QByteArray& xml, QString* error)
             item.image = mediaPicture(n);
             const QString date = TextOf(Child(n, "pubDate")).trimmed();
             item.published = QDateTime::fromString(date, Qt::RFC2822Date);
-            if (!item.published.isValid()) item.published = QDateTime::fromString(TextOf(Child(n, "date")).trimmed(), Qt::ISODate);
+            if (!item.published.isValid())
+                item.published = QDateTime::fromString(TextOf(Child(n, "date")).trimmed(), Qt::ISODate);
             items.push_back(std::move(item));
         }
     } else if (Is(r, "feed")) {
@@ -370,9 +373,10 @@ std::optional<std::vector<Item>> Parse(const QByteArray& xml, QString* error)
             if (n.type() != pugi::node_element || !Is(n, "entry")) continue;
             Item item;
             const pugi::xml_node title = Child(n, "title");
-            item.title = QString::fromUtf8(title.attribute("type").value()) == u"text" || !title.attribute("type")
-                             ? TextOf(title).simplified()
-                             : PlainText(TextOf(title));
+            item.title =
+                QString::fromUtf8(title.attribute("type").value()) == u"text" || !title.attribute("type")
+                    ? TextOf(title).simplified()
+                    : PlainText(TextOf(title));
             for (pugi::xml_node l = n.first_child(); l; l = l.next_sibling()) {
                 if (l.type() != pugi::node_element || !Is(l, "link")) continue;
                 const QString rel = QString::fromUtf8(l.attribute("rel").value());

@@ -59,44 +59,65 @@ void AddText(Util::XmlElement parent, const char* name, const QString& text)
 QString ConditionCode(int wmo)
 {
     switch (wmo) {
-    case 0: return QStringLiteral("sunny");
-    case 1: return QStringLiteral("mostly_sunny");
-    case 2: return QStringLiteral("partly_cloudy");
-    case 3: return QStringLiteral("cloudy");
-    case 4: return QStringLiteral("smoke");
-    case 5: return QStringLiteral("haze");
+    case 0:
+        return QStringLiteral("sunny");
+    case 1:
+        return QStringLiteral("mostly_sunny");
+    case 2:
+        return QStringLiteral("partly_cloudy");
+    case 3:
+        return QStringLiteral("cloudy");
+    case 4:
+        return QStringLiteral("smoke");
+    case 5:
+        return QStringLiteral("haze");
     case 6:
-    case 7: return QStringLiteral("dust");
-    case 10: return QStringLiteral("mist");
+    case 7:
+        return QStringLiteral("dust");
+    case 10:
+        return QStringLiteral("mist");
     case 45:
-    case 48: return QStringLiteral("fog");
-    case 51: return QStringLiteral("chance_of_rain");
+    case 48:
+        return QStringLiteral("fog");
+    case 51:
+        return QStringLiteral("chance_of_rain");
     case 53:
     case 55:
     case 61:
     case 63:
-    case 65: return QStringLiteral("rain");
+    case 65:
+        return QStringLiteral("rain");
     case 56:
-    case 57: return QStringLiteral("sleet");
+    case 57:
+        return QStringLiteral("sleet");
     case 66:
-    case 67: return QStringLiteral("icy");
+    case 67:
+        return QStringLiteral("icy");
     case 68:
     case 69:
     case 83:
-    case 84: return QStringLiteral("rain_snow");
+    case 84:
+        return QStringLiteral("rain_snow");
     case 71:
-    case 77: return QStringLiteral("flurries");
+    case 77:
+        return QStringLiteral("flurries");
     case 73:
     case 75:
-    case 86: return QStringLiteral("snow");
-    case 85: return QStringLiteral("chance_of_snow");
+    case 86:
+        return QStringLiteral("snow");
+    case 85:
+        return QStringLiteral("chance_of_snow");
     case 80:
     case 81:
-    case 82: return QStringLiteral("showers");
-    case 95: return QStringLiteral("thunderstorm");
+    case 82:
+        return QStringLiteral("showers");
+    case 95:
+        return QStringLiteral("thunderstorm");
     case 96:
-    case 99: return QStringLiteral("storm");
-    default: return {};
+    case 99:
+        return QStringLiteral("storm");
+    default:
+        return {};
     }
 }
 
@@ -160,9 +181,11 @@ QUrl RequestUrl(const QUrl& forecastUrl, double latitude, double longitude, int 
     QUrlQuery q(url);
     q.addQueryItem(QStringLiteral("latitude"), Util::NumberText::Format(latitude));
     q.addQueryItem(QStringLiteral("longitude"), Util::NumberText::Format(longitude));
-    q.addQueryItem(QStringLiteral("current"), QStringLiteral("temperature_2m,relative_humidity_2m,weather_code,"
-                                                             "wind_speed_10m,wind_direction_10m"));
-    q.addQueryItem(QStringLiteral("daily"), QStringLiteral("weather_code,temperature_2m_max,temperature_2m_min"));
+    q.addQueryItem(QStringLiteral("current"),
+                   QStringLiteral("temperature_2m,relative_humidity_2m,weather_code,"
+                                  "wind_speed_10m,wind_direction_10m"));
+    q.addQueryItem(QStringLiteral("daily"),
+                   QStringLiteral("weather_code,temperature_2m_max,temperature_2m_min"));
     q.addQueryItem(QStringLiteral("timezone"), QStringLiteral("auto"));
     q.addQueryItem(QStringLiteral("forecast_days"), QString::number(days));
     url.setQuery(q);
@@ -174,8 +197,9 @@ void Write(Util::XmlElement weather, const QString& placeName, const Report& rep
     const QLocale locale(language);
     const bool german = locale.language() == QLocale::German;
     // A date as people of that language write it: "24.12.2026", "24/12/2026", "12/24/2026".
-    const QString dateFormat = locale.dateFormat(QLocale::ShortFormat).replace(QRegularExpression(QStringLiteral("\\byy\\b")),
-                                                                           QStringLiteral("yyyy"));
+    const QString dateFormat =
+        locale.dateFormat(QLocale::ShortFormat)
+            .replace(QRegularExpression(QStringLiteral("\\byy\\b")), QStringLiteral("yyyy"));
     auto dayName = [&](const QDate& d) { return locale.dayName(d.dayOfWeek(), QLocale::LongFormat); };
     auto dateText = [&](const QDate& d) { return locale.toString(d, dateFormat); };
 

@@ -80,18 +80,30 @@ private slots:
         QTest::addColumn<QString>("marks");
         QTest::addColumn<QString>("ticks");
         QTest::addColumn<bool>("right");
-        QTest::newRow("exactly the right one") << "1000" << "1000" << true;
-        QTest::newRow("right one left unticked") << "1000" << "0000" << false;
-        QTest::newRow("one wrong box too") << "1000" << "1100" << false;
-        QTest::newRow("all wrong, none ticked") << "0000" << "0000" << true;
-        QTest::newRow("all wrong, one ticked") << "0000" << "0010" << false;
-        QTest::newRow("two right, both ticked") << "0101" << "0101" << true;
-        QTest::newRow("two right, one ticked") << "0101" << "0100" << false;
-        QTest::newRow("all right, all ticked") << "1111" << "1111" << true;
-        QTest::newRow("two answers, right one ticked") << "01" << "01" << true;
-        QTest::newRow("two answers, none ticked") << "01" << "00" << false;
-        QTest::newRow("boxes without answer cannot be ticked") << "0" << "0011" << true;
-        QTest::newRow("fifth answer is neither shown nor scored") << "10001" << "1000" << true;
+        QTest::newRow("exactly the right one") << "1000"
+                                               << "1000" << true;
+        QTest::newRow("right one left unticked") << "1000"
+                                                 << "0000" << false;
+        QTest::newRow("one wrong box too") << "1000"
+                                           << "1100" << false;
+        QTest::newRow("all wrong, none ticked") << "0000"
+                                                << "0000" << true;
+        QTest::newRow("all wrong, one ticked") << "0000"
+                                               << "0010" << false;
+        QTest::newRow("two right, both ticked") << "0101"
+                                                << "0101" << true;
+        QTest::newRow("two right, one ticked") << "0101"
+                                               << "0100" << false;
+        QTest::newRow("all right, all ticked") << "1111"
+                                               << "1111" << true;
+        QTest::newRow("two answers, right one ticked") << "01"
+                                                       << "01" << true;
+        QTest::newRow("two answers, none ticked") << "01"
+                                                  << "00" << false;
+        QTest::newRow("boxes without answer cannot be ticked") << "0"
+                                                               << "0011" << true;
+        QTest::newRow("fifth answer is neither shown nor scored") << "10001"
+                                                                  << "1000" << true;
     }
     void scoring()
     {
@@ -182,7 +194,8 @@ private slots:
     {
         // No boxes and no picture group at all: the control still shows and scores its questions.
         qml->UseEmptySkin(QStringLiteral("QuizControlSkin"));
-        auto quiz = Make(QStringLiteral("<Quiz>") + Question("10") + Question("1111") + QStringLiteral("</Quiz>"));
+        auto quiz =
+            Make(QStringLiteral("<Quiz>") + Question("10") + Question("1111") + QStringLiteral("</Quiz>"));
         quiz->setParentItem(window->contentItem());
         QVERIFY(QTest::qWaitFor([&] { return quiz->isCreationComplete(); }, 2000));
         quiz->onNextClick();
@@ -193,11 +206,13 @@ private slots:
 
     void realSkinBoxesFollowTheControl()
     {
-        auto* quiz = Make(QStringLiteral("<Quiz introText='x'>") +
-                          QStringLiteral("<Question text='Q' image='7'><Answer>a</Answer><Answer correct='true'>b</Answer>"
-                                         "<Answer>c</Answer></Question>") +
-                          Question("0001") + QStringLiteral("</Quiz>"))
-                         .release();
+        auto* quiz =
+            Make(QStringLiteral("<Quiz introText='x'>") +
+                 QStringLiteral(
+                     "<Question text='Q' image='7'><Answer>a</Answer><Answer correct='true'>b</Answer>"
+                     "<Answer>c</Answer></Question>") +
+                 Question("0001") + QStringLiteral("</Quiz>"))
+                .release();
         QVERIFY(ShowIn(window->contentItem(), quiz));
         quiz->onNextClick();
         auto box = [&](int n) {

@@ -50,12 +50,12 @@ private slots:
     void listAndItemScreen()
     {
         RecordingHandler handler;
-        RSSControl* rss = Show(QStringLiteral(
-                                   "<RSS><RSSNews><Title>Eins</Title><Image>http://x.test/1.jpg</Image></RSSNews>"
-                                   "<RSSNews><Title>Zwei</Title><Image>http://x.test/2.jpg</Image>"
-                                   "<Description>&lt;p&gt;Text&lt;/p&gt;</Description><Link>http://x.test/2</Link>"
-                                   "</RSSNews><RSSNews><Title>Drei</Title></RSSNews></RSS>"),
-                               &handler);
+        RSSControl* rss = Show(
+            QStringLiteral("<RSS><RSSNews><Title>Eins</Title><Image>http://x.test/1.jpg</Image></RSSNews>"
+                           "<RSSNews><Title>Zwei</Title><Image>http://x.test/2.jpg</Image>"
+                           "<Description>&lt;p&gt;Text&lt;/p&gt;</Description><Link>http://x.test/2</Link>"
+                           "</RSSNews><RSSNews><Title>Drei</Title></RSSNews></RSS>"),
+            &handler);
         QVERIFY(rss);
         QCOMPARE(int(rss->Buttons().size()), 3);
         QCOMPARE(rss->Buttons()[0]->text(), QStringLiteral("Eins"));
@@ -68,9 +68,10 @@ private slots:
         Tap(rss->Buttons()[1]);
         QCOMPARE(handler.subContents.size(), 1);
         QCOMPARE(handler.selected.size(), 0); // never a content selection
-        QCOMPARE(handler.subContents.first().ToString(),
-                 QStringLiteral("<Content><Image>http://x.test/2.jpg</Image><Text header=\"Zwei\" isHTML=\"true\">"
-                                "&lt;p&gt;Text&lt;/p&gt;</Text><Text link=\"http://x.test/2\"/></Content>"));
+        QCOMPARE(
+            handler.subContents.first().ToString(),
+            QStringLiteral("<Content><Image>http://x.test/2.jpg</Image><Text header=\"Zwei\" isHTML=\"true\">"
+                           "&lt;p&gt;Text&lt;/p&gt;</Text><Text link=\"http://x.test/2\"/></Content>"));
     }
 
     void itemContent_data()
@@ -99,7 +100,7 @@ private slots:
         QCOMPARE(int(empty->Buttons().size()), 0);
         RSSControl* rss = Show(QStringLiteral("<RSS><RSSNews><Title>x</Title></RSSNews></RSS>"), nullptr);
         QVERIFY(rss);
-        Tap(rss->Buttons()[0]); // no handler: ignored, no crash
+        Tap(rss->Buttons()[0]);            // no handler: ignored, no crash
         rss->HandleMenuButtonPressed({5}); // no such item
     }
 };

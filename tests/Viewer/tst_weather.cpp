@@ -148,13 +148,27 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("forecast");
-        QTest::newRow("21:59 day") << 21 << 59 << "sunny" << "SUNNY" << "SUNNY";
-        QTest::newRow("22:00 night") << 22 << 0 << "sunny" << "SUNNY_NIGHT" << "SUNNY";
-        QTest::newRow("05:59 night") << 5 << 59 << "sunny" << "SUNNY_NIGHT" << "SUNNY";
-        QTest::newRow("06:00 day") << 6 << 0 << "sunny" << "SUNNY" << "SUNNY";
-        QTest::newRow("capital at 23:00") << 23 << 0 << "Sunny" << "SUNNY_NIGHT" << "SUNNY";
-        QTest::newRow("rain has no night icon") << 2 << 0 << "rain" << "RAIN" << "RAIN";
-        QTest::newRow("unknown code") << 23 << 0 << "hail_of_frogs" << "DUNNO" << "DUNNO";
+        QTest::newRow("21:59 day") << 21 << 59 << "sunny"
+                                   << "SUNNY"
+                                   << "SUNNY";
+        QTest::newRow("22:00 night") << 22 << 0 << "sunny"
+                                     << "SUNNY_NIGHT"
+                                     << "SUNNY";
+        QTest::newRow("05:59 night") << 5 << 59 << "sunny"
+                                     << "SUNNY_NIGHT"
+                                     << "SUNNY";
+        QTest::newRow("06:00 day") << 6 << 0 << "sunny"
+                                   << "SUNNY"
+                                   << "SUNNY";
+        QTest::newRow("capital at 23:00") << 23 << 0 << "Sunny"
+                                          << "SUNNY_NIGHT"
+                                          << "SUNNY";
+        QTest::newRow("rain has no night icon") << 2 << 0 << "rain"
+                                                << "RAIN"
+                                                << "RAIN";
+        QTest::newRow("unknown code") << 23 << 0 << "hail_of_frogs"
+                                      << "DUNNO"
+                                      << "DUNNO";
     }
     void nightRule()
     {
@@ -179,10 +193,30 @@ private slots:
 
     void everyIconIsDrawn()
     {
-        const QStringList codes{"chance_of_rain", "chance_of_snow", "chance_of_storm", "chance_of_tstorm",
-                                "cloudy", "dust", "flurries", "fog", "haze", "icy", "mist", "mostly_cloudy",
-                                "mostly_sunny", "partly_cloudy", "rain_snow", "rain", "showers", "sleet",
-                                "smoke", "snow", "storm", "sunny", "thunderstorm", ""};
+        const QStringList codes{"chance_of_rain",
+                                "chance_of_snow",
+                                "chance_of_storm",
+                                "chance_of_tstorm",
+                                "cloudy",
+                                "dust",
+                                "flurries",
+                                "fog",
+                                "haze",
+                                "icy",
+                                "mist",
+                                "mostly_cloudy",
+                                "mostly_sunny",
+                                "partly_cloudy",
+                                "rain_snow",
+                                "rain",
+                                "showers",
+                                "sleet",
+                                "smoke",
+                                "snow",
+                                "storm",
+                                "sunny",
+                                "thunderstorm",
+                                ""};
         QSet<QString> names;
         for (const QString& code : codes) {
             names << WeatherIcons::getWeatherIcon(code, false) << WeatherIcons::getWeatherIcon(code, true);

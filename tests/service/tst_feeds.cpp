@@ -2,8 +2,8 @@
 // HTML reduced to the safe tags, the cache's age, last-good and log-once rules, and fetches against
 // loopback servers that are slow or not there.
 #include "FeedCache.h"
-#include "FeedFixtures.h"
 #include "FeedFetcher.h"
+#include "FeedFixtures.h"
 #include "NewsFeed.h"
 #include "WeatherFeed.h"
 
@@ -66,12 +66,30 @@ private slots:
     {
         QTest::addColumn<int>("wmo");
         QTest::addColumn<QString>("code");
-        const std::pair<int, const char*> rows[] = {
-            {0, "sunny"},      {1, "mostly_sunny"}, {2, "partly_cloudy"}, {3, "cloudy"},      {4, "smoke"},
-            {5, "haze"},       {6, "dust"},         {10, "mist"},         {45, "fog"},        {48, "fog"},
-            {51, "chance_of_rain"}, {61, "rain"},   {65, "rain"},         {56, "sleet"},      {66, "icy"},
-            {68, "rain_snow"}, {71, "flurries"},    {73, "snow"},         {85, "chance_of_snow"},
-            {80, "showers"},   {95, "thunderstorm"}, {99, "storm"},       {-1, ""},           {42, ""}};
+        const std::pair<int, const char*> rows[] = {{0, "sunny"},
+                                                    {1, "mostly_sunny"},
+                                                    {2, "partly_cloudy"},
+                                                    {3, "cloudy"},
+                                                    {4, "smoke"},
+                                                    {5, "haze"},
+                                                    {6, "dust"},
+                                                    {10, "mist"},
+                                                    {45, "fog"},
+                                                    {48, "fog"},
+                                                    {51, "chance_of_rain"},
+                                                    {61, "rain"},
+                                                    {65, "rain"},
+                                                    {56, "sleet"},
+                                                    {66, "icy"},
+                                                    {68, "rain_snow"},
+                                                    {71, "flurries"},
+                                                    {73, "snow"},
+                                                    {85, "chance_of_snow"},
+                                                    {80, "showers"},
+                                                    {95, "thunderstorm"},
+                                                    {99, "storm"},
+                                                    {-1, ""},
+                                                    {42, ""}};
         for (const auto& [wmo, code] : rows)
             QTest::addRow("%d", wmo) << wmo << QString::fromLatin1(code);
     }
@@ -176,11 +194,12 @@ private slots:
         QCOMPARE(items->at(1).description, QStringLiteral("<p>Hallo\n <a>hier</a></p>"));
         auto element = Tavlo::Util::XmlElement::Create("RSS");
         NewsFeed::Write(element, *items, 10, QUrl(QStringLiteral("http://feeds.test/news.xml")));
-        QCOMPARE(element.ToString(),
-                 QStringLiteral("<RSS><RSSNews><Title>Neu</Title><Image>http://feeds.test/bilder/neu.jpg</Image>"
-                                "<Description>&lt;b&gt;fett&lt;/b&gt;</Description><Link>https://x.test/neu</Link>"
-                                "</RSSNews><RSSNews><Title>Älter &amp; gut</Title><Description>&lt;p&gt;Hallo\n "
-                                "&lt;a&gt;hier&lt;/a&gt;&lt;/p&gt;</Description></RSSNews></RSS>"));
+        QCOMPARE(
+            element.ToString(),
+            QStringLiteral("<RSS><RSSNews><Title>Neu</Title><Image>http://feeds.test/bilder/neu.jpg</Image>"
+                           "<Description>&lt;b&gt;fett&lt;/b&gt;</Description><Link>https://x.test/neu</Link>"
+                           "</RSSNews><RSSNews><Title>Älter &amp; gut</Title><Description>&lt;p&gt;Hallo\n "
+                           "&lt;a&gt;hier&lt;/a&gt;&lt;/p&gt;</Description></RSSNews></RSS>"));
         // The newest items only.
         auto one = Tavlo::Util::XmlElement::Create("RSS");
         NewsFeed::Write(one, *items, 1, {});
@@ -283,8 +302,8 @@ private slots:
         FeedCache<WeatherFeed::Report> cache(fetcher, QStringLiteral("weather"), &WeatherFeed::Parse, {});
         timer.restart();
         cache.Refresh(QStringLiteral("slow"), slow.Url());
-        const auto current =
-            cache.Get(QStringLiteral("slow"), std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
+        const auto current = cache.Get(QStringLiteral("slow"),
+                                       std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
         QVERIFY(!current.data);
         QVERIFY(timer.elapsed() < 1000);
 
@@ -298,7 +317,8 @@ private slots:
 
         // Only web addresses are fetched.
         done = 0;
-        fetcher.Get(QUrl(QStringLiteral("file:///etc/passwd")), [&](FeedFetcher::Result r) { done = r.ok ? 1 : 2; });
+        fetcher.Get(QUrl(QStringLiteral("file:///etc/passwd")),
+                    [&](FeedFetcher::Result r) { done = r.ok ? 1 : 2; });
         QCOMPARE(done.loadAcquire(), 2);
 
         // And a prompt one answers.

@@ -41,7 +41,6 @@ signals:
     void WindSpeedChanged();
     void WindDirectionChanged();
     void IconChanged();
-
 };
 
 } // namespace Tavlo::Viewer

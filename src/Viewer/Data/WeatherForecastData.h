@@ -34,7 +34,6 @@ signals:
     void TempHighChanged();
     void ConditionChanged();
     void IconChanged();
-
 };
 
 } // namespace Tavlo::Viewer

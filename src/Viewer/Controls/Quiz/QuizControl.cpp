@@ -138,7 +138,8 @@ void QuizControl::ShowQuestion()
         connect(_GrpImage, &QQuickItem::widthChanged, control,
                 [control, group = _GrpImage] { control->setWidth(group->width()); });
     }
-    _Question = QStringLiteral("[%1/%2] ").arg(_CurrentQuestionNumber).arg(_QuestionCount) + q.Attribute("text");
+    _Question =
+        QStringLiteral("[%1/%2] ").arg(_CurrentQuestionNumber).arg(_QuestionCount) + q.Attribute("text");
     const std::vector<Util::XmlElement> answers = Answers(q);
     _AnswerCount = int(answers.size());
     for (int i = 0; i < ANSWER_BOXES; ++i)

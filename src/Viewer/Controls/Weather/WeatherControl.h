@@ -68,7 +68,8 @@ private:
     void ShowForecast();
     QString DayName(int index) const
     {
-        return index >= 0 && index < int(_Forecasts.size()) ? _Forecasts[size_t(index)]->DayOfWeek() : QString();
+        return index >= 0 && index < int(_Forecasts.size()) ? _Forecasts[size_t(index)]->DayOfWeek()
+                                                            : QString();
     }
     static void SetButtonEnabled(QQuickItem* button, bool on);
     bool ButtonEnabled(QQuickItem* button) const { return button && button->isEnabled(); }
