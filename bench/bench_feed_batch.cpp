@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     Tavlo::Util::XmlElement inline_ = Tavlo::Util::XmlElement::Parse(named).DeepCopy();
     const auto refs = feeds.Refs(inline_, 245);
     feeds.Prepare(refs, feeds.DeadlineFromNow());
-    feeds.Fill(inline_, 245, QStringLiteral("de"));
+    feeds.Fill(inline_, 245, QStringLiteral("de"), QStringLiteral("127.0.0.1:1"));
     inline_.SetAttribute("contentId", "2");
 
     const QString folder = dir.filePath(QStringLiteral("client"));

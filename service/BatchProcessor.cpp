@@ -329,7 +329,7 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
                     Util::XmlElement content = client.contents.value(key);
                     if (!feeds.empty()) {
                         content = content.DeepCopy();
-                        _Feeds->Fill(content, client.appId, client.LanguageCode(language));
+                        _Feeds->Fill(content, client.appId, client.LanguageCode(language), host);
                     }
                     if (geo || coupons) {
                         if (feeds.empty()) content = content.DeepCopy();
@@ -349,7 +349,7 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
                     c.Emit(*build());
                 } else {
                     QByteArray k = keyOf("content", r, {language, *contentId});
-                    if (!feeds.empty()) k += "/feeds/" + feedStamp;
+                    if (!feeds.empty()) k += "/feeds/" + feedStamp + host.toUtf8();
                     if (coupons) {
                         if (!c.usedCoupons)
                             c.usedCoupons = c.device.isEmpty() ? QSet<qint64>()

@@ -177,7 +177,8 @@ QByteArray FeedFiller::Stamp(const std::vector<FeedRef>& refs)
     return stamp;
 }
 
-void FeedFiller::Fill(Util::XmlElement content, int appId, const QString& language) const
+void FeedFiller::Fill(Util::XmlElement content, int appId, const QString& language,
+                      const QString& requestHost) const
 {
     std::vector<pugi::xml_node> targets;
     ForEachFillable(content, [&](const pugi::xml_node& n) { targets.push_back(n); });
@@ -189,7 +190,10 @@ void FeedFiller::Fill(Util::XmlElement content, int appId, const QString& langua
             if (const auto report = _Weather->Peek(ref->key).data)
                 WeatherFeed::Write(element, element.Attribute("name"), *report, language);
         } else if (const auto items = _News->Peek(ref->key).data) {
-            NewsFeed::Write(element, *items, _Settings.maxItems, ref->url);
+            QUrl base = ref->url;
+            if (!requestHost.isEmpty() && base.authority() == QUrl(_OwnAddress).authority())
+                base.setAuthority(requestHost);
+            NewsFeed::Write(element, *items, _Settings.maxItems, base);
         }
     }
 }

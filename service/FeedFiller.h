@@ -59,7 +59,9 @@ public:
     // What the caches hold now, without waiting (stale entries are fetched in the background).
     QByteArray Stamp(const std::vector<FeedRef>& refs);
     // Fills content (a copy of the stored one) from the caches; language is the content's tag.
-    void Fill(Util::XmlElement content, int appId, const QString& language) const;
+    // requestHost (checked) is where the device reached this service: addresses in feeds served
+    // here are made absolute against it, as the device sees the service.
+    void Fill(Util::XmlElement content, int appId, const QString& language, const QString& requestHost) const;
 
     Deadline DeadlineFromNow() const
     {

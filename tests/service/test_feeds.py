@@ -30,6 +30,7 @@ RSS = b"""<?xml version="1.0"?><rss version="2.0"><channel><title>T</title>
 
 ATOM = """<feed xmlns="http://www.w3.org/2005/Atom"><title>A</title>
 <entry><title>Fondue</title><link href="https://hotel.test/fondue"/><updated>2026-12-18T10:00:00Z</updated>
+<link rel="enclosure" type="image/jpeg" href="/Image.ashx?id=11"/>
 <summary type="html">&lt;b&gt;Freitags&lt;/b&gt;</summary></entry></feed>"""
 
 
@@ -167,6 +168,12 @@ class FeedTest(unittest.TestCase):
         items = self.ask(service, 41).findall("RSS/RSSNews")
         self.assertEqual([i.findtext("Title") for i in items], ["Fondue"])
         self.assertEqual(items[0].findtext("Description"), "<b>Freitags</b>")
+        # A picture of the feed's own service, at the address the device uses for the service.
+        self.assertEqual(items[0].findtext("Image"), service.base + "/Image.ashx?id=11")
+        batch = ('<Data>' + credentials() + '<ContentViewRequest ContentId="41" RequestId="2"/></Data>')
+        status, _, body = service.soap(h.envelope(batch), {"Host": "phone.test:8245"})
+        self.assertEqual(status, 200)
+        self.assertIn(b"http://phone.test:8245/Image.ashx?id=11", body)
         status, headers, body = service.http("GET", "/clients/245/feeds/hotel/news.atom")
         self.assertEqual((status, body.decode()), (200, ATOM))
         for path in ("/clients/245/feeds/hotel/../../client.json", "/clients/245/client.json",
