@@ -247,7 +247,8 @@ int Importer::Import(const QString& dirPath)
                 if (taken.contains(m.id))
                     Fail(QStringLiteral("image or media id %1 belongs to another client").arg(m.id));
         }
-        for (const char* table : {"clients", "languages", "settings", "strings", "contents", "media", "client_files"})
+        for (const char* table :
+             {"clients", "languages", "settings", "strings", "contents", "media", "client_files"})
             Statement(db, QStringLiteral("DELETE FROM %1 WHERE app_id = ?").arg(QLatin1String(table)))
                 .Run(appId);
 

@@ -88,7 +88,8 @@ void ServiceServer::SetFeeds(FeedFiller* feeds)
         request.method = "GET";
         request.path = url.path();
         const HttpReply reply = _Files.Handle(request);
-        if (reply.status != 200) return FeedFetcher::Result{false, {}, QStringLiteral("HTTP status %1").arg(reply.status)};
+        if (reply.status != 200)
+            return FeedFetcher::Result{false, {}, QStringLiteral("HTTP status %1").arg(reply.status)};
         return FeedFetcher::Result{true, reply.body, {}};
     });
 }

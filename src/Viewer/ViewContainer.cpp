@@ -11,10 +11,10 @@
 #include "Viewer/Controls/Image/ImageControl.h"
 #include "Viewer/Controls/Menu/MenuButtonControl.h"
 #include "Viewer/Controls/Menu/TextMenuButtonControl.h"
-#include "Viewer/Controls/Text/TextControl.h"
-#include "Viewer/Controls/TitleBar/TitleBarControl.h"
 #include "Viewer/Controls/Quiz/QuizControl.h"
 #include "Viewer/Controls/RSS/RSSControl.h"
+#include "Viewer/Controls/Text/TextControl.h"
+#include "Viewer/Controls/TitleBar/TitleBarControl.h"
 #include "Viewer/Controls/Weather/WeatherControl.h"
 
 #include <QKeyEvent>
