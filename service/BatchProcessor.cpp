@@ -209,6 +209,7 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
         }
     }
     const ClientSnapshot& client = *c.client;
+    if (_Feeds) _Feeds->Warm(client);
     if (_Fragments.size() > FragmentLimit) _Fragments.clear();
 
     auto withId = [](TransferData& answer, const Util::XmlElement& request) -> TransferData& {

@@ -139,6 +139,17 @@ std::vector<FeedRef> FeedFiller::Refs(const Util::XmlElement& content, int appId
     return refs;
 }
 
+void FeedFiller::Warm(const ClientSnapshot& client)
+{
+    const QPair<int, qint64> key{client.appId, client.revision};
+    if (_Warmed.contains(key)) return;
+    if (_Warmed.size() > 1024) _Warmed.clear();
+    _Warmed.insert(key);
+    for (const qint64 content : client.withFeeds)
+        for (const FeedRef& ref : Refs(client.contents.value(content), client.appId))
+            Refresh(ref);
+}
+
 std::pair<quint64, bool> FeedFiller::Refresh(const FeedRef& ref)
 {
     if (ref.kind == FeedRef::Kind::Weather) {

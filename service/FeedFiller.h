@@ -4,6 +4,7 @@
 // "feed" address gets the newest news items. Feeds come from their caches; a device's answer never
 // waits longer than the fetch time-out, and with nothing fetched yet the element goes as it is.
 // Elements that hold their data are left alone.
+#include "ClientSnapshot.h"
 #include "FeedCache.h"
 #include "NewsFeed.h"
 #include "WeatherFeed.h"
@@ -53,6 +54,9 @@ public:
 
     // The feeds a content names, in document order.
     std::vector<FeedRef> Refs(const Util::XmlElement& content, int appId) const;
+    // Starts, without waiting, the fetches every content of the client needs, once per revision:
+    // by the time a device opens the weather or the news, they are in.
+    void Warm(const ClientSnapshot& client);
     // Starts the fetches the feeds need and waits, until the deadline, for those with nothing
     // yet. Returns the stamp of what the caches hold then.
     QByteArray Prepare(const std::vector<FeedRef>& refs, Deadline deadline);
@@ -87,6 +91,7 @@ private:
         QString ownAddress;
         std::vector<FeedRef> refs;
     };
+    QSet<QPair<int, qint64>> _Warmed; // app id and revision
     mutable std::mutex _KnownMutex;
     mutable QHash<const void*, KnownRefs> _Known;
 };

@@ -41,6 +41,7 @@ class Fake(http.server.ThreadingHTTPServer):
     def __init__(self):
         self.routes = {}  # path -> (status, body, delay)
         self.counts = {}
+        self.served = {}  # path -> answers written
         super().__init__(("127.0.0.1", 0), Handler)
         threading.Thread(target=self.serve_forever, daemon=True).start()
 
@@ -59,6 +60,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
             self.wfile.write(body)
+            self.wfile.flush()
+            self.server.served[path] = self.server.served.get(path, 0) + 1
         except OSError:
             pass
 
@@ -148,6 +151,18 @@ class FeedTest(unittest.TestCase):
         self.assertLess(time.monotonic() - started, 3.5)
         self.assertEqual(list(weather), [])
         self.assertEqual(weather.get("name"), "Aus")
+
+    def test_first_batch_of_a_client_starts_its_fetches(self):
+        self.fake.routes["/warm"] = (200, FORECAST, 1)
+        service = self.start(forecast="/warm")
+        self.ask(service, 1)  # the start content, no weather in it
+        deadline = time.monotonic() + 10
+        while self.fake.served.get("/warm", 0) == 0 and time.monotonic() < deadline:
+            time.sleep(0.05)
+        time.sleep(0.2)  # the answer on its way into the cache
+        started = time.monotonic()
+        self.assertEqual(self.ask(service, 44).findtext("Weather/Current/Condition"), "rain")
+        self.assertLess(time.monotonic() - started, 0.9)
 
     def test_rss_sanitised(self):
         service = self.start()
