@@ -79,12 +79,14 @@ SCHEMA = {
     "Answer": ({"correct"}, set()),
     "Sweepstake": (set(), {"InputTitle", "InputText", "Terms", "FinishTitle", "FinishText", "Answer"}),
     "Newsletter": (set(), set()),
-    "Weather": (set(), {"City", "Current", "Forecast"}),
+    # A place instead of data: the service fills in the forecast.
+    "Weather": ({"name", "latitude", "longitude"}, {"City", "Current", "Forecast"}),
     "City": (set(), {"Name"}),
     "Current": (set(), {"DayOfWeek", "Date", "Temp", "Condition", "Humidity", "WindSpeed",
                         "WindDirection", "Icon"}),
     "Forecast": (set(), {"DayOfWeek", "Date", "TempLow", "TempHigh", "Condition", "Icon"}),
-    "RSS": (set(), {"RSSNews"}),
+    # A feed address instead of items: the service reads the feed.
+    "RSS": ({"feed"}, {"RSSNews"}),
     "RSSNews": (set(), {"Title", "Image", "Description", "Link"}),
     "Map": (set(), {"Location"}),
     "Location": ({"lat", "long"}, set()),

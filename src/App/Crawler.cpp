@@ -12,6 +12,7 @@
 #include "Viewer/Component/WebLink.h"
 #include "Viewer/Controls/Image/ImageControl.h"
 #include "Viewer/Controls/Menu/MenuButtonControl.h"
+#include "Viewer/Controls/RSS/RSSControl.h"
 #include "Viewer/ViewContainer.h"
 #include "ViewerAppBase.h"
 #include "ViewerRunner.h"
@@ -271,6 +272,18 @@ QList<Crawler::Target> Crawler::TargetsOf(Viewer::ContentView* view, const QStri
             targets.append(t);
             continue;
         }
+        if (auto* news = qobject_cast<Viewer::RSSControl*>(control)) {
+            for (int n = 0; n < int(news->Buttons().size()); ++n) {
+                Target t;
+                t.kind = Target::SubContent;
+                t.controlIndex = i;
+                t.itemIndex = n;
+                t.key = QStringLiteral("s:") + screenKey + u':' + QString::number(i) + QStringLiteral(":n") +
+                        QString::number(n);
+                targets.append(t);
+            }
+            continue;
+        }
         const auto links = WebLinks(control);
         for (int l = 0; l < links.size(); ++l) {
             Target t;
@@ -309,7 +322,12 @@ void Crawler::Click(const Frame& frame, const Target& target)
     const auto controls = view->ContentControls();
     if (target.controlIndex >= controls.size()) return Next();
     Viewer::ContentControl* control = controls.at(target.controlIndex);
-    if (auto* menu = qobject_cast<Viewer::MenuButtonControl*>(control); menu && target.linkIndex < 0) {
+    auto* news = qobject_cast<Viewer::RSSControl*>(control);
+    if (news && target.itemIndex >= 0) {
+        if (target.itemIndex >= int(news->Buttons().size()) || !news->Buttons()[size_t(target.itemIndex)])
+            return Next();
+        news->Buttons()[size_t(target.itemIndex)]->ButtonClick();
+    } else if (auto* menu = qobject_cast<Viewer::MenuButtonControl*>(control); menu && target.linkIndex < 0) {
         // Through the skin's button, as a tap goes.
         if (auto* button = qobject_cast<Viewer::MenuButton*>(menu->skinPart(QStringLiteral("button"))))
             button->click();

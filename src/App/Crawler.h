@@ -46,6 +46,7 @@ private:
         enum Kind { Content, SubContent } kind = Content;
         int controlIndex = -1; // in the screen's controls
         int linkIndex = -1;    // for web links: which one inside that control
+        int itemIndex = -1;    // for news items: which button of the list
         double contentId = 0;  // for Content
         QString key;
     };

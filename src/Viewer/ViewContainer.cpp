@@ -21,8 +21,11 @@
 #include "Viewer/Controls/Menu/LinkButtonControl.h"
 #include "Viewer/Controls/Menu/MenuButtonControl.h"
 #include "Viewer/Controls/Menu/TextMenuButtonControl.h"
+#include "Viewer/Controls/Quiz/QuizControl.h"
+#include "Viewer/Controls/RSS/RSSControl.h"
 #include "Viewer/Controls/Text/TextControl.h"
 #include "Viewer/Controls/TitleBar/TitleBarControl.h"
+#include "Viewer/Controls/Weather/WeatherControl.h"
 #include "Viewer/Controls/Web/WebControl.h"
 
 #include <QKeyEvent>
@@ -75,10 +78,13 @@ void ViewContainer::RegisterViewerControls()
     _ContentViewBuilder.RegisterContentControl<MenuButtonControl>();
     _ContentViewBuilder.RegisterContentControl<NewsletterControl>();
     _ContentViewBuilder.RegisterContentControl<PhoneNumberControl>();
+    _ContentViewBuilder.RegisterContentControl<QuizControl>();
+    _ContentViewBuilder.RegisterContentControl<RSSControl>();
     _ContentViewBuilder.RegisterContentControl<SweepstakeControl>();
     _ContentViewBuilder.RegisterContentControl<TextControl>();
     _ContentViewBuilder.RegisterContentControl<TextMenuButtonControl>();
     _ContentViewBuilder.RegisterContentControl<TitleBarControl>();
+    _ContentViewBuilder.RegisterContentControl<WeatherControl>();
     _ContentViewBuilder.RegisterContentControl<WebcamGalleryControl>();
     _ContentViewBuilder.RegisterContentControl<WebControl>();
     _BackgroundImageFactory = [](const QString& reference) -> QQuickItem* {

@@ -117,6 +117,16 @@ public:
         listen(QHostAddress::LocalHost, 0);
     }
 };
+// Puts a control that has read its element into the window with its skin, at the given width;
+// nullptr when the skin does not come.
+template <typename T> T* ShowIn(QQuickItem* parent, T* control, double width = 480)
+{
+    control->setWidth(width);
+    control->setParentItem(parent);
+    control->setParent(parent);
+    if (!QTest::qWaitFor([control] { return control->isCreationComplete(); }, 2000)) return nullptr;
+    return control;
+}
 
 // One engine for the test process; skins named in EmptySkins get an empty Item.
 class QmlFixture

@@ -69,7 +69,8 @@ private slots:
                  0);
         _Service.start(QStringLiteral(TAVLO_SERVICE_BIN),
                        {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                        QStringLiteral("--db"), db});
+                        QStringLiteral("--db"), db, QStringLiteral("--weather-url"),
+                        QStringLiteral("/clients/245/feeds/forecast.json")});
         QVERIFY(_Service.waitForStarted(10000));
         static const QRegularExpression line(QStringLiteral("listening on (http://\\S+)"));
         QString out;
