@@ -138,21 +138,15 @@ int main(int argc, char** argv)
     }
     QString page = wsdl;
     page.replace(QStringLiteral("/Service.asmx?WSDL"), QStringLiteral("/pages/245/") + Page);
-    // One of each first, so both find the disk caches and the system's files warm.
-    TimeChild({QStringLiteral("--child-baseline"), page});
-    TimeChild({QStringLiteral("--child-viewer"), wsdl});
-    QList<double> viewer, baseline;
-    for (int i = 0; i < kRuns; ++i) {
-        baseline << TimeChild({QStringLiteral("--child-baseline"), page});
-        viewer << TimeChild({QStringLiteral("--child-viewer"), wsdl});
-    }
+    double v = 0, b = 0;
+    const bool ok = Bench::AlternatingMedians(
+        kRuns, [&] { return TimeChild({QStringLiteral("--child-viewer"), wsdl}); },
+        [&] { return TimeChild({QStringLiteral("--child-baseline"), page}); }, &v, &b);
     Bench::StopService(service);
-    if (std::any_of(viewer.begin(), viewer.end(), [](double v) { return v < 0; }) ||
-        std::any_of(baseline.begin(), baseline.end(), [](double v) { return v < 0; })) {
+    if (!ok) {
         std::fprintf(stderr, "bench_web_open: a run did not load its page\n");
         return 1;
     }
-    const double v = Bench::Median(viewer), b = Bench::Median(baseline);
     std::fprintf(stderr, "web-open: viewer %.1f ms, one web view %.1f ms (medians of %d)\n", v, b, kRuns);
     Bench::PrintRatio("web-open", v / b, "<=", 1.3);
     return 0;

@@ -2,6 +2,8 @@
 // button opens a page, a link inside it opens another page, back returns, a non-web link leaves the
 // app through the allow-list while the view stays, and a closed port shows the error panel whose
 // retry loads the page once the port answers.
+#include "E2ESupport.h"
+
 #include "App/Controls/WebControl.h"
 #include "App/ViewerAppBase.h"
 #include "App/ViewerRunner.h"
@@ -50,17 +52,7 @@ class TestE2EWeb : public QObject
     {
         auto* service = new QProcess(this);
         _Services << service;
-        service->start(QStringLiteral(TAVLO_SERVICE_BIN), {QStringLiteral("serve"), QStringLiteral("--listen"),
-                                                            listen, QStringLiteral("--db"), _Db});
-        if (!service->waitForStarted(10000)) return {};
-        static const QRegularExpression line(QStringLiteral("listening on (http://\\S+)"));
-        QString out;
-        for (int i = 0; i < 100 && !line.match(out).hasMatch(); ++i) {
-            service->waitForReadyRead(100);
-            out += QString::fromUtf8(service->readAllStandardOutput());
-        }
-        const auto m = line.match(out);
-        return m.hasMatch() ? m.captured(1) : QString();
+        return E2E::StartService(*service, _Db, listen);
     }
 
     Tavlo::Viewer::ViewContainer* viewer() const { return _Runner->App()->Viewer(); }
@@ -108,11 +100,8 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(_Dir.isValid());
         _Db = _Dir.filePath(QStringLiteral("demo.db"));
-        QProcess import;
-        import.start(QStringLiteral(TAVLO_SERVICE_BIN),
-                     {QStringLiteral("import"), QStringLiteral(TAVLO_DEMO_DIR), QStringLiteral("--db"), _Db});
-        QVERIFY(import.waitForFinished(60000));
-        QVERIFY2(import.exitCode() == 0, import.readAllStandardError().constData());
+        const QByteArray importError = E2E::ImportDemo(_Db);
+        QVERIFY2(importError.isEmpty(), importError.constData());
 
         const QString base = startService();
         QVERIFY(!base.isEmpty());
