@@ -39,7 +39,8 @@ bool WebControl::canGoForward() const
 
 QString WebControl::errorText() const
 {
-    return AppTexts::Get(AppTexts::WebLoadError);
+    const QString text = AppTexts::Direct(AppTexts::WebLoadError);
+    return text.isEmpty() ? AppTexts::WebLoadErrorDefault : text;
 }
 
 QString WebControl::retryLabel() const
