@@ -99,7 +99,10 @@ int main(int argc, char** argv)
     }
     double v = 0, b = 0;
     const bool ok = Bench::AlternatingMedians(
-        kRuns, [&] { return TimeChild({QStringLiteral("--child-viewer"), wsdl}); },
+        kRuns,
+        [&] {
+            return TimeChild({QStringLiteral("--child-viewer"), wsdl});
+        },
         [] { return TimeChild({QStringLiteral("--child-baseline")}); }, &v, &b);
     Bench::StopService(service);
     if (!ok) {

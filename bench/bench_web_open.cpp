@@ -73,9 +73,8 @@ int RunViewer(int argc, char** argv, const QString& wsdl)
     auto viewer = [&] { return runner.App() ? runner.App()->Viewer() : nullptr; };
     if (!Bench::WaitUntil([&] { return viewer() && viewer()->CurrentView(); })) return 1;
     viewer()->ContentSelected(90);
-    if (!Bench::WaitUntil([&] {
-            return viewer()->CurrentView()->ContentId() == 90 && !runner.App()->CurrentLoadingBox();
-        }))
+    if (!Bench::WaitUntil(
+            [&] { return viewer()->CurrentView()->ContentId() == 90 && !runner.App()->CurrentLoadingBox(); }))
         return 1;
     if (!Bench::WaitForFrame(runner.Window())) return 1;
     Viewer::LinkButtonControl* link = nullptr;
@@ -140,8 +139,14 @@ int main(int argc, char** argv)
     page.replace(QStringLiteral("/Service.asmx?WSDL"), QStringLiteral("/pages/245/") + Page);
     double v = 0, b = 0;
     const bool ok = Bench::AlternatingMedians(
-        kRuns, [&] { return TimeChild({QStringLiteral("--child-viewer"), wsdl}); },
-        [&] { return TimeChild({QStringLiteral("--child-baseline"), page}); }, &v, &b);
+        kRuns,
+        [&] {
+            return TimeChild({QStringLiteral("--child-viewer"), wsdl});
+        },
+        [&] {
+            return TimeChild({QStringLiteral("--child-baseline"), page});
+        },
+        &v, &b);
     Bench::StopService(service);
     if (!ok) {
         std::fprintf(stderr, "bench_web_open: a run did not load its page\n");

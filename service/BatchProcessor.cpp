@@ -316,7 +316,9 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
                     Util::XmlElement content = client.contents.value(key);
                     if (geo || coupons || pages) {
                         content = content.DeepCopy();
-                        if (pages) PageService::ExpandPageLinks(content, PageService::PagesBase(c.host, client.appId));
+                        if (pages)
+                            PageService::ExpandPageLinks(content,
+                                                         PageService::PagesBase(c.host, client.appId));
                         if (coupons && !c.usedCoupons)
                             c.usedCoupons = c.device.isEmpty() ? QSet<qint64>()
                                                                : _Store.UsedCoupons(client.appId, c.device);

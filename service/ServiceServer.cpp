@@ -24,7 +24,8 @@ QHttpServerResponse Xml(QByteArray body, Status status = Status::Ok)
 } // namespace
 
 ServiceServer::ServiceServer(Store& store, bool benchRoutes, QObject* parent)
-    : QObject(parent), _Store(store), _Batches(store), _Images(store), _Pages(store.Db()), _BenchRoutes(benchRoutes)
+    : QObject(parent), _Store(store), _Batches(store), _Images(store), _Pages(store.Db()),
+      _BenchRoutes(benchRoutes)
 {
     _Http.route("/Service.asmx", Method::Get, [this](const QHttpServerRequest& request) {
         const QString query = request.url().query();

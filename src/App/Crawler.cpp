@@ -315,16 +315,19 @@ void Crawler::Click(const Frame& frame, const Target& target)
     }
     QList<double> path = frame.path;
     const bool content = target.kind == Target::Content;
-    WaitForScreen(view, content ? kScreenLimitMs : kLinkLimitMs, [this, path, content](bool shown) {
-        if (_Finished) return;
-        if (!shown) {
-            if (content) return Fail(TimeoutFault);
-            return Next(); // opened outside the app, or nothing: stay on this screen
-        }
-        QList<double> childPath = path;
-        childPath.append(_Runner.App()->Viewer()->CurrentView()->ContentId());
-        Visit(childPath);
-    }, content ? std::function<bool()>() : leftApp);
+    WaitForScreen(
+        view, content ? kScreenLimitMs : kLinkLimitMs,
+        [this, path, content](bool shown) {
+            if (_Finished) return;
+            if (!shown) {
+                if (content) return Fail(TimeoutFault);
+                return Next(); // opened outside the app, or nothing: stay on this screen
+            }
+            QList<double> childPath = path;
+            childPath.append(_Runner.App()->Viewer()->CurrentView()->ContentId());
+            Visit(childPath);
+        },
+        content ? std::function<bool()>() : leftApp);
 }
 
 void Crawler::GoBackTo(const Frame& frame)

@@ -2,10 +2,11 @@
 // Crawler: the --crawl mode of tavlo-viewer. Starts like the app, waits for the start content,
 // then visits every screen reachable through menu buttons, text menu buttons, link buttons and
 // in-app web links (each content once, back to the parent after each), waits for each screen's
-// pictures (an in-app web screen: its page too, whose links are not followed) and writes DIR/NNN-<contentId>.png and DIR/site.json: every screen with its ids, title,
-// title bar state, controls (class, state, visible texts, pictures asked for and their sizes) and
-// path from the start, plus every batch the viewer sent and the faults met. Exit code 0 when every
-// screen was drawn; on a fault the code goes to stderr, what was written stays, and the code is 1.
+// pictures (an in-app web screen: its page too, whose links are not followed) and writes
+// DIR/NNN-<contentId>.png and DIR/site.json: every screen with its ids, title, title bar state, controls
+// (class, state, visible texts, pictures asked for and their sizes) and path from the start, plus every batch
+// the viewer sent and the faults met. Exit code 0 when every screen was drawn; on a fault the code goes to
+// stderr, what was written stays, and the code is 1.
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,4 +1,5 @@
-// The phone, e-mail, contact and link button controls: what each shows and what a tap opens.
+// The phone, e-mail, contact and link button controls and the viewer's fallback web control: what
+// each shows and what a tap opens.
 #include "ViewerTestSupport.h"
 
 #include "Core/Platform/Fakes.h"
@@ -8,6 +9,7 @@
 #include "Viewer/Controls/Contact/EmailAddressControl.h"
 #include "Viewer/Controls/Contact/PhoneNumberControl.h"
 #include "Viewer/Controls/Menu/LinkButtonControl.h"
+#include "Viewer/Controls/Web/WebControl.h"
 
 #include <memory>
 
@@ -44,11 +46,13 @@ private slots:
                                            << "tel:+49%2089%2099998%20210";
         QTest::newRow("phone with #") << "<PhoneNumber>*31#0800 1</PhoneNumber>"
                                       << "tel:*31%230800%201";
-        QTest::newRow("empty phone") << "<PhoneNumber/>" << "";
+        QTest::newRow("empty phone") << "<PhoneNumber/>"
+                                     << "";
         QTest::newRow("mail") << "<EmailAddress>info@glimmerhorn.example</EmailAddress>"
                               << "mailto:info@glimmerhorn.example";
-        QTest::newRow("mail with header text") << "<EmailAddress>a@b.example?bcc=x@y.example&amp;body=Hi</EmailAddress>"
-                                               << "mailto:a@b.example%3Fbcc=x@y.example&body=Hi";
+        QTest::newRow("mail with header text")
+            << "<EmailAddress>a@b.example?bcc=x@y.example&amp;body=Hi</EmailAddress>"
+            << "mailto:a@b.example%3Fbcc=x@y.example&body=Hi";
     }
     void tapOpens()
     {
@@ -86,10 +90,11 @@ private slots:
     void contactFillsAtTheLaterReadiness()
     {
         QFETCH(bool, elementFirst);
-        const XmlElement element = Xml("<Contact><Address>Dorfstraße 12\n87999 Sonnwies</Address>"
-                                       "<PhoneNumber>+49 89 1</PhoneNumber><Fax></Fax>"
-                                       "<EmailAddress>  </EmailAddress><WebsiteUrl>www.example.org</WebsiteUrl>"
-                                       "</Contact>");
+        const XmlElement element =
+            Xml("<Contact><Address>Dorfstraße 12\n87999 Sonnwies</Address>"
+                "<PhoneNumber>+49 89 1</PhoneNumber><Fax></Fax>"
+                "<EmailAddress>  </EmailAddress><WebsiteUrl>www.example.org</WebsiteUrl>"
+                "</Contact>");
         ContactControl contact;
         ObjectHandler handler;
         if (elementFirst) {
@@ -107,7 +112,7 @@ private slots:
         QVERIFY(!contact.showFax());          // empty text: hidden like a missing child
         QVERIFY(!contact.showEmailAddress()); // blanks alone too
         QVERIFY(contact.showWebsiteUrl());
-        QVERIFY(!contact.showText());         // missing
+        QVERIFY(!contact.showText()); // missing
 
         // The embedded phone control dials; the website opens inside the app.
         auto* phone = qobject_cast<PhoneNumberControl*>(contact.skinPart(QStringLiteral("phoneNumber")));
@@ -126,24 +131,46 @@ private slots:
                  QStringLiteral("<Content><Web><URL>http://www.example.org</URL></Web></Content>"));
     }
 
+    void fallbackWebControlShowsTheAddress()
+    {
+        // Hosts without a web view of their own: the address as a link that opens outside the app.
+        WebControl web;
+        web.InitializeContentControl(Xml("<Web><URL>http://127.0.0.1/p.html</URL></Web>"), nullptr);
+        web.createSkin();
+        QVERIFY(web.FitHeightToContainer());
+        auto* link = qobject_cast<WebLink*>(web.skinPart(QStringLiteral("webLink")));
+        QVERIFY(link);
+        QCOMPARE(link->webUrl(), QStringLiteral("http://127.0.0.1/p.html"));
+        link->HandleLabelLinkClick();
+        QCOMPARE(opener->opened, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1/p.html"))});
+    }
+
     void linkButton_data()
     {
         QTest::addColumn<QString>("xml");
-        QTest::addColumn<QString>("inApp");  // the sub-content's address
+        QTest::addColumn<QString>("inApp");   // the sub-content's address
         QTest::addColumn<QString>("outside"); // the address opened outside
         QTest::newRow("http: in the app") << "<LinkButton label='a' url='http://127.0.0.1/p.html'/>"
-                                          << "http://127.0.0.1/p.html" << "";
+                                          << "http://127.0.0.1/p.html"
+                                          << "";
         QTest::newRow("https: outside") << "<LinkButton label='a' url='https://example.org/b'/>"
-                                        << "" << "https://example.org/b";
+                                        << ""
+                                        << "https://example.org/b";
         QTest::newRow("HTTP: outside") << "<LinkButton label='a' url='HTTP://example.org/'/>"
-                                       << "" << "http://example.org/";
+                                       << ""
+                                       << "http://example.org/";
         QTest::newRow("mailto: outside") << "<LinkButton label='a' url='mailto:info@glimmerhorn.example'/>"
-                                         << "" << "mailto:info@glimmerhorn.example";
+                                         << ""
+                                         << "mailto:info@glimmerhorn.example";
         QTest::newRow("javascript: refused") << "<LinkButton label='a' url='javascript:alert(1)'/>"
-                                             << "" << "";
-        QTest::newRow("no url") << "<LinkButton label='a' contentId='5'/>" << "" << "";
+                                             << ""
+                                             << "";
+        QTest::newRow("no url") << "<LinkButton label='a' contentId='5'/>"
+                                << ""
+                                << "";
         QTest::newRow("nonav") << "<LinkButton label='a' nonav='true' url='http://127.0.0.1/p.html'/>"
-                               << "" << "";
+                               << ""
+                               << "";
     }
     void linkButton()
     {

@@ -16,14 +16,14 @@
 #include "Viewer/ViewContainer.h"
 
 #include <QGuiApplication>
-#include <QQuickWindow>
-#include <functional>
 #include <QProcess>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 using Tavlo::App::WebControl;
 namespace Platform = Tavlo::Core::Platform;
@@ -84,7 +84,8 @@ class TestE2EWeb : public QObject
         for (int attempt = 0; attempt < 20 && !done(); ++attempt) {
             QMetaObject::invokeMethod(
                 view->Item(), "runJavaScript",
-                Q_ARG(QString, QStringLiteral("document.getElementById('%1').focus()").arg(QLatin1String(id))));
+                Q_ARG(QString,
+                      QStringLiteral("document.getElementById('%1').focus()").arg(QLatin1String(id))));
             view->Item()->forceActiveFocus();
             QTest::qWait(150);
             QTest::keyClick(_Runner->Window(), Qt::Key_Return);
@@ -126,8 +127,8 @@ private slots:
     void linkOpensPagesAndBackReturns()
     {
         viewer()->ContentSelected(90);
-        QTRY_VERIFY_WITH_TIMEOUT(viewer()->CurrentView()->ContentId() == 90 && !_Runner->App()->CurrentLoadingBox(),
-                                 kLoadMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            viewer()->CurrentView()->ContentId() == 90 && !_Runner->App()->CurrentLoadingBox(), kLoadMs);
         // The contact screen's link button to the rooms page (an "http://" address: in the app).
         Tavlo::Viewer::LinkButtonControl* rooms = nullptr;
         for (auto* control : viewer()->CurrentView()->ContentControls())
@@ -165,7 +166,8 @@ private slots:
         const quint16 port = freePort();
         const QString page = QStringLiteral("http://127.0.0.1:%1/pages/245/index.html").arg(port);
         viewer()->SubContentSelected(Tavlo::Viewer::WebLink::WebContent(page));
-        QTRY_VERIFY_WITH_TIMEOUT(webControl() && webControl()->skinState() == WebControl::STATE_ERROR, kLoadMs);
+        QTRY_VERIFY_WITH_TIMEOUT(webControl() && webControl()->skinState() == WebControl::STATE_ERROR,
+                                 kLoadMs);
         WebControl* web = webControl();
         QVERIFY(!web->WebView());
         QVERIFY(web->skinPart(QStringLiteral("btnRetry"))->isVisible());

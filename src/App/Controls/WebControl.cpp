@@ -65,7 +65,8 @@ void WebControl::itemChange(ItemChange change, const ItemChangeData& value)
         return;
     }
     // Moves of the screen or the window reach the control only as new scene positions.
-    _FrameConnection = connect(value.window, &QQuickWindow::afterAnimating, this, &WebControl::UpdateViewport);
+    _FrameConnection =
+        connect(value.window, &QQuickWindow::afterAnimating, this, &WebControl::UpdateViewport);
     Start();
 }
 
