@@ -133,7 +133,8 @@ void Crawler::Start()
         if (line.startsWith(RequestTracePrefix)) _Batches.append(line.mid(RequestTracePrefix.size()));
     });
     // Nothing the crawl taps may leave the app (telephone numbers, mail, outside pages).
-    Core::Platform::Services::Instance().SetUrlOpener(std::make_shared<Core::Platform::FakeUrlOpener>());
+    _Opener = std::make_shared<Core::Platform::FakeUrlOpener>();
+    Core::Platform::Services::Instance().SetUrlOpener(_Opener);
 
     ViewerAppBase* app = _Runner.App();
     connect(app, &ViewerAppBase::faultShown, this, &Crawler::Fail);
@@ -322,6 +323,9 @@ void Crawler::Click(const Frame& frame, const Target& target)
     const auto controls = view->ContentControls();
     if (target.controlIndex >= controls.size()) return Next();
     Viewer::ContentControl* control = controls.at(target.controlIndex);
+    // A tap that hands its address outside the app (or has it refused) opens no screen here.
+    const qsizetype handedOut = _Opener->opened.size() + _Opener->refused.size();
+    auto leftApp = [this, handedOut] { return _Opener->opened.size() + _Opener->refused.size() > handedOut; };
     auto* news = qobject_cast<Viewer::RSSControl*>(control);
     if (news && target.itemIndex >= 0) {
         if (target.itemIndex >= int(news->Buttons().size()) || !news->Buttons()[size_t(target.itemIndex)])
@@ -340,16 +344,19 @@ void Crawler::Click(const Frame& frame, const Target& target)
     }
     QList<double> path = frame.path;
     const bool content = target.kind == Target::Content;
-    WaitForScreen(view, content ? kScreenLimitMs : kLinkLimitMs, [this, path, content](bool shown) {
-        if (_Finished) return;
-        if (!shown) {
-            if (content) return Fail(TimeoutFault);
-            return Next(); // opened outside the app, or nothing: stay on this screen
-        }
-        QList<double> childPath = path;
-        childPath.append(_Runner.App()->Viewer()->CurrentView()->ContentId());
-        Visit(childPath);
-    });
+    WaitForScreen(
+        view, content ? kScreenLimitMs : kLinkLimitMs,
+        [this, path, content](bool shown) {
+            if (_Finished) return;
+            if (!shown) {
+                if (content) return Fail(TimeoutFault);
+                return Next(); // opened outside the app, or nothing: stay on this screen
+            }
+            QList<double> childPath = path;
+            childPath.append(_Runner.App()->Viewer()->CurrentView()->ContentId());
+            Visit(childPath);
+        },
+        content ? std::function<bool()>() : leftApp);
 }
 
 void Crawler::GoBackTo(const Frame& frame)
@@ -368,19 +375,20 @@ void Crawler::GoBackTo(const Frame& frame)
     WaitForScreen(current, kScreenLimitMs, resume);
 }
 
-void Crawler::WaitForScreen(Viewer::ContentView* previous, int limitMs, std::function<void(bool)> done)
+void Crawler::WaitForScreen(Viewer::ContentView* previous, int limitMs, std::function<void(bool)> done,
+                            std::function<bool()> givenUp)
 {
     QPointer<Viewer::ContentView> before = previous;
     auto* timer = new QTimer(this);
     auto waited = std::make_shared<int>(0);
     timer->setInterval(50);
-    connect(timer, &QTimer::timeout, this, [this, timer, waited, limitMs, before, previous, done] {
+    connect(timer, &QTimer::timeout, this, [this, timer, waited, limitMs, before, previous, done, givenUp] {
         *waited += timer->interval();
         ViewerAppBase* app = _Runner.App();
         Viewer::ViewContainer* viewer = app ? app->Viewer() : nullptr;
         Viewer::ContentView* now = viewer ? viewer->CurrentView() : nullptr;
         const bool shown = now && (now != previous || (previous && !before)) && !app->CurrentLoadingBox();
-        if (shown || *waited >= limitMs || _Finished) {
+        if (shown || *waited >= limitMs || _Finished || (givenUp && givenUp())) {
             timer->stop();
             timer->deleteLater();
             if (!_Finished) done(shown);
