@@ -2,11 +2,8 @@
 // The view cache: a cached screen shown again, against the same screen requested from the local
 // service and built anew, each from the selection to its first frame, in the real app offscreen
 // against the demo client. Medians of alternating runs. Prints one ratio line.
-#include "bench_viewer_support.h"
+#include "bench_demo_viewer.h"
 
-#include "App/ViewerAppBase.h"
-#include "App/ViewerRunOptions.h"
-#include "App/ViewerRunner.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/ViewContainer.h"
 
@@ -27,27 +24,9 @@ int main(int argc, char** argv)
     // most of a cache hit, on both sides alike.
     qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QGuiApplication app(argc, argv);
-    QTemporaryDir dir;
-    QProcess service;
-    const QString wsdl = Bench::StartDemoService(service, dir);
-    if (wsdl.isEmpty()) {
-        std::fprintf(stderr, "bench_cache: cannot start tavlo-service with the demo\n");
-        return 1;
-    }
-    QString error, help;
-    auto options = ViewerRunOptions::Parse({QStringLiteral("tavlo-viewer"), QStringLiteral("--wsdl"), wsdl},
-                                           &error, &help);
-    ViewerRunner runner(*options);
-    if (!runner.Start(&error)) {
-        std::fprintf(stderr, "bench_cache: %s\n", qPrintable(error));
-        return 1;
-    }
-    bool started = false;
-    QObject::connect(runner.App(), &ViewerAppBase::startupCompleted, [&] { started = true; });
-    if (!Bench::WaitUntil([&] { return started; })) {
-        std::fprintf(stderr, "bench_cache: the app did not start\n");
-        return 1;
-    }
+    Bench::DemoViewer demo;
+    if (!demo.Start("bench_cache")) return 1;
+    ViewerRunner& runner = *demo.runner;
     Tavlo::Viewer::ViewContainer* viewer = runner.App()->Viewer();
     QQuickWindow* window = runner.Window();
     auto shows = [&](double id) {
@@ -90,7 +69,7 @@ int main(int argc, char** argv)
         Bench::WaitForFrame(window);
         frames << double(frame.nsecsElapsed()) / 1e6;
     }
-    Bench::StopService(service);
+    Bench::StopService(demo.service);
     if (std::any_of(hits.begin(), hits.end(), [](double v) { return v < 0; }) ||
         std::any_of(misses.begin(), misses.end(), [](double v) { return v < 0; })) {
         std::fprintf(stderr, "bench_cache: a screen did not come\n");

@@ -97,21 +97,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_startup: cannot start tavlo-service with the demo\n");
         return 1;
     }
-    // One of each first, so both find the disk caches and the system's files warm.
-    TimeChild({QStringLiteral("--child-baseline")});
-    TimeChild({QStringLiteral("--child-viewer"), wsdl});
-    QList<double> viewer, baseline;
-    for (int i = 0; i < kRuns; ++i) {
-        baseline << TimeChild({QStringLiteral("--child-baseline")});
-        viewer << TimeChild({QStringLiteral("--child-viewer"), wsdl});
-    }
+    double v = 0, b = 0;
+    const bool ok = Bench::AlternatingMedians(
+        kRuns,
+        [&] {
+            return TimeChild({QStringLiteral("--child-viewer"), wsdl});
+        },
+        [] { return TimeChild({QStringLiteral("--child-baseline")}); }, &v, &b);
     Bench::StopService(service);
-    if (std::any_of(viewer.begin(), viewer.end(), [](double v) { return v < 0; }) ||
-        std::any_of(baseline.begin(), baseline.end(), [](double v) { return v < 0; })) {
+    if (!ok) {
         std::fprintf(stderr, "bench_startup: a run did not reach its first frame\n");
         return 1;
     }
-    const double v = Bench::Median(viewer), b = Bench::Median(baseline);
     std::fprintf(stderr, "startup: viewer %.1f ms, one Text %.1f ms (medians of %d)\n", v, b, kRuns);
     Bench::PrintRatio("startup", v / b, "<=", 1.5);
     return 0;

@@ -93,6 +93,25 @@ inline double Median(QList<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// One run of each side first (so both find the disk caches and the system's files warm), then
+// `runs` alternating pairs; the medians of each side. False when any run failed (a negative time).
+inline bool AlternatingMedians(int runs, const std::function<double()>& viewer,
+                               const std::function<double()>& baseline, double* viewerMs, double* baselineMs)
+{
+    baseline();
+    viewer();
+    QList<double> v, b;
+    for (int i = 0; i < runs; ++i) {
+        b << baseline();
+        v << viewer();
+    }
+    auto failed = [](double ms) { return ms < 0; };
+    if (std::any_of(v.begin(), v.end(), failed) || std::any_of(b.begin(), b.end(), failed)) return false;
+    *viewerMs = Median(v);
+    *baselineMs = Median(b);
+    return true;
+}
+
 inline void PrintRatio(const char* name, double value, const char* op, double target)
 {
     std::printf("ratio %s %.3f goal %s %g\n", name, value, op, target);

@@ -57,6 +57,9 @@ struct BatchProcessor::Context
     bool reusable = true;
     int languageId = 0;
     std::optional<QSet<qint64>> usedCoupons;
+    std::vector<FeedRef> feeds;
+    QByteArray feedStamp;
+    std::optional<FeedFiller::Deadline> feedDeadline; // one wait for the whole batch
 
     void Append(const QByteArray& xml)
     {
@@ -107,6 +110,7 @@ bool BatchProcessor::StillValid(const AnswerBasis& basis)
         if (!client || client->revision != basis.revision) return false;
         if (basis.usedCoupons && _Store.UsedCoupons(basis.appId, basis.device) != *basis.usedCoupons)
             return false;
+        if (!basis.feeds.empty() && (!_Feeds || _Feeds->Stamp(basis.feeds) != basis.feedStamp)) return false;
         if (!basis.device.isEmpty()) _Store.RecordDevice(basis.appId, basis.device, basis.os);
     } catch (const std::exception& e) {
         Util::Trace::Write(QStringLiteral("Batch: storage failure: ") + QString::fromUtf8(e.what()));
@@ -143,6 +147,8 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
             basis->device = c.device;
             basis->os = c.os;
             basis->usedCoupons = c.usedCoupons;
+            basis->feeds = c.feeds;
+            basis->feedStamp = c.feedStamp;
         }
         if (Util::Trace::Enabled())
             Util::Trace::Write(QStringLiteral("Answer: ") + QString::fromUtf8(out.mid(start)));
@@ -202,6 +208,7 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
         }
     }
     const ClientSnapshot& client = *c.client;
+    if (_Feeds) _Feeds->Warm(client);
     if (_Fragments.size() > FragmentLimit) _Fragments.clear();
 
     auto withId = [](TransferData& answer, const Util::XmlElement& request) -> TransferData& {
@@ -310,11 +317,21 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
                 const bool geo = client.withGeoButtons.contains(key);
                 const bool coupons = client.withCouponButtons.contains(key);
                 const bool pages = client.withPageLinks.contains(key);
+                std::vector<FeedRef> feeds;
+                QByteArray feedStamp;
+                if (_Feeds && client.withFeeds.contains(key)) {
+                    feeds = _Feeds->Refs(client.contents.value(key), client.appId);
+                    if (!c.feedDeadline) c.feedDeadline = _Feeds->DeadlineFromNow();
+                    feedStamp = _Feeds->Prepare(feeds, *c.feedDeadline);
+                    c.feeds.insert(c.feeds.end(), feeds.begin(), feeds.end());
+                    c.feedStamp += feedStamp;
+                }
                 auto build = [&] {
                     Util::XmlElement content = client.contents.value(key);
-                    if (geo || coupons || pages) {
-                        content = content.DeepCopy();
-                        if (pages) PageService::ExpandPageLinks(content, PageService::PagesBase(c.host, client.appId));
+                    if (!feeds.empty() || geo || coupons || pages) content = content.DeepCopy();
+                    if (!feeds.empty()) _Feeds->Fill(content, client.appId, client.LanguageCode(language), host);
+                    if (pages) PageService::ExpandPageLinks(content, PageService::PagesBase(c.host, client.appId));
+                    if (geo || coupons) {
                         if (coupons && !c.usedCoupons)
                             c.usedCoupons = c.device.isEmpty() ? QSet<qint64>()
                                                                : _Store.UsedCoupons(client.appId, c.device);
@@ -332,6 +349,7 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
                 } else {
                     QByteArray k = keyOf("content", r, {language, *contentId});
                     if (pages) k += '/' + c.host.toUtf8();
+                    if (!feeds.empty()) k += "/feeds/" + feedStamp + host.toUtf8();
                     if (coupons) {
                         if (!c.usedCoupons)
                             c.usedCoupons = c.device.isEmpty() ? QSet<qint64>()

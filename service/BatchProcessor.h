@@ -2,6 +2,7 @@
 // BatchProcessor: answers one batch ("Data" with DeviceCredentials first, then requests), record by
 // record and in order; each answer carries the RequestId of its request. Answers that depend only on
 // the client's published data are kept, already escaped for the SOAP result, until the next import.
+#include "FeedFiller.h"
 #include "Store.h"
 
 #include <QByteArray>
@@ -43,12 +44,16 @@ struct AnswerBasis
     qint64 revision = 0;
     QString device, os;
     std::optional<QSet<qint64>> usedCoupons; // set when the answer shows this device's coupons
+    std::vector<FeedRef> feeds;              // the feeds the answer shows, and what they held then
+    QByteArray feedStamp;
 };
 
 class BatchProcessor
 {
 public:
     explicit BatchProcessor(Store& store) : _Store(store) {}
+    // Fills weather places and news feeds of contents; without it they go as stored.
+    void SetFeeds(FeedFiller* feeds) { _Feeds = feeds; }
 
     // The answer batch as XML text, escaped for the SOAP result element. host (already checked)
     // fills an "ImageServiceURL" of "auto".
@@ -69,6 +74,7 @@ private:
     void HandlePost(Context& c, const Util::XmlElement& request);
 
     Store& _Store;
+    FeedFiller* _Feeds = nullptr;
     QHash<QByteArray, QByteArray> _Fragments; // escaped answer records, by what they depend on
     qint64 _FragmentRevisionSum = -1;
 };

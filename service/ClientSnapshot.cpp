@@ -15,6 +15,13 @@ bool ClientSnapshot::HasLanguage(int id) const
     return false;
 }
 
+QString ClientSnapshot::LanguageCode(int id) const
+{
+    for (const Language& l : languages)
+        if (l.id == id) return l.code;
+    return {};
+}
+
 qint64 ClientSnapshot::ResolveKey(int languageId, qint64 contentId) const
 {
     qint64 key = ContentKey(languageId, contentId);

@@ -25,6 +25,13 @@ struct GeoPoint
     double lon = 0;
 };
 
+// A file a client folder publishes (feeds/...), as imported.
+struct ClientFile
+{
+    QByteArray contentType;
+    QByteArray data;
+};
+
 using KeyValueList = std::vector<std::pair<QString, QString>>;
 
 struct ClientSnapshot
@@ -44,6 +51,8 @@ struct ClientSnapshot
     QSet<qint64> withCouponButtons;           // contents holding a "CouponListButton"
     QSet<qint64> withPageLinks;               // contents naming the client's pages (PageService)
     QSet<qint64> couponIds;                   // the "contentId" of every "CouponListButton"
+    QSet<qint64> withFeeds;                   // contents naming a weather place or a news feed
+    QHash<QString, ClientFile> files;         // by path in the client folder ("feeds/news.xml")
 
     static qint64 ContentKey(int languageId, qint64 contentId)
     {
@@ -51,6 +60,8 @@ struct ClientSnapshot
     }
 
     bool HasLanguage(int id) const;
+    // The language's tag ("de"); empty for an unknown id.
+    QString LanguageCode(int id) const;
     // The key of the content in that language, else in the default language; -1 when neither exists.
     qint64 ResolveKey(int languageId, qint64 contentId) const;
     // The content in that language, else in the default language; empty when the client has neither.

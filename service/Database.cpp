@@ -129,6 +129,9 @@ void Database::CreateSchema()
         QStringLiteral("CREATE TABLE IF NOT EXISTS pages (app_id INTEGER NOT NULL, path TEXT NOT NULL,"
                        " content_type TEXT NOT NULL, data %1 NOT NULL, PRIMARY KEY (app_id, path))")
             .arg(QLatin1String(t.blob)),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS client_files (app_id INTEGER NOT NULL, path TEXT NOT NULL,"
+                       " content_type TEXT NOT NULL, data %1 NOT NULL, PRIMARY KEY (app_id, path))")
+            .arg(QLatin1String(t.blob)),
         QStringLiteral(
             "CREATE TABLE IF NOT EXISTS devices (app_id INTEGER NOT NULL, identifier TEXT NOT NULL,"
             " os TEXT NOT NULL, first_seen TEXT NOT NULL, last_seen TEXT NOT NULL,"

@@ -1,12 +1,14 @@
 #include "Importer.h"
 
 #include "PageService.h"
+#include "ClientFiles.h"
 
 #include "Util/NumberText.h"
 #include "Util/Xml.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -85,6 +87,38 @@ public:
 private:
     QSqlQuery _Q;
 };
+
+struct PublishedFile
+{
+    QString path;
+    QString contentType;
+    QByteArray data;
+};
+
+// The files below feeds/ (news feeds, forecast fixtures), served as they are.
+std::vector<PublishedFile> ReadPublishedFiles(const QDir& dir)
+{
+    std::vector<PublishedFile> files;
+    const QString root = dir.filePath(QStringLiteral("feeds"));
+    if (!QFileInfo(root).isDir()) return files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString full = it.next();
+        const QString path = QDir(dir.absolutePath()).relativeFilePath(QFileInfo(full).absoluteFilePath());
+        if (!ClientFiles::IsPublishedPath(path))
+            Fail(QStringLiteral("%1: file names below feeds/ are letters, digits and ._- only").arg(full));
+        const QString ext = QFileInfo(full).suffix().toLower();
+        QString type;
+        if (ext == u"xml" || ext == u"rss" || ext == u"atom")
+            type = QStringLiteral("application/xml");
+        else if (ext == u"json")
+            type = QStringLiteral("application/json");
+        else
+            Fail(QStringLiteral("%1: feeds/ holds .xml, .rss, .atom and .json files").arg(full));
+        files.push_back({path, type, ReadFile(full)});
+    }
+    return files;
+}
 
 } // namespace
 
@@ -190,6 +224,7 @@ int Importer::Import(const QString& dirPath)
     }
 
     const std::vector<PageFile> pages = PageService::ReadFolder(dir.path());
+    const auto published = ReadPublishedFiles(dir);
 
     QSqlDatabase& db = _Db.Connection();
     if (!db.transaction()) Fail(QStringLiteral("database error: %1").arg(db.lastError().text()));
@@ -214,7 +249,8 @@ int Importer::Import(const QString& dirPath)
                 if (taken.contains(m.id))
                     Fail(QStringLiteral("image or media id %1 belongs to another client").arg(m.id));
         }
-        for (const char* table : {"clients", "languages", "settings", "strings", "contents", "media"})
+        for (const char* table :
+             {"clients", "languages", "settings", "strings", "contents", "media", "client_files"})
             Statement(db, QStringLiteral("DELETE FROM %1 WHERE app_id = ?").arg(QLatin1String(table)))
                 .Run(appId);
         PageService::Replace(db, appId, pages);
@@ -254,6 +290,10 @@ int Importer::Import(const QString& dirPath)
                 QCryptographicHash::hash(m.data, QCryptographicHash::Sha1).toHex().left(24));
             med.Run(m.id, appId, m.type, etag, m.data);
         }
+        Statement file(db, QStringLiteral("INSERT INTO client_files (app_id, path, content_type, data)"
+                                          " VALUES (?, ?, ?, ?)"));
+        for (const PublishedFile& f : published)
+            file.Run(appId, f.path, f.contentType, f.data);
         if (!db.commit()) Fail(QStringLiteral("database error: %1").arg(db.lastError().text()));
     } catch (...) {
         db.rollback();

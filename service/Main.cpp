@@ -53,6 +53,22 @@ int Serve(QCoreApplication& app, const QStringList& args)
         {QStringLiteral("listen"),
          QStringLiteral("Address and port to listen on (default 127.0.0.1:8245; port 0 picks a free one)."),
          QStringLiteral("host:port"), QStringLiteral("127.0.0.1:8245")});
+    p.addOption(
+        {QStringLiteral("weather-url"),
+         QStringLiteral("Forecast address (JSON, current weather and daily forecast) for contents that "
+                        "name a place (default: TAVLO_WEATHER_URL; none: no weather is filled in)."),
+         QStringLiteral("url")});
+    p.addOption({QStringLiteral("feed-base"),
+                 QStringLiteral("Address that relative news feed addresses resolve against (default: "
+                                "TAVLO_FEED_BASE, else the client's own feeds/ on this service)."),
+                 QStringLiteral("url")});
+    p.addOption({QStringLiteral("feed-max-age"),
+                 QStringLiteral(
+                     "Seconds a fetched forecast or feed is used (default: TAVLO_FEED_MAX_AGE, else 1800)."),
+                 QStringLiteral("seconds")});
+    p.addOption({QStringLiteral("feed-items"),
+                 QStringLiteral("Newest news items sent per feed (default: TAVLO_FEED_ITEMS, else 20)."),
+                 QStringLiteral("count")});
     p.addOption({QStringLiteral("bench-routes"),
                  QStringLiteral("Add /bench/static, the last SOAP answer as a static page.")});
     Prepare(
@@ -75,7 +91,31 @@ int Serve(QCoreApplication& app, const QStringList& args)
     }
     Database db(p.value(QStringLiteral("db")));
     Store store(db);
+    FeedFiller::Settings feedSettings = FeedFiller::Settings::FromEnvironment();
+    if (p.isSet(QStringLiteral("weather-url")))
+        feedSettings.weatherUrl = QUrl(p.value(QStringLiteral("weather-url")));
+    if (p.isSet(QStringLiteral("feed-base")))
+        feedSettings.feedBase = QUrl(p.value(QStringLiteral("feed-base")));
+    bool numberOk = false;
+    if (p.isSet(QStringLiteral("feed-max-age"))) {
+        const qint64 seconds = p.value(QStringLiteral("feed-max-age")).toLongLong(&numberOk);
+        if (!numberOk || seconds < 0) {
+            std::fprintf(stderr, "--feed-max-age wants a number of seconds\n");
+            return 2;
+        }
+        feedSettings.maxAgeMs = seconds * 1000;
+    }
+    if (p.isSet(QStringLiteral("feed-items"))) {
+        const int items = p.value(QStringLiteral("feed-items")).toInt(&numberOk);
+        if (!numberOk || items < 1) {
+            std::fprintf(stderr, "--feed-items wants a count of at least 1\n");
+            return 2;
+        }
+        feedSettings.maxItems = items;
+    }
+    FeedFiller feeds(feedSettings);
     ServiceServer server(store, p.isSet(QStringLiteral("bench-routes")));
+    server.SetFeeds(&feeds);
     const quint16 bound = server.Listen(address, quint16(port));
     if (!bound) {
         std::fprintf(stderr, "cannot listen on %s\n", qPrintable(listen));

@@ -54,7 +54,8 @@ std::vector<PageFile> PageService::ReadFolder(const QString& clientDir)
     const QDir root(QDir(QFileInfo(clientDir).absoluteFilePath()).filePath(QStringLiteral("pages")));
     if (!root.exists()) return pages;
     const QMimeDatabase mimes;
-    QDirIterator it(root.path(), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+    QDirIterator it(root.path(),
+                    QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo fi = it.nextFileInfo();
@@ -73,7 +74,8 @@ std::vector<PageFile> PageService::ReadFolder(const QString& clientDir)
             type += "; charset=utf-8";
         pages.push_back({path, type, file.readAll()});
     }
-    std::sort(pages.begin(), pages.end(), [](const PageFile& a, const PageFile& b) { return a.path < b.path; });
+    std::sort(pages.begin(), pages.end(),
+              [](const PageFile& a, const PageFile& b) { return a.path < b.path; });
     return pages;
 }
 
@@ -98,8 +100,7 @@ void PageService::Replace(QSqlDatabase& db, int appId, const std::vector<PageFil
 
 HttpReply PageService::Handle(const HttpRequest& request)
 {
-    if (request.method != "GET")
-        return HttpReply::Text(QByteArrayLiteral("method not allowed\n"), 405);
+    if (request.method != "GET") return HttpReply::Text(QByteArrayLiteral("method not allowed\n"), 405);
     // /pages/<appId>/<path>; a folder (an empty path or one ending in "/") means its index.html.
     QStringView rest = QStringView(request.path);
     if (!rest.startsWith(RoutePrefix)) return NotFound();

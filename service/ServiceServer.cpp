@@ -24,8 +24,17 @@ QHttpServerResponse Xml(QByteArray body, Status status = Status::Ok)
 } // namespace
 
 ServiceServer::ServiceServer(Store& store, bool benchRoutes, QObject* parent)
-    : QObject(parent), _Store(store), _Batches(store), _Images(store), _Pages(store.Db()), _BenchRoutes(benchRoutes)
+    : QObject(parent), _Store(store), _Batches(store), _Images(store), _Pages(store.Db()), _Webcam(store),
+      _Files([this](int appId) { return _Store.Client(appId); }), _BenchRoutes(benchRoutes)
 {
+    _Http.route("/clients/<arg>", [this](const QUrl&, const QHttpServerRequest& request) {
+        try {
+            return ToQt(_Files.Handle(FromQt(request)));
+        } catch (const std::exception& e) {
+            Util::Trace::Write(QStringLiteral("Files: ") + QString::fromUtf8(e.what()));
+            return ToQt(HttpReply::Text(QByteArrayLiteral("server error\n"), 500));
+        }
+    });
     _Http.route("/Service.asmx", Method::Get, [this](const QHttpServerRequest& request) {
         const QString query = request.url().query();
         if (query.compare(u"wsdl", Qt::CaseInsensitive) != 0)
@@ -37,6 +46,8 @@ ServiceServer::ServiceServer(Store& store, bool benchRoutes, QObject* parent)
                 [this](const QHttpServerRequest& request) { return HandleSoap(request); });
     _Http.route("/Image.ashx", Method::Get, [this](const QHttpServerRequest& request) {
         try {
+            // A client's live webcam pictures are drawn anew for every request.
+            if (auto live = _Webcam.Answer(FromQt(request))) return ToQt(std::move(*live));
             return _Images.Handle(request);
         } catch (const std::exception& e) {
             Util::Trace::Write(QStringLiteral("Image: ") + QString::fromUtf8(e.what()));
@@ -66,8 +77,31 @@ quint16 ServiceServer::Listen(const QHostAddress& address, quint16 port)
                               ? u'[' + address.toString() + u']'
                               : address.toString();
         _OwnHost = a + u':' + QString::number(bound);
+        if (_Feeds) _Feeds->SetOwnAddress(QStringLiteral("http://") + _OwnHost);
     }
     return bound;
+}
+
+void ServiceServer::SetFeeds(FeedFiller* feeds)
+{
+    _Feeds = feeds;
+    _Batches.SetFeeds(feeds);
+    if (!feeds) return;
+    if (!_OwnHost.isEmpty()) feeds->SetOwnAddress(QStringLiteral("http://") + _OwnHost);
+    // This thread is the one that answers HTTP: a fetch of our own files over the network would
+    // wait on itself, so those are read here.
+    feeds->SetLocalResolver([this](const QUrl& url) -> std::optional<FeedFetcher::Result> {
+        if (url.scheme() != u"http" || url.authority() != _OwnHost ||
+            !url.path().startsWith(QLatin1String(ClientFiles::PathPrefix)))
+            return std::nullopt;
+        HttpRequest request;
+        request.method = "GET";
+        request.path = url.path();
+        const HttpReply reply = _Files.Handle(request);
+        if (reply.status != 200)
+            return FeedFetcher::Result{false, {}, QStringLiteral("HTTP status %1").arg(reply.status)};
+        return FeedFetcher::Result{true, reply.body, {}};
+    });
 }
 
 void ServiceServer::StopListening()

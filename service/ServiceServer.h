@@ -2,8 +2,10 @@
 // ServiceServer: the HTTP side. /Service.asmx (WSDL and the SOAP operation) and /Image.ashx on one
 // listener; everything runs on the event thread, one request after the other.
 #include "BatchProcessor.h"
+#include "ClientFiles.h"
 #include "ImageService.h"
 #include "PageService.h"
+#include "Webcam.h"
 
 #include <QHostAddress>
 #include <QHttpServer>
@@ -22,6 +24,8 @@ public:
     quint16 Listen(const QHostAddress& address, quint16 port);
     // Stops accepting connections; requests already read are answered.
     void StopListening();
+    // Weather and news for contents that name them; feeds on this service are read in place.
+    void SetFeeds(FeedFiller* feeds);
     // Bytes of answers not yet handed to the network.
     qint64 PendingOutput() const;
 
@@ -35,6 +39,9 @@ private:
     BatchProcessor _Batches;
     ImageService _Images;
     PageService _Pages;
+    Webcam _Webcam;
+    ClientFiles _Files;
+    FeedFiller* _Feeds = nullptr;
     QHttpServer _Http;
     QString _OwnHost;
     bool _BenchRoutes = false;

@@ -1,5 +1,6 @@
 #include "Store.h"
 
+#include "FeedFiller.h"
 #include "PageService.h"
 
 #include "Util/Trace.h"
@@ -166,8 +167,17 @@ std::shared_ptr<ClientSnapshot> Store::Load(int appId)
                 ClientSnapshot::CollectCouponIds(content, snap->couponIds);
             }
             if (PageService::MentionsPages(content)) snap->withPageLinks.insert(key);
+            if (FeedFiller::NeedsFilling(content)) snap->withFeeds.insert(key);
             snap->contents.insert(key, content);
         }
+    }
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT path, content_type, data FROM client_files WHERE app_id = ?"));
+        q.bindValue(0, appId);
+        Run(q);
+        while (q.next())
+            snap->files.insert(q.value(0).toString(), {q.value(1).toByteArray(), q.value(2).toByteArray()});
     }
     guard.done = true;
     db.commit();

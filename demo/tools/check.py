@@ -34,6 +34,8 @@ REQUIRED_STRINGS = [
     "Success_Newsletter_SignIn", "Success_Newsletter_SignOut", "Label_GPS_TurnOn",
     "Label_GPS_NotSupported", "Label_Map_AddressNotFound", "Label_Map_BingProblem",
 ]
+PAGE_NAME = re.compile(r"^[A-Za-z0-9_-][A-Za-z0-9._-]{0,127}$")
+PAGE_LINK = re.compile(r"\{PagesURL\}/([^\"'<>\s?#]*)")
 WEATHER_CODES = [
     "chance_of_rain", "chance_of_snow", "chance_of_storm", "chance_of_tstorm", "cloudy", "dust",
     "flurries", "fog", "haze", "icy", "mist", "mostly_cloudy", "mostly_sunny", "partly_cloudy",
@@ -79,12 +81,14 @@ SCHEMA = {
     "Answer": ({"correct"}, set()),
     "Sweepstake": (set(), {"InputTitle", "InputText", "Terms", "FinishTitle", "FinishText", "Answer"}),
     "Newsletter": (set(), set()),
-    "Weather": (set(), {"City", "Current", "Forecast"}),
+    # A place instead of data: the service fills in the forecast.
+    "Weather": ({"name", "latitude", "longitude"}, {"City", "Current", "Forecast"}),
     "City": (set(), {"Name"}),
     "Current": (set(), {"DayOfWeek", "Date", "Temp", "Condition", "Humidity", "WindSpeed",
                         "WindDirection", "Icon"}),
     "Forecast": (set(), {"DayOfWeek", "Date", "TempLow", "TempHigh", "Condition", "Icon"}),
-    "RSS": (set(), {"RSSNews"}),
+    # A feed address instead of items: the service reads the feed.
+    "RSS": ({"feed"}, {"RSSNews"}),
     "RSSNews": (set(), {"Title", "Image", "Description", "Link"}),
     "Map": (set(), {"Location"}),
     "Location": ({"lat", "long"}, set()),
@@ -429,6 +433,28 @@ class Checker:
         except (wave.Error, OSError, EOFError) as e:
             self.fail(where, f"unreadable WAV ({e})")
 
+    def pages(self, contents):
+        """pages/: plain names and no links (the service imports nothing else), and every page a
+        content names through {PagesURL} exists."""
+        root = os.path.join(self.folder, "pages")
+        found = set()
+        for base, dirs, files in os.walk(root):
+            for name in dirs + files:
+                path = os.path.join(base, name)
+                where = os.path.relpath(path, self.folder)
+                if os.path.islink(path):
+                    self.fail(where, "links are not imported")
+                elif not PAGE_NAME.match(name):
+                    self.fail(where, "page names hold letters, digits, '.', '_' and '-' only")
+                elif name in files:
+                    found.add(os.path.relpath(path, root).replace(os.sep, "/"))
+        for code, pages in contents.items():
+            for cid, content in pages.items():
+                for page in PAGE_LINK.findall(ET.tostring(content, encoding="unicode")):
+                    wanted = page + "index.html" if page == "" or page.endswith("/") else page
+                    if wanted not in found:
+                        self.fail(f"contents/{code}/{cid}.xml", f"page {page or '/'} is not in pages/")
+
     def sizes(self, media):
         total = 0
         for base, _, files in os.walk(self.folder):
@@ -455,6 +481,7 @@ class Checker:
         self.structure(client, contents)
         self.strings(client["codes"])
         self.settings(images, media)
+        self.pages(contents)
         total = self.sizes(media)
         return len(contents.get(client["defaultLanguage"], {})), len(images), total
 

@@ -52,6 +52,7 @@ SETTINGS = [
     ("FontFamily", "Arial"),
     ("HeaderFontWeight", "bold"),
     ("ViewBGImage", "1001"),
+    ("WebcamImageIds", "1311,1312"),
     ("IsMenuImageAnimationEnabled", "true"),
     ("IsBackgroundMusicEnabled", "false"),
     ("BackgroundSoundId", "2001"),
@@ -137,6 +138,8 @@ STRINGS = [
      "Redeem this coupon now? Please show it to our team when you do."),
     ("Label_Quiz_ResultText", "Sie haben {0} von {1} Fragen richtig beantwortet.",
      "You answered {0} of {1} questions correctly."),
+    ("Label_Quiz_Start", "Quiz starten", "Start the quiz"),
+    ("Label_Quiz_Next", "Weiter", "Next"),
     ("Label_Facebook_PostSuccess", "Ihr Beitrag wurde veröffentlicht. Danke fürs Teilen!",
      "Your post has been published. Thank you for sharing!"),
     ("Label_Facebook_PostFail", "Der Beitrag konnte leider nicht veröffentlicht werden.",
@@ -364,7 +367,11 @@ def site(t):
     ], icon="1204"))
 
     C.append(content(41, 40, t("Bildergalerie", "Picture gallery"), [
-        E("Gallery", children=[image(i) for i in range(1301, 1309)]),
+        E("Gallery", children=[
+            image(1301), image(1302, "128,40,768,576"), image(1303, "312,0,400,683"), image(1304),
+            image(1305, "0,120,1024,440"), image(1306), E("Image", {"id": "1104", "active": "false"}),
+            image(1307, "200,0,624,683"), image(1308),
+        ]),
     ], icon="1204"))
 
     C.append(content(42, 40, t("Webcam", "Webcam"), [
@@ -482,55 +489,14 @@ def site(t):
         E("Newsletter"),
     ], icon="1211"))
 
-    # -- weather, as the service would prepare it
-    days = [
-        (t("Montag", "Monday"), t("11.01.2027", "2027-01-11")),
-        (t("Dienstag", "Tuesday"), t("12.01.2027", "2027-01-12")),
-        (t("Mittwoch", "Wednesday"), t("13.01.2027", "2027-01-13")),
-        (t("Donnerstag", "Thursday"), t("14.01.2027", "2027-01-14")),
-        (t("Freitag", "Friday"), t("15.01.2027", "2027-01-15")),
-    ]
-    forecast = [("partly_cloudy", "-6 °C", "1 °C"), ("snow", "-8 °C", "-2 °C"),
-                ("chance_of_snow", "-7 °C", "0 °C"), ("mostly_sunny", "-9 °C", "2 °C")]
+    # -- weather: the service fills in the forecast for the place (in the demo from feeds/forecast.json)
     C.append(content(70, 1, t("Wetter", "Weather"), [
-        E("Weather", children=[
-            E("City", children=[E("Name", text="Sonnwies")]),
-            values("Current", [("DayOfWeek", days[0][0]), ("Date", days[0][1]), ("Temp", "-3 °C"),
-                               ("Condition", "sunny"), ("Humidity", "45 %"), ("WindSpeed", "12 km/h"),
-                               ("WindDirection", t("NW", "NW")), ("Icon", "sunny")]),
-        ] + [values("Forecast", [("DayOfWeek", d[0]), ("Date", d[1]), ("TempLow", lo), ("TempHigh", hi),
-                                 ("Condition", code), ("Icon", code)])
-             for d, (code, lo, hi) in zip(days[1:], forecast)]),
+        E("Weather", {"name": "Sonnwies", "latitude": "47.0621", "longitude": "11.3144"}),
     ], icon="1207"))
 
-    # -- news; the last text is switched off and must not show
-    def news(title, description, link):
-        pairs = [("Title", title)]
-        if description:
-            pairs.append(("Description", description))
-        pairs.append(("Link", link))
-        return values("RSSNews", pairs)
-
+    # -- news: the service reads the hotel's feed (feeds/news.xml); the last text is switched off
     C.append(content(75, 1, t("Neuigkeiten", "News"), [
-        E("RSS", children=[
-            news(t("Neue Panorama-Sauna eröffnet", "New panorama sauna open"),
-                 t("<p>Seit Dezember schwitzen Sie mit Blick auf das Glimmerhorn. Die Sauna aus altem "
-                   "Zirbenholz hat Platz für zwölf Gäste.</p>",
-                   "<p>Since December you can enjoy the sauna with a view of the Glimmerhorn. Built from old "
-                   "stone-pine wood, it seats twelve guests.</p>"), SITE + "news/panorama-sauna"),
-            news(t("Käsefondue jeden Freitag", "Cheese fondue every Friday"),
-                 t("<p>Mit Bergkäse aus der Almkäserei Hinterberg, dazu <b>Brot aus dem Holzofen</b>. "
-                   "Bitte bis Donnerstag reservieren.</p>",
-                   "<p>With mountain cheese from the Hinterberg dairy and <b>wood-fired bread</b>. "
-                   "Please book by Thursday.</p>"), SITE + "news/fondue"),
-            news(t("Schneeschuhwandern mit Bergführer", "Snowshoe hikes with a mountain guide"),
-                 t("<p>Jeden Dienstag und Samstag um 9 Uhr ab der Rezeption. Schneeschuhe und Stöcke "
-                   "leihen wir Ihnen kostenlos.</p>",
-                   "<p>Every Tuesday and Saturday at 9 am from reception. We lend you snowshoes and poles "
-                   "free of charge.</p>"), SITE + "news/schneeschuh"),
-            news(t("Frühbucher-Bonus für den Sommer", "Early booking bonus for the summer"), None,
-                 SITE + "news/fruehbucher"),
-        ]),
+        E("RSS", {"feed": "news.xml"}),
         text(t("Sommerprogramm 2027", "Summer programme 2027"),
              t("Erscheint im Frühjahr.", "Out in spring."), active="false"),
     ], icon="1208"))
@@ -632,7 +598,62 @@ def write_xml(root, path):
         f.write('<?xml version="1.0" encoding="utf-8"?>\n' + xml + "\n")
 
 
+# The hotel's news feed (German, as the hotel publishes it) and a forecast in the JSON form of the
+# weather provider, both served by tavlo-service from feeds/ so the demo needs no internet.
+NEWS = [
+    ("Neue Panorama-Sauna eröffnet", "Tue, 22 Dec 2026 09:00:00 +0100", 1406,
+     "<p>Seit Dezember schwitzen Sie mit Blick auf das Glimmerhorn. Die Sauna aus altem Zirbenholz hat "
+     "Platz für zwölf Gäste.</p>", "news/panorama-sauna"),
+    ("Käsefondue jeden Freitag", "Fri, 18 Dec 2026 17:30:00 +0100", 1603,
+     "<p>Mit Bergkäse aus der Almkäserei Hinterberg, dazu <b>Brot aus dem Holzofen</b>. "
+     "Bitte bis Donnerstag reservieren.</p>", "news/fondue"),
+    ("Schneeschuhwandern mit Bergführer", "Mon, 14 Dec 2026 08:00:00 +0100", 1311,
+     "<p>Jeden Dienstag und Samstag um 9 Uhr ab der Rezeption. Schneeschuhe und Stöcke leihen wir Ihnen "
+     "<em>kostenlos</em>.</p>", "news/schneeschuh"),
+    ("Frühbucher-Bonus für den Sommer", "Tue, 01 Dec 2026 10:00:00 +0100", None, "", "news/fruehbucher"),
+]
+
+FORECAST = {
+    "latitude": 47.06, "longitude": 11.31, "timezone": "Europe/Vienna",
+    "current_units": {"time": "iso8601", "temperature_2m": "°C", "relative_humidity_2m": "%",
+                      "weather_code": "wmo code", "wind_speed_10m": "km/h", "wind_direction_10m": "°"},
+    "current": {"time": "2026-12-24T10:00", "temperature_2m": -3.4, "relative_humidity_2m": 62,
+                "weather_code": 1, "wind_speed_10m": 11.9, "wind_direction_10m": 305},
+    "daily_units": {"time": "iso8601", "weather_code": "wmo code", "temperature_2m_max": "°C",
+                    "temperature_2m_min": "°C"},
+    "daily": {"time": ["2026-12-24", "2026-12-25", "2026-12-26", "2026-12-27", "2026-12-28", "2026-12-29"],
+              "weather_code": [1, 71, 73, 2, 0, 45],
+              "temperature_2m_max": [0.8, -1.2, -2.6, 1.4, 2.9, 0.2],
+              "temperature_2m_min": [-7.1, -6.4, -9.3, -8.8, -9.9, -5.0]},
+}
+
+
+def write_feeds():
+    import json
+    folder = os.path.join(DEMO, "feeds")
+    os.makedirs(folder, exist_ok=True)
+    items = []
+    for title, date, picture, description, path in NEWS:
+        children = [E("title", text=title), E("link", text=SITE + path), E("pubDate", text=date),
+                    E("guid", text=SITE + path)]
+        if description:
+            children.append(E("description", text=description))
+        if picture:
+            # Relative to the feed: the service's own image address, wherever it runs.
+            children.append(E("enclosure", {"url": f"/Image.ashx?id={picture}&width=480", "type": "image/jpeg",
+                                            "length": "0"}))
+        items.append(E("item", children=children))
+    channel = E("channel", children=[E("title", text="Hotel Glimmerhorn – Neuigkeiten"), E("link", text=SITE),
+                                     E("description", text="Neues aus dem Hotel Glimmerhorn in Sonnwies"),
+                                     E("language", text="de")] + items)
+    write_xml(E("rss", {"version": "2.0"}, children=[channel]), os.path.join(folder, "news.xml"))
+    with open(os.path.join(folder, "forecast.json"), "w", encoding="utf-8") as f:
+        json.dump(FORECAST, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+
+
 def main():
+    write_feeds()
     with open(os.path.join(DEMO, "client.json"), "w", encoding="utf-8") as f:
         json.dump(CLIENT, f, ensure_ascii=False, indent=2)
         f.write("\n")

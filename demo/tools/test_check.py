@@ -32,6 +32,10 @@ def edit(path, old, new):
 
 # (name, how the copy is broken, text the report must contain)
 FAULTS = [
+    ("link to a missing page", lambda d: edit(f"{d}/contents/de/91.xml", "index.html", "start.html"),
+     "page start.html is not in pages/"),
+    ("page with a blank in its name", lambda d: os.rename(f"{d}/pages/impressum.html", f"{d}/pages/im pressum.html"),
+     "page names hold letters"),
     ("malformed content", lambda d: edit(f"{d}/contents/en/20.xml", "</Content>", "</Contnt>"),
      "contents/en/20.xml: not well-formed"),
     ("missing picture", lambda d: os.remove(f"{d}/images/1404.jpg"), "picture 1404 does not exist"),

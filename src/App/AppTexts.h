@@ -13,6 +13,9 @@ public:
     static inline const QString DialogExit = QStringLiteral("Dialog_Exit");
     static inline const QString DialogUpdate = QStringLiteral("Dialog_Update");
     static inline const QString WebLoadError = QStringLiteral("Error_WebPage");
+    // Shown when the client's table has no text for WebLoadError (the built-in table is fixed).
+    static inline const QString WebLoadErrorDefault =
+        QStringLiteral("Die Seite konnte nicht geladen werden. Bitte prüfen Sie die Verbindung.");
     static inline const QString OldVersionCode = QStringLiteral("OldVersion");
     static inline const QString ServiceErrorCode = QStringLiteral("ServiceError");
     // Shown when the service did not take a form's data; the built-in text stands in for a client

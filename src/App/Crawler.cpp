@@ -12,6 +12,7 @@
 #include "Viewer/Component/WebLink.h"
 #include "Viewer/Controls/Image/ImageControl.h"
 #include "Viewer/Controls/Menu/MenuButtonControl.h"
+#include "Viewer/Controls/RSS/RSSControl.h"
 #include "Viewer/ViewContainer.h"
 #include "ViewerAppBase.h"
 #include "ViewerRunner.h"
@@ -132,7 +133,8 @@ void Crawler::Start()
         if (line.startsWith(RequestTracePrefix)) _Batches.append(line.mid(RequestTracePrefix.size()));
     });
     // Nothing the crawl taps may leave the app (telephone numbers, mail, outside pages).
-    Core::Platform::Services::Instance().SetUrlOpener(std::make_shared<Core::Platform::FakeUrlOpener>());
+    _Opener = std::make_shared<Core::Platform::FakeUrlOpener>();
+    Core::Platform::Services::Instance().SetUrlOpener(_Opener);
 
     ViewerAppBase* app = _Runner.App();
     connect(app, &ViewerAppBase::faultShown, this, &Crawler::Fail);
@@ -168,10 +170,19 @@ QJsonObject Crawler::DescribeScreen(Viewer::ContentView* view)
     QJsonArray controls;
     const auto list = view->ContentControls();
     for (Viewer::ContentControl* control : list) {
-        controls.append(QJsonObject{{QStringLiteral("class"), ShortName(control)},
-                                    {QStringLiteral("state"), control->skinState()},
-                                    {QStringLiteral("texts"), VisibleTexts(control)},
-                                    {QStringLiteral("images"), Images(control)}});
+        QJsonObject entry{{QStringLiteral("class"), ShortName(control)},
+                          {QStringLiteral("state"), control->skinState()},
+                          {QStringLiteral("texts"), VisibleTexts(control)},
+                          {QStringLiteral("images"), Images(control)}};
+        // A gallery's pictures, also those of pages not made yet.
+        const QVariantList items = control->property("dataProvider").toList();
+        if (!items.isEmpty()) {
+            QJsonArray urls;
+            for (const QVariant& item : items)
+                urls.append(item.toMap().value(QStringLiteral("imageSource")).toString());
+            entry[QStringLiteral("galleryImages")] = urls;
+        }
+        controls.append(entry);
     }
     screen[QStringLiteral("controls")] = controls;
     return screen;
@@ -262,6 +273,18 @@ QList<Crawler::Target> Crawler::TargetsOf(Viewer::ContentView* view, const QStri
             targets.append(t);
             continue;
         }
+        if (auto* news = qobject_cast<Viewer::RSSControl*>(control)) {
+            for (int n = 0; n < int(news->Buttons().size()); ++n) {
+                Target t;
+                t.kind = Target::SubContent;
+                t.controlIndex = i;
+                t.itemIndex = n;
+                t.key = QStringLiteral("s:") + screenKey + u':' + QString::number(i) + QStringLiteral(":n") +
+                        QString::number(n);
+                targets.append(t);
+            }
+            continue;
+        }
         const auto links = WebLinks(control);
         for (int l = 0; l < links.size(); ++l) {
             Target t;
@@ -300,7 +323,15 @@ void Crawler::Click(const Frame& frame, const Target& target)
     const auto controls = view->ContentControls();
     if (target.controlIndex >= controls.size()) return Next();
     Viewer::ContentControl* control = controls.at(target.controlIndex);
-    if (auto* menu = qobject_cast<Viewer::MenuButtonControl*>(control); menu && target.linkIndex < 0) {
+    // A tap that hands its address outside the app (or has it refused) opens no screen here.
+    const qsizetype handedOut = _Opener->opened.size() + _Opener->refused.size();
+    auto leftApp = [this, handedOut] { return _Opener->opened.size() + _Opener->refused.size() > handedOut; };
+    auto* news = qobject_cast<Viewer::RSSControl*>(control);
+    if (news && target.itemIndex >= 0) {
+        if (target.itemIndex >= int(news->Buttons().size()) || !news->Buttons()[size_t(target.itemIndex)])
+            return Next();
+        news->Buttons()[size_t(target.itemIndex)]->ButtonClick();
+    } else if (auto* menu = qobject_cast<Viewer::MenuButtonControl*>(control); menu && target.linkIndex < 0) {
         // Through the skin's button, as a tap goes.
         if (auto* button = qobject_cast<Viewer::MenuButton*>(menu->skinPart(QStringLiteral("button"))))
             button->click();
@@ -313,16 +344,19 @@ void Crawler::Click(const Frame& frame, const Target& target)
     }
     QList<double> path = frame.path;
     const bool content = target.kind == Target::Content;
-    WaitForScreen(view, content ? kScreenLimitMs : kLinkLimitMs, [this, path, content](bool shown) {
-        if (_Finished) return;
-        if (!shown) {
-            if (content) return Fail(TimeoutFault);
-            return Next(); // opened outside the app, or nothing: stay on this screen
-        }
-        QList<double> childPath = path;
-        childPath.append(_Runner.App()->Viewer()->CurrentView()->ContentId());
-        Visit(childPath);
-    });
+    WaitForScreen(
+        view, content ? kScreenLimitMs : kLinkLimitMs,
+        [this, path, content](bool shown) {
+            if (_Finished) return;
+            if (!shown) {
+                if (content) return Fail(TimeoutFault);
+                return Next(); // opened outside the app, or nothing: stay on this screen
+            }
+            QList<double> childPath = path;
+            childPath.append(_Runner.App()->Viewer()->CurrentView()->ContentId());
+            Visit(childPath);
+        },
+        content ? std::function<bool()>() : leftApp);
 }
 
 void Crawler::GoBackTo(const Frame& frame)
@@ -341,19 +375,20 @@ void Crawler::GoBackTo(const Frame& frame)
     WaitForScreen(current, kScreenLimitMs, resume);
 }
 
-void Crawler::WaitForScreen(Viewer::ContentView* previous, int limitMs, std::function<void(bool)> done)
+void Crawler::WaitForScreen(Viewer::ContentView* previous, int limitMs, std::function<void(bool)> done,
+                            std::function<bool()> givenUp)
 {
     QPointer<Viewer::ContentView> before = previous;
     auto* timer = new QTimer(this);
     auto waited = std::make_shared<int>(0);
     timer->setInterval(50);
-    connect(timer, &QTimer::timeout, this, [this, timer, waited, limitMs, before, previous, done] {
+    connect(timer, &QTimer::timeout, this, [this, timer, waited, limitMs, before, previous, done, givenUp] {
         *waited += timer->interval();
         ViewerAppBase* app = _Runner.App();
         Viewer::ViewContainer* viewer = app ? app->Viewer() : nullptr;
         Viewer::ContentView* now = viewer ? viewer->CurrentView() : nullptr;
         const bool shown = now && (now != previous || (previous && !before)) && !app->CurrentLoadingBox();
-        if (shown || *waited >= limitMs || _Finished) {
+        if (shown || *waited >= limitMs || _Finished || (givenUp && givenUp())) {
             timer->stop();
             timer->deleteLater();
             if (!_Finished) done(shown);

@@ -2,10 +2,11 @@
 // Crawler: the --crawl mode of tavlo-viewer. Starts like the app, waits for the start content,
 // then visits every screen reachable through menu buttons, text menu buttons, link buttons and
 // in-app web links (each content once, back to the parent after each), waits for each screen's
-// pictures and writes DIR/NNN-<contentId>.png and DIR/site.json: every screen with its ids, title,
-// title bar state, controls (class, state, visible texts, pictures asked for and their sizes) and
-// path from the start, plus every batch the viewer sent and the faults met. Exit code 0 when every
-// screen was drawn; on a fault the code goes to stderr, what was written stays, and the code is 1.
+// pictures (an in-app web screen: its page too, whose links are not followed) and writes
+// DIR/NNN-<contentId>.png and DIR/site.json: every screen with its ids, title, title bar state, controls
+// (class, state, visible texts, pictures asked for and their sizes) and path from the start, plus every batch
+// the viewer sent and the faults met. Exit code 0 when every screen was drawn; on a fault the code goes to
+// stderr, what was written stays, and the code is 1.
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -15,11 +16,15 @@
 #include <QSet>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QQuickItem;
 
 namespace Tavlo::Viewer {
 class ContentView;
+}
+namespace Tavlo::Core::Platform {
+class FakeUrlOpener;
 }
 
 namespace Tavlo::App {
@@ -46,6 +51,7 @@ private:
         enum Kind { Content, SubContent } kind = Content;
         int controlIndex = -1; // in the screen's controls
         int linkIndex = -1;    // for web links: which one inside that control
+        int itemIndex = -1;    // for news items: which button of the list
         double contentId = 0;  // for Content
         QString key;
     };
@@ -62,17 +68,20 @@ private:
     void Next();
     void Click(const Frame& frame, const Target& target);
     void GoBackTo(const Frame& frame);
-    // Waits until a screen other than `previous` is shown (or `done(false)` after the limit).
     // Calls done once no in-app web page of the current screen is loading (bounded by limitMs).
     void WhenPagesLoaded(int limitMs, std::function<void()> done);
     void Write(const QList<double>& path);
-    void WaitForScreen(Viewer::ContentView* previous, int limitMs, std::function<void(bool)> done);
+    // Waits until a screen other than `previous` is shown (or `done(false)` after the limit, or as
+    // soon as `givenUp` holds).
+    void WaitForScreen(Viewer::ContentView* previous, int limitMs, std::function<void(bool)> done,
+                       std::function<bool()> givenUp = {});
     QList<Target> TargetsOf(Viewer::ContentView* view, const QString& screenKey) const;
     void WriteSite();
     void Fail(const QString& code);
     void Finish(int code);
 
     ViewerRunner& _Runner;
+    std::shared_ptr<Core::Platform::FakeUrlOpener> _Opener; // what taps hand outside the app
     QDir _Dir;
     QList<Frame> _Stack;
     QSet<QString> _Visited;

@@ -27,9 +27,9 @@ ViewerApp::ViewerApp(QQuickItem* parent) : ViewerAppBase(parent)
 
 void ViewerApp::RegisterApplicationControls(Viewer::ViewContainer& viewer)
 {
-    viewer.RegisterControl(
-        Viewer::ContentViewBuilder::ShortClassName(QString::fromLatin1(WebControl::staticMetaObject.className())),
-        [] { return new WebControl(); });
+    viewer.RegisterControl(Viewer::ContentViewBuilder::ShortClassName(
+                               QString::fromLatin1(WebControl::staticMetaObject.className())),
+                           [] { return new WebControl(); });
 }
 
 void ViewerApp::OnStartupBatchSent()

@@ -16,13 +16,24 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("encoded");
         QTest::addColumn<QString>("path"); // what the receiving app reads back
-        QTest::newRow("tel with blanks") << "tel" << "+43 512 27 27" << "tel:+43%20512%2027%2027"
+        QTest::newRow("tel with blanks") << "tel"
+                                         << "+43 512 27 27"
+                                         << "tel:+43%20512%2027%2027"
                                          << "+43 512 27 27";
-        QTest::newRow("tel with # and *") << "tel" << "*100#1" << "tel:*100%231" << "*100#1";
-        QTest::newRow("tel with %") << "tel" << "12%20" << "tel:12%2520" << "12%20";
-        QTest::newRow("mailto plain") << "mailto" << "info@glimmerhorn.example"
-                                      << "mailto:info@glimmerhorn.example" << "info@glimmerhorn.example";
-        QTest::newRow("mailto with headers") << "mailto" << "a@b.example?cc=c@d.example&body=hi"
+        QTest::newRow("tel with # and *") << "tel"
+                                          << "*100#1"
+                                          << "tel:*100%231"
+                                          << "*100#1";
+        QTest::newRow("tel with %") << "tel"
+                                    << "12%20"
+                                    << "tel:12%2520"
+                                    << "12%20";
+        QTest::newRow("mailto plain") << "mailto"
+                                      << "info@glimmerhorn.example"
+                                      << "mailto:info@glimmerhorn.example"
+                                      << "info@glimmerhorn.example";
+        QTest::newRow("mailto with headers") << "mailto"
+                                             << "a@b.example?cc=c@d.example&body=hi"
                                              << "mailto:a@b.example%3Fcc=c@d.example&body=hi"
                                              << "a@b.example?cc=c@d.example&body=hi";
     }

@@ -9,9 +9,13 @@
 #include "Viewer/Interface/IContentEventHandler.h"
 #include "Viewer/ViewerLibrary.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QQmlEngine>
 #include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -97,6 +101,45 @@ struct RecordingHandler : IContentEventHandler
     void SubContentSelected(const XmlElement& sub) override { subContents << sub; }
     void DataSubmitted(const XmlElement& d, std::function<void(bool)> = {}) override { data << d; }
 };
+
+// A loopback picture server that counts the requests it answers. Every answer is a PNG made by
+// `picture` for that request (counted from 1) and may be kept by the client for an hour.
+class PictureServer : public QTcpServer
+{
+public:
+    int requests = 0;
+    std::function<QImage(int request)> picture;
+    explicit PictureServer(std::function<QImage(int)> make) : picture(std::move(make))
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    if (!socket->readAll().contains("\r\n\r\n")) return;
+                    ++requests;
+                    QByteArray png;
+                    QBuffer buffer(&png);
+                    buffer.open(QIODevice::WriteOnly);
+                    picture(requests).save(&buffer, "PNG");
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nCache-Control: public, "
+                                  "max-age=3600\r\nContent-Length: " +
+                                  QByteArray::number(png.size()) + "\r\n\r\n" + png);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        listen(QHostAddress::LocalHost, 0);
+    }
+};
+// Puts a control that has read its element into the window with its skin, at the given width;
+// nullptr when the skin does not come.
+template <typename T> T* ShowIn(QQuickItem* parent, T* control, double width = 480)
+{
+    control->setWidth(width);
+    control->setParentItem(parent);
+    control->setParent(parent);
+    if (!QTest::qWaitFor([control] { return control->isCreationComplete(); }, 2000)) return nullptr;
+    return control;
+}
 
 // One engine for the test process; skins named in EmptySkins get an empty Item.
 class QmlFixture

@@ -60,33 +60,6 @@ QImage Picture(int w, int h)
     return image;
 }
 
-// A loopback picture server that counts the requests it answers.
-class PictureServer : public QTcpServer
-{
-public:
-    int requests = 0;
-    QByteArray png;
-    PictureServer()
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        Picture(8, 8).save(&buffer, "PNG");
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    if (!socket->readAll().contains("\r\n\r\n")) return;
-                    ++requests;
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nCache-Control: public, "
-                                  "max-age=3600\r\n"
-                                  "Content-Length: " +
-                                  QByteArray::number(png.size()) + "\r\n\r\n" + png);
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-        listen(QHostAddress::LocalHost, 0);
-    }
-};
 } // namespace
 
 class ImageTest : public QObject
@@ -402,7 +375,7 @@ private slots:
         cache->setCacheDirectory(cacheDir.path());
         network.setCache(cache);
         Services::Instance().SetNetworkAccessManager(&network);
-        PictureServer server;
+        PictureServer server([](int) { return Picture(8, 8); });
         const QString url = QStringLiteral("http://127.0.0.1:%1/Image.ashx?id=1").arg(server.serverPort());
         for (int round = 0; round < 2; ++round) {
             auto* image = new ImageControl;

@@ -69,7 +69,8 @@ private slots:
                  0);
         _Service.start(QStringLiteral(TAVLO_SERVICE_BIN),
                        {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                        QStringLiteral("--db"), db});
+                        QStringLiteral("--db"), db, QStringLiteral("--weather-url"),
+                        QStringLiteral("/clients/245/feeds/forecast.json")});
         QVERIFY(_Service.waitForStarted(10000));
         static const QRegularExpression line(QStringLiteral("listening on (http://\\S+)"));
         QString out;
@@ -148,6 +149,17 @@ private slots:
             QCOMPARE(picture.size(), QSize(480, 800));
             QCOMPARE(screen.value(QStringLiteral("path")).toArray().last().toDouble(),
                      screen.value(QStringLiteral("contentId")).toDouble());
+
+            for (const QJsonValue& control : screen.value(QStringLiteral("controls")).toArray()) {
+                const QJsonObject c = control.toObject();
+                if (!c.value(QStringLiteral("class")).toString().endsWith(u"GalleryControl")) continue;
+                const QJsonArray urls = c.value(QStringLiteral("galleryImages")).toArray();
+                QVERIFY2(!urls.isEmpty(), qPrintable(file));
+                for (const QJsonValue& url : urls)
+                    QVERIFY2(url.toString().startsWith(u"http://") && url.toString().contains(u"Image.ashx?id="),
+                             qPrintable(file + u' ' + url.toString()));
+                if (screen.value(QStringLiteral("contentId")).toDouble() == 41) QCOMPARE(urls.size(), 8);
+            }
 
             QJsonArray images = screen.value(QStringLiteral("titleBarImages")).toArray();
             for (const QJsonValue& control : screen.value(QStringLiteral("controls")).toArray())

@@ -1,5 +1,7 @@
 // The viewer against the real service with the demo client: the start content is drawn; with the
 // service down the error screen is reported; Retry once the service is back shows the content.
+#include "E2ESupport.h"
+
 #include "App/ErrorStartupScreen.h"
 #include "App/ViewerAppBase.h"
 #include "App/ViewerRunner.h"
@@ -45,18 +47,7 @@ class TestE2EViewer : public QObject
     QString startService(const QString& listen = QStringLiteral("127.0.0.1:0"))
     {
         _Service = new QProcess(this);
-        _Service->start(
-            QStringLiteral(TAVLO_SERVICE_BIN),
-            {QStringLiteral("serve"), QStringLiteral("--listen"), listen, QStringLiteral("--db"), _Db});
-        if (!_Service->waitForStarted(10000)) return {};
-        static const QRegularExpression line(QStringLiteral("listening on (http://\\S+)"));
-        QString out;
-        for (int i = 0; i < 100 && !line.match(out).hasMatch(); ++i) {
-            _Service->waitForReadyRead(100);
-            out += QString::fromUtf8(_Service->readAllStandardOutput());
-        }
-        const auto m = line.match(out);
-        return m.hasMatch() ? m.captured(1) : QString();
+        return E2E::StartService(*_Service, _Db, listen);
     }
     void stopService()
     {
@@ -91,11 +82,8 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(_Dir.isValid());
         _Db = _Dir.filePath(QStringLiteral("demo.db"));
-        QProcess import;
-        import.start(QStringLiteral(TAVLO_SERVICE_BIN),
-                     {QStringLiteral("import"), QStringLiteral(TAVLO_DEMO_DIR), QStringLiteral("--db"), _Db});
-        QVERIFY(import.waitForFinished(60000));
-        QVERIFY2(import.exitCode() == 0, import.readAllStandardError().constData());
+        const QByteArray importError = E2E::ImportDemo(_Db);
+        QVERIFY2(importError.isEmpty(), importError.constData());
     }
     void cleanup() { stopService(); }
 

@@ -39,7 +39,8 @@ bool WebControl::canGoForward() const
 
 QString WebControl::errorText() const
 {
-    return AppTexts::Get(AppTexts::WebLoadError);
+    const QString text = AppTexts::Direct(AppTexts::WebLoadError);
+    return text.isEmpty() ? AppTexts::WebLoadErrorDefault : text;
 }
 
 QString WebControl::retryLabel() const
@@ -64,7 +65,8 @@ void WebControl::itemChange(ItemChange change, const ItemChangeData& value)
         return;
     }
     // Moves of the screen or the window reach the control only as new scene positions.
-    _FrameConnection = connect(value.window, &QQuickWindow::afterAnimating, this, &WebControl::UpdateViewport);
+    _FrameConnection =
+        connect(value.window, &QQuickWindow::afterAnimating, this, &WebControl::UpdateViewport);
     Start();
 }
 

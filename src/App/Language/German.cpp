@@ -14,13 +14,6 @@ Util::StringObject German::GetStringTables() const
     table.Set(QStringLiteral("Error_RetryRequest"),
               QStringLiteral("Verbindung ist fehlgeschlagen. Anfrage wiederholen?"));
     table.Set(QStringLiteral("Error_OldVersion"), QStringLiteral("Ein Update ist verfügbar."));
-    table.Set(QStringLiteral("Error_WebPage"),
-              QStringLiteral("Die Seite konnte nicht geladen werden. Bitte prüfen Sie die Verbindung."));
-    table.Set(QStringLiteral("Label_Contact_Address"), QStringLiteral("Adresse"));
-    table.Set(QStringLiteral("Label_Contact_Phone"), QStringLiteral("Telefon"));
-    table.Set(QStringLiteral("Label_Contact_Fax"), QStringLiteral("Fax"));
-    table.Set(QStringLiteral("Label_Contact_Email"), QStringLiteral("E-Mail"));
-    table.Set(QStringLiteral("Label_Contact_Website"), QStringLiteral("Website"));
     return table;
 }
 

@@ -25,6 +25,9 @@ public:
     virtual ~IBitmapLoader() = default;
     // The caller owns the request (parent it or delete it after a notice).
     virtual BitmapRequest* Load(const QUrl& url, QObject* parent) = 0;
+    // The same, but asking the server again: no cached copy answers it (a picture that changes
+    // on the server, such as a webcam's).
+    virtual BitmapRequest* Reload(const QUrl& url, QObject* parent) { return Load(url, parent); }
     // Loads started and not yet answered (a screenshot waits for them).
     virtual int PendingCount() const { return 0; }
 };

@@ -54,7 +54,8 @@ QUrl IUrlOpener::Mailto(const QString& address)
 bool IUrlOpener::Open(const QUrl& url)
 {
     if (!IsAllowedOutside(url)) {
-        Util::Trace::Write(QStringLiteral("UrlOpener: refused ") + url.toString(QUrl::FullyEncoded).left(200));
+        Util::Trace::Write(QStringLiteral("UrlOpener: refused ") +
+                           url.toString(QUrl::FullyEncoded).left(200));
         Refused(url);
         return false;
     }

@@ -128,7 +128,7 @@ int pendingBitmaps = 0;
 class QtBitmapRequest : public BitmapRequest
 {
 public:
-    QtBitmapRequest(const QUrl& u, QObject* parent) : BitmapRequest(parent)
+    QtBitmapRequest(const QUrl& u, bool fresh, QObject* parent) : BitmapRequest(parent)
     {
         url = u;
         ++pendingBitmaps;
@@ -147,7 +147,8 @@ public:
             return;
         }
         QNetworkRequest request(u);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                             fresh ? QNetworkRequest::AlwaysNetwork : QNetworkRequest::PreferCache);
         _Reply = Services::Instance().NetworkAccessManager()->get(request);
         connect(_Reply, &QNetworkReply::finished, this, [this] {
             QNetworkReply* reply = _Reply;
@@ -198,7 +199,12 @@ int QtBitmapLoader::PendingCount() const
 
 BitmapRequest* QtBitmapLoader::Load(const QUrl& url, QObject* parent)
 {
-    return new QtBitmapRequest(url, parent);
+    return new QtBitmapRequest(url, false, parent);
+}
+
+BitmapRequest* QtBitmapLoader::Reload(const QUrl& url, QObject* parent)
+{
+    return new QtBitmapRequest(url, true, parent);
 }
 
 } // namespace Tavlo::Core::Platform

@@ -83,6 +83,7 @@ class QtBitmapLoader : public IBitmapLoader
 {
 public:
     BitmapRequest* Load(const QUrl& url, QObject* parent) override;
+    BitmapRequest* Reload(const QUrl& url, QObject* parent) override;
     int PendingCount() const override;
 };
 

@@ -35,6 +35,8 @@ void ContactControl::StartControl()
         _Text[p] = _Show[p] ? text : QString();
     }
     emit contactChanged();
+    // The website link takes the handler from the skin, which may have been made before it was given.
+    emit contentEventHandlerChanged();
 }
 
 } // namespace Tavlo::Viewer

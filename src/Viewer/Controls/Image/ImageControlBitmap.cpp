@@ -36,9 +36,23 @@ void ImageControlBitmap::setSource(const QUrl& source)
     });
 }
 
-void ImageControlBitmap::StartLoad()
+void ImageControlBitmap::reload()
 {
-    auto* request = Core::Platform::Services::Instance().BitmapLoader().Load(_Source, this);
+    if (_Source.isEmpty()) return;
+    if (_Request) {
+        _Request->Abort();
+        _Request->deleteLater();
+        _Request = nullptr;
+    }
+    ++_Generation;
+    SetStatus(Loading);
+    StartLoad(true);
+}
+
+void ImageControlBitmap::StartLoad(bool fresh)
+{
+    auto& loader = Core::Platform::Services::Instance().BitmapLoader();
+    auto* request = fresh ? loader.Reload(_Source, this) : loader.Load(_Source, this);
     _Request = request;
     connect(request, &Core::Platform::BitmapRequest::completed, this, [this, request](const QImage& image) {
         if (_Request != request) return;

@@ -32,6 +32,9 @@ public:
     QUrl source() const { return _Source; }
     // A new address starts a load; the empty address drops the picture.
     void setSource(const QUrl& source);
+    // Loads the same address again from the server, past every cache; the picture shown stays
+    // until the new one is in.
+    Q_INVOKABLE void reload();
     double imageScale() const { return _ImageScale; }
     void setImageScale(double scale);
     int status() const { return _Status; }
@@ -53,7 +56,7 @@ protected:
 
 private:
     void SetStatus(Status status);
-    void StartLoad();
+    void StartLoad(bool fresh = false);
     void UpdateImplicitSize();
 
     QUrl _Source;

@@ -1,0 +1,252 @@
+import QtQuick
+import Tavlo.Viewer
+
+// The city, today's weather on a card with a large icon, and one forecast day between the paging
+// buttons; a horizontal swipe pages too.
+Item {
+    id: skin
+    implicitHeight: column.implicitHeight + 2 * column.y
+
+    readonly property color textColor: appSettings ? appSettings.fontQColor : "#ffffff"
+    readonly property string family: appSettings ? appSettings.fontFamily : "Arial"
+    readonly property color cardColor: appSettings ? appSettings.titleButtonBGQColor : "#3863e6"
+
+    DragHandler {
+        target: null
+        xAxis.enabled: true
+        yAxis.enabled: false
+        onActiveChanged: hostComponent.SwipeEnded(active, translation.x)
+    }
+
+    Column {
+        id: column
+        x: 16
+        y: 14
+        width: skin.width - 2 * x
+        spacing: 14
+
+        Text {
+            id: labelCity
+            objectName: "labelCity"
+            width: parent.width
+            text: hostComponent.City
+            visible: text !== ""
+            color: skin.textColor
+            font.family: skin.family
+            font.pixelSize: 28
+            font.bold: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+
+        // Today
+        Rectangle {
+            id: cardCurrent
+            objectName: "cardCurrent"
+            width: parent.width
+            height: currentRow.height + 24
+            radius: 14
+            color: Qt.rgba(skin.cardColor.r, skin.cardColor.g, skin.cardColor.b, 0.55)
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.25)
+            visible: hostComponent.Current !== null
+
+            Row {
+                id: currentRow
+                x: 12
+                y: 12
+                width: parent.width - 24
+                spacing: 12
+                Image {
+                    id: iconCurrent
+                    objectName: "iconCurrent"
+                    width: 112
+                    height: 112
+                    sourceSize.width: width * hostComponent.iconPixelScale
+                    sourceSize.height: height * hostComponent.iconPixelScale
+                    fillMode: Image.PreserveAspectFit
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: hostComponent.Current ? hostComponent.Current.Condition : ""
+                }
+                Column {
+                    width: parent.width - iconCurrent.width - parent.spacing
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 3
+                    Text {
+                        objectName: "labelCurrentDay"
+                        width: parent.width
+                        text: hostComponent.Current ? hostComponent.Current.DayOfWeek + "  " + hostComponent.Current.Date : ""
+                        color: skin.textColor
+                        opacity: 0.85
+                        font.family: skin.family
+                        font.pixelSize: 15
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                    Text {
+                        objectName: "labelCurrentTemp"
+                        width: parent.width
+                        text: hostComponent.Current ? hostComponent.Current.Temp : ""
+                        color: skin.textColor
+                        font.family: skin.family
+                        font.pixelSize: 38
+                        font.bold: true
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: 20
+                        textFormat: Text.PlainText
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                    Text {
+                        objectName: "labelCurrentCondition"
+                        width: parent.width
+                        text: hostComponent.Current ? hostComponent.Current.Condition : ""
+                        color: skin.textColor
+                        font.family: skin.family
+                        font.pixelSize: 18
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                    Text {
+                        objectName: "labelCurrentHumidity"
+                        width: parent.width
+                        visible: text !== ""
+                        text: hostComponent.Current ? hostComponent.Current.Humidity : ""
+                        color: skin.textColor
+                        opacity: 0.85
+                        font.family: skin.family
+                        font.pixelSize: 15
+                        textFormat: Text.PlainText
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                    Text {
+                        objectName: "labelCurrentWind"
+                        width: parent.width
+                        text: hostComponent.Current ? (hostComponent.Current.WindSpeed + " " + hostComponent.Current.WindDirection).trim() : ""
+                        visible: text !== ""
+                        color: skin.textColor
+                        opacity: 0.85
+                        font.family: skin.family
+                        font.pixelSize: 15
+                        elide: Text.ElideRight
+                        textFormat: Text.PlainText
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
+            }
+        }
+
+        // One forecast day between the paging buttons
+        Rectangle {
+            id: cardForecast
+            objectName: "cardForecast"
+            width: parent.width
+            height: forecastColumn.height + 24
+            radius: 14
+            color: Qt.rgba(0, 0, 0, 0.28)
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.2)
+            visible: hostComponent.Forecast !== null
+
+            IconButton {
+                id: iconLeft
+                objectName: "iconLeft"
+                anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
+                width: 48
+                height: 48
+                Accessible.role: Accessible.Button
+                Accessible.name: hostComponent.previousDayName
+                Component.onCompleted: hostComponent.ConnectIconButtons(iconLeft, iconRight)
+            }
+            Column {
+                id: forecastColumn
+                anchors { left: iconLeft.right; right: iconRight.left; leftMargin: 6; rightMargin: 6 }
+                y: 12
+                spacing: 4
+                Text {
+                    objectName: "labelForecastDay"
+                    width: parent.width
+                    text: hostComponent.Forecast ? hostComponent.Forecast.DayOfWeek : ""
+                    color: skin.textColor
+                    font.family: skin.family
+                    font.pixelSize: 20
+                    font.bold: true
+                    horizontalAlignment: Text.AlignHCenter
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Text {
+                    objectName: "labelForecastDate"
+                    width: parent.width
+                    text: hostComponent.Forecast ? hostComponent.Forecast.Date : ""
+                    color: skin.textColor
+                    opacity: 0.85
+                    font.family: skin.family
+                    font.pixelSize: 15
+                    horizontalAlignment: Text.AlignHCenter
+                    textFormat: Text.PlainText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Image {
+                    id: iconForecast
+                    objectName: "iconForecast"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 88
+                    height: 88
+                    sourceSize.width: width * hostComponent.iconPixelScale
+                    sourceSize.height: height * hostComponent.iconPixelScale
+                    fillMode: Image.PreserveAspectFit
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: hostComponent.Forecast ? hostComponent.Forecast.Condition : ""
+                }
+                Text {
+                    objectName: "labelForecastCondition"
+                    width: parent.width
+                    text: hostComponent.Forecast ? hostComponent.Forecast.Condition : ""
+                    color: skin.textColor
+                    font.family: skin.family
+                    font.pixelSize: 17
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Text {
+                    objectName: "labelForecastTemp"
+                    width: parent.width
+                    text: hostComponent.Forecast ? hostComponent.Forecast.TempLow + "  /  " + hostComponent.Forecast.TempHigh : ""
+                    color: skin.textColor
+                    font.family: skin.family
+                    font.pixelSize: 22
+                    font.bold: true
+                    horizontalAlignment: Text.AlignHCenter
+                    textFormat: Text.PlainText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+            IconButton {
+                id: iconRight
+                objectName: "iconRight"
+                anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                width: 48
+                height: 48
+                Accessible.role: Accessible.Button
+                Accessible.name: hostComponent.nextDayName
+            }
+        }
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Shared by the end-to-end tests: the demo imported into a database, and tavlo-service serving it.
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+
+namespace E2E {
+
+// Imports the demo folder into db; the import's error output when it failed, else empty.
+inline QByteArray ImportDemo(const QString& db)
+{
+    QProcess import;
+    import.start(QStringLiteral(TAVLO_SERVICE_BIN),
+                 {QStringLiteral("import"), QStringLiteral(TAVLO_DEMO_DIR), QStringLiteral("--db"), db});
+    if (!import.waitForFinished(60000)) return QByteArrayLiteral("import did not finish");
+    return import.exitCode() == 0 ? QByteArray() : import.readAllStandardError() + " (import failed)";
+}
+
+// Starts `tavlo-service serve` on listen; the address it listens on ("http://HOST:PORT"), or empty.
+inline QString StartService(QProcess& service, const QString& db, const QString& listen)
+{
+    service.start(QStringLiteral(TAVLO_SERVICE_BIN),
+                  {QStringLiteral("serve"), QStringLiteral("--listen"), listen, QStringLiteral("--db"), db});
+    if (!service.waitForStarted(10000)) return {};
+    static const QRegularExpression line(QStringLiteral("listening on (http://\\S+)"));
+    QString out;
+    for (int i = 0; i < 100 && !line.match(out).hasMatch(); ++i) {
+        service.waitForReadyRead(100);
+        out += QString::fromUtf8(service.readAllStandardOutput());
+    }
+    const auto m = line.match(out);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+} // namespace E2E

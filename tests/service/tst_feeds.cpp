@@ -1,0 +1,338 @@
+// The service's feeds: weather codes and values as the app shows them, RSS and Atom read and their
+// HTML reduced to the safe tags, the cache's age, last-good and log-once rules, and fetches against
+// loopback servers that are slow or not there.
+#include "FeedCache.h"
+#include "FeedFetcher.h"
+#include "FeedFixtures.h"
+#include "NewsFeed.h"
+#include "WeatherFeed.h"
+
+#include <QAtomicInt>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+using namespace Tavlo::Service;
+
+namespace {
+
+const QByteArray& Forecast = FeedFixtures::Forecast;
+
+QString Children(const Tavlo::Util::XmlElement& e)
+{
+    QString text;
+    for (const auto& c : e.Children())
+        text += c.Name() + u'=' + c.Text() + u';';
+    return text;
+}
+
+// Answers every connection after delayMs with the body, or closes at once when body is empty.
+class FakeHttp : public QTcpServer
+{
+public:
+    QByteArray body;
+    int delayMs = 0;
+    QAtomicInt requests = 0;
+    FakeHttp()
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    if (!s->readAll().contains("\r\n\r\n")) return;
+                    requests.ref();
+                    QTimer::singleShot(delayMs, s, [this, s] {
+                        s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                                 QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                        s->disconnectFromHost();
+                    });
+                });
+            }
+        });
+    }
+    QUrl Url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/forecast").arg(serverPort())); }
+};
+
+} // namespace
+
+class FeedsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void conditionCodes_data()
+    {
+        QTest::addColumn<int>("wmo");
+        QTest::addColumn<QString>("code");
+        const std::pair<int, const char*> rows[] = {{0, "sunny"},
+                                                    {1, "mostly_sunny"},
+                                                    {2, "partly_cloudy"},
+                                                    {3, "cloudy"},
+                                                    {4, "smoke"},
+                                                    {5, "haze"},
+                                                    {6, "dust"},
+                                                    {10, "mist"},
+                                                    {45, "fog"},
+                                                    {48, "fog"},
+                                                    {51, "chance_of_rain"},
+                                                    {61, "rain"},
+                                                    {65, "rain"},
+                                                    {56, "sleet"},
+                                                    {66, "icy"},
+                                                    {68, "rain_snow"},
+                                                    {71, "flurries"},
+                                                    {73, "snow"},
+                                                    {85, "chance_of_snow"},
+                                                    {80, "showers"},
+                                                    {95, "thunderstorm"},
+                                                    {99, "storm"},
+                                                    {-1, ""},
+                                                    {42, ""}};
+        for (const auto& [wmo, code] : rows)
+            QTest::addRow("%d", wmo) << wmo << QString::fromLatin1(code);
+    }
+    void conditionCodes()
+    {
+        QFETCH(int, wmo);
+        QTEST(WeatherFeed::ConditionCode(wmo), "code");
+    }
+
+    void weatherInTheContentsLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("firstDay");
+        QTest::newRow("de") << "de"
+                            << "DayOfWeek=Donnerstag;Date=24.12.2026;Temp=-3 °C;Condition=mostly_sunny;"
+                               "Humidity=62 %;WindSpeed=12 km/h;WindDirection=NW;Icon=mostly_sunny;"
+                            << "DayOfWeek=Donnerstag;Date=24.12.2026;TempLow=-7 °C;TempHigh=1 °C;"
+                               "Condition=mostly_sunny;Icon=mostly_sunny;";
+        QTest::newRow("en") << "en"
+                            << "DayOfWeek=Thursday;Date=12/24/2026;Temp=-3 °C;Condition=mostly_sunny;"
+                               "Humidity=62 %;WindSpeed=12 km/h;WindDirection=NW;Icon=mostly_sunny;"
+                            << "DayOfWeek=Thursday;Date=12/24/2026;TempLow=-7 °C;TempHigh=1 °C;"
+                               "Condition=mostly_sunny;Icon=mostly_sunny;";
+    }
+    void weatherInTheContentsLanguage()
+    {
+        QFETCH(QString, language);
+        QString error;
+        const auto report = WeatherFeed::Parse(Forecast, &error);
+        QVERIFY2(report, qPrintable(error));
+        auto weather = Tavlo::Util::XmlElement::Create("Weather");
+        WeatherFeed::Write(weather, QStringLiteral("Sonnwies"), *report, language);
+        QCOMPARE(weather.FirstChild("City").FirstChild("Name").Text(), QStringLiteral("Sonnwies"));
+        QTEST(Children(weather.FirstChild("Current")), "current");
+        const auto children = weather.Children();
+        // Yesterday is no forecast; an unknown code gives no condition; -0.4 is written as 0.
+        QCOMPARE(children.size(), size_t(4));
+        QTEST(Children(children[2]), "firstDay");
+        QVERIFY(Children(children[3]).contains(u"TempLow=0 °C;TempHigh=-1 °C;Condition=;Icon=;"));
+    }
+
+    void weatherThatCannotBeRead_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("not JSON") << QByteArray("<html>busy</html>");
+        QTest::newRow("no data") << FeedFixtures::NoData;
+    }
+    void weatherThatCannotBeRead()
+    {
+        QFETCH(QByteArray, json);
+        QString error;
+        QVERIFY(!WeatherFeed::Parse(json, &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void sanitize_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("clean");
+        QTest::newRow("allowed tags kept, attributes gone")
+            << "<p class='x' onclick='evil()'>A <b>b</b> <i>i</i> <em>e</em> <strong>s</strong><br/>z</p>"
+            << "<p>A <b>b</b> <i>i</i> <em>e</em> <strong>s</strong><br>z</p>";
+        QTest::newRow("script and its content")
+            << "a<script type='text/javascript'>alert('<b>x</b>')</script>b"
+            << "ab";
+        QTest::newRow("style and its content") << "<style>p{color:red}</style><p>t</p>"
+                                               << "<p>t</p>";
+        QTest::newRow("image") << "<p>x<img src='http://x.test/a.png' onerror='evil()'>y</p>"
+                               << "<p>xy</p>";
+        QTest::newRow("javascript link") << "<a href='javascript:alert(1)'>klick</a>"
+                                         << "<a>klick</a>";
+        QTest::newRow("web link kept") << "<a href=\"https://x.test/?a=1&amp;b=2\" target=_blank>l</a>"
+                                       << "<a href=\"https://x.test/?a=1&amp;b=2\">l</a>";
+        QTest::newRow("entities decoded and escaped again")
+            << "K&auml;se &amp; Brot &lt;script&gt; &#8364; &bogus;"
+            << "Käse &amp; Brot &lt;script&gt; € &amp;bogus;";
+        QTest::newRow("unclosed closed, stray end dropped") << "<b>fett<i>kursiv</b></p>rest"
+                                                            << "<b>fett<i>kursiv</i></b>rest";
+        QTest::newRow("comments and unknown tags") << "<div>a<!-- <script>x</script> --><span>b</span></div>"
+                                                   << "ab";
+        QTest::newRow("nested script trick") << "<scr<script>x</script>ipt>alert(1)</script>"
+                                             << "xipt&gt;alert(1)";
+        QTest::newRow("blocks break lines") << "<ul><li>eins</li><li>zwei</li></ul>"
+                                            << "eins<br>zwei";
+    }
+    void sanitize()
+    {
+        QFETCH(QString, html);
+        QTEST(NewsFeed::SanitizeHtml(html), "clean");
+    }
+
+    void rssFeed()
+    {
+        const QByteArray& rss = FeedFixtures::Rss;
+        QString error;
+        const auto items = NewsFeed::Parse(rss, &error);
+        QVERIFY2(items, qPrintable(error));
+        QCOMPARE(items->size(), size_t(2));
+        QCOMPARE(items->at(0).title, QStringLiteral("Neu")); // newest first
+        QCOMPARE(items->at(1).title, QStringLiteral("Älter & gut"));
+        QCOMPARE(items->at(1).description, QStringLiteral("<p>Hallo\n <a>hier</a></p>"));
+        auto element = Tavlo::Util::XmlElement::Create("RSS");
+        NewsFeed::Write(element, *items, 10, QUrl(QStringLiteral("http://feeds.test/news.xml")));
+        QCOMPARE(
+            element.ToString(),
+            QStringLiteral("<RSS><RSSNews><Title>Neu</Title><Image>http://feeds.test/bilder/neu.jpg</Image>"
+                           "<Description>&lt;b&gt;fett&lt;/b&gt;</Description><Link>https://x.test/neu</Link>"
+                           "</RSSNews><RSSNews><Title>Älter &amp; gut</Title><Description>&lt;p&gt;Hallo\n "
+                           "&lt;a&gt;hier&lt;/a&gt;&lt;/p&gt;</Description></RSSNews></RSS>"));
+        // The newest items only.
+        auto one = Tavlo::Util::XmlElement::Create("RSS");
+        NewsFeed::Write(one, *items, 1, {});
+        QCOMPARE(one.Children().size(), size_t(1));
+    }
+
+    void atomFeed()
+    {
+        const QByteArray& atom = FeedFixtures::Atom;
+        QString error;
+        const auto items = NewsFeed::Parse(atom, &error);
+        QVERIFY2(items, qPrintable(error));
+        QCOMPARE(items->size(), size_t(2));
+        QCOMPARE(items->at(0).title, QStringLiteral("Fondue am Freitag"));
+        QCOMPARE(items->at(0).link, QStringLiteral("https://x.test/fondue"));
+        QCOMPARE(items->at(0).image, QStringLiteral("https://x.test/fondue.jpg"));
+        QCOMPARE(items->at(0).description, QStringLiteral("<p>Mit <strong>Bergkäse</strong></p>"));
+        QCOMPARE(items->at(1).description, QStringLiteral("a &lt; b")); // plain text stays text
+    }
+
+    void notAFeed_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("malformed") << QByteArray("<rss><channel><item><title>x</channel></rss>");
+        QTest::newRow("an HTML page") << QByteArray("<html><body>Wartung</body></html>");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void notAFeed()
+    {
+        QFETCH(QByteArray, body);
+        QString error;
+        QVERIFY(!NewsFeed::Parse(body, &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void cacheAgeLastGoodAndLogOnce()
+    {
+        FeedFetcher fetcher;
+        int fetches = 0;
+        QByteArray answer = "<rss><channel><item><title>A</title></item></channel></rss>";
+        fetcher.SetLocalResolver([&](const QUrl&) {
+            ++fetches;
+            return std::optional<FeedFetcher::Result>(FeedFetcher::Result{true, answer, {}});
+        });
+        qint64 now = 1'000'000;
+        FeedCache<std::vector<NewsFeed::Item>> cache(fetcher, QStringLiteral("news feed"), &NewsFeed::Parse,
+                                                     {60'000, 10'000}, [&] { return now; });
+        const QUrl url(QStringLiteral("http://feeds.test/a.xml"));
+        const auto soon = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        cache.Refresh(QStringLiteral("a"), url);
+        auto current = cache.Get(QStringLiteral("a"), soon);
+        QVERIFY(current.data);
+        QCOMPARE(current.serial, 1u);
+        now += 59'999;
+        cache.Refresh(QStringLiteral("a"), url); // still fresh
+        QCOMPARE(fetches, 1);
+
+        // Stale, and the feed breaks: the last good items stay, the fault is logged once.
+        now += 1;
+        answer = "<rss><channel><item>";
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^news feed .*a.xml failed")));
+        cache.Refresh(QStringLiteral("a"), url);
+        QCOMPARE(fetches, 2);
+        current = cache.Peek(QStringLiteral("a"));
+        QCOMPARE(current.serial, 1u);
+        QCOMPARE(current.data->front().title, QStringLiteral("A"));
+        now += 9'999;
+        cache.Refresh(QStringLiteral("a"), url); // resting after the failure
+        QCOMPARE(fetches, 2);
+        now += 1;
+        cache.Refresh(QStringLiteral("a"), url); // fails again: not logged again
+        QCOMPARE(fetches, 3);
+        now += 10'000;
+        answer = "<rss><channel><item><title>B</title></item></channel></rss>";
+        cache.Refresh(QStringLiteral("a"), url);
+        current = cache.Peek(QStringLiteral("a"));
+        QCOMPARE(current.serial, 2u);
+        QCOMPARE(current.data->front().title, QStringLiteral("B"));
+    }
+
+    void slowAndMissingServers()
+    {
+        FeedFetcher fetcher(300);
+        FakeHttp slow;
+        slow.body = Forecast;
+        slow.delayMs = 2000;
+        QElapsedTimer timer;
+        timer.start();
+        QAtomicInt done = 0;
+        QString error;
+        fetcher.Get(slow.Url(), [&](FeedFetcher::Result r) {
+            error = r.error;
+            done = r.ok ? 1 : 2;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done.loadAcquire() != 0, 3000);
+        QCOMPARE(done.loadAcquire(), 2);
+        QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
+
+        // A cache entry with nothing yet waits only until its deadline.
+        FeedCache<WeatherFeed::Report> cache(fetcher, QStringLiteral("weather"), &WeatherFeed::Parse, {});
+        timer.restart();
+        cache.Refresh(QStringLiteral("slow"), slow.Url());
+        const auto current = cache.Get(QStringLiteral("slow"),
+                                       std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
+        QVERIFY(!current.data);
+        QVERIFY(timer.elapsed() < 1000);
+
+        // Nobody listening: fails at once.
+        FakeHttp gone;
+        const QUrl url = gone.Url();
+        gone.close();
+        done = 0;
+        fetcher.Get(url, [&](FeedFetcher::Result r) { done = r.ok ? 1 : 2; });
+        QTRY_COMPARE_WITH_TIMEOUT(done.loadAcquire(), 2, 3000);
+
+        // Only web addresses are fetched.
+        done = 0;
+        fetcher.Get(QUrl(QStringLiteral("file:///etc/passwd")),
+                    [&](FeedFetcher::Result r) { done = r.ok ? 1 : 2; });
+        QCOMPARE(done.loadAcquire(), 2);
+
+        // And a prompt one answers.
+        slow.delayMs = 0;
+        done = 0;
+        QByteArray body;
+        fetcher.Get(slow.Url(), [&](FeedFetcher::Result r) {
+            body = r.body;
+            done = r.ok ? 1 : 2;
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(done.loadAcquire(), 1, 3000);
+        QCOMPARE(body, Forecast);
+    }
+};
+
+QTEST_GUILESS_MAIN(FeedsTest)
+#include "tst_feeds.moc"
