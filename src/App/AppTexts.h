@@ -1,5 +1,7 @@
 #pragma once
 // The string-table keys and fault codes the application shell uses, in one place.
+#include "ServiceAccess/Event/TransferFaultEvent.h"
+
 #include <QString>
 
 namespace Tavlo::App {
@@ -12,8 +14,8 @@ public:
     static inline const QString DialogRetry = QStringLiteral("Dialog_Retry");
     static inline const QString DialogExit = QStringLiteral("Dialog_Exit");
     static inline const QString DialogUpdate = QStringLiteral("Dialog_Update");
-    static inline const QString OldVersionCode = QStringLiteral("OldVersion");
-    static inline const QString ServiceErrorCode = QStringLiteral("ServiceError");
+    static inline const QString OldVersionCode = ServiceAccess::TransferFaultEvent::OLD_VERSION;
+    static inline const QString ServiceErrorCode = ServiceAccess::TransferFaultEvent::SERVICE_ERROR;
 
     // GetString of the string table ("[key]" for a missing key).
     static QString Get(const QString& key);

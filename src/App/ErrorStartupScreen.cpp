@@ -9,6 +9,10 @@ ErrorStartupScreen::ErrorStartupScreen(const QString& errorCode, QQuickItem* par
     : Core::SkinnableComponent(parent), _ErrorCode(errorCode)
 {
     setObjectName(QStringLiteral("errorStartupScreen"));
+    setAcceptedMouseButtons(Qt::AllButtons);
+    setAcceptTouchEvents(true);
+    setAcceptHoverEvents(true);
+    setFlag(ItemIsFocusScope);
 }
 
 void ErrorStartupScreen::setErrorCode(const QString& code)

@@ -204,7 +204,11 @@ void ViewerRunner::WhenSettled(int timeoutMs, std::function<void()> done)
 int ViewerRunner::Run()
 {
     if (_Options.mode == RunMode::Screenshot) {
-        auto finish = [this](int code, const QString& fault) {
+        // One outcome per run: the first one decides the picture and the exit code.
+        auto finished = std::make_shared<bool>(false);
+        auto finish = [this, finished](int code, const QString& fault) {
+            if (*finished) return;
+            *finished = true;
             const QImage picture = _Window->grabWindow();
             if (picture.isNull() || !picture.save(_Options.screenshotFile)) {
                 std::fprintf(stderr, "Cannot write %s\n", qPrintable(_Options.screenshotFile));
@@ -213,11 +217,15 @@ int ViewerRunner::Run()
             if (!fault.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(fault));
             QCoreApplication::exit(code);
         };
-        connect(_App, &ViewerAppBase::startupCompleted, this,
-                [this, finish] { WhenSettled(kSettleTimeoutMs, [finish] { finish(0, {}); }); });
-        connect(_App, &ViewerAppBase::faultShown, this, [this, finish](const QString& code) {
+        // A fault shown at any time makes the run a failure, whichever wait ends first.
+        auto fault = std::make_shared<QString>();
+        connect(_App, &ViewerAppBase::startupCompleted, this, [this, finish, fault] {
+            WhenSettled(kSettleTimeoutMs, [finish, fault] { finish(fault->isEmpty() ? 0 : 1, *fault); });
+        });
+        connect(_App, &ViewerAppBase::faultShown, this, [this, finish, fault](const QString& code) {
+            if (fault->isEmpty()) *fault = code;
             // Let the error screen or the message box draw before the picture is taken.
-            WhenSettled(1000, [finish, code] { finish(1, code); });
+            WhenSettled(1000, [finish, fault] { finish(1, *fault); });
         });
         QTimer::singleShot(StartupTimeoutMs(), this, [finish] { finish(1, QStringLiteral("Timeout")); });
     }
@@ -233,8 +241,8 @@ bool ViewerRunner::eventFilter(QObject* watched, QEvent* event)
             _Stage->TurnDevice(); // turn the simulated device a quarter clockwise
             return true;
         }
-        if ((key->key() == Qt::Key_Escape || key->key() == Qt::Key_Back) && _App && _App->Viewer()) {
-            if (_App->Viewer()->BackKeyPressed()) return true;
+        if ((key->key() == Qt::Key_Escape || key->key() == Qt::Key_Back) && _App) {
+            if (_App->BackKeyPressed()) return true;
         }
     }
     return QObject::eventFilter(watched, event);

@@ -108,9 +108,15 @@ void Controller::OnServiceResponse(const Util::XmlElement& answer)
     const TransferDataList records(answer);
     // A copy: a callback may send the next batch, which replaces the routing table.
     const CallbackMap callbacks = _SentCallbacks;
+    // An error record is reported once every record of the answer has been applied, so the fault's
+    // dialog already reads the string table this answer brought. One fault per answer; a too old
+    // app outranks every other code, since it decides what the user can still do.
+    QString errorCode;
+    bool hasError = false;
     for (const TransferDataPtr& record : records) {
         if (auto* error = dynamic_cast<ErrorResponse*>(record.get())) {
-            emit transferFault(error->Code());
+            if (!hasError || error->Code() == TransferFaultEvent::OLD_VERSION) errorCode = error->Code();
+            hasError = true;
             continue;
         }
         auto it = callbacks.constFind(record->RequestId());
@@ -129,6 +135,7 @@ void Controller::OnServiceResponse(const Util::XmlElement& answer)
             return;
         }
     }
+    if (hasError) emit transferFault(errorCode);
     emit transferComplete();
 }
 

@@ -1,6 +1,7 @@
 #include "PopUpManager.h"
 
 #include <QSGSimpleRectNode>
+#include <QTimer>
 
 namespace Tavlo::Core {
 
@@ -166,7 +167,7 @@ void PopUpManager::CenterPopUp(QQuickItem* popUp)
     center(entry);
 }
 
-void PopUpManager::RemovePopUp(QQuickItem* popUp)
+void PopUpManager::RemovePopUp(QQuickItem* popUp, int lingerMs)
 {
     for (qsizetype w = _Waiting.size() - 1; w >= 0; --w)
         if (_Waiting[w].popUp == popUp || !_Waiting[w].popUp) _Waiting.removeAt(w);
@@ -175,9 +176,18 @@ void PopUpManager::RemovePopUp(QQuickItem* popUp)
     Entry entry = _Entries.takeAt(i);
     disconnect(popUp, nullptr, this, nullptr);
     if (entry.scrim) entry.scrim->deleteLater();
-    if (entry.popUp) {
-        entry.popUp->setParentItem(nullptr);
-        if (entry.ownership == Ownership::Layer) entry.popUp->deleteLater();
+    if (QQuickItem* item = entry.popUp) {
+        const Ownership ownership = entry.ownership;
+        auto leave = [item = QPointer<QQuickItem>(item), ownership] {
+            if (!item) return;
+            item->setParentItem(nullptr);
+            if (ownership == Ownership::Layer) item->deleteLater();
+        };
+        if (lingerMs > 0 && _Layer && item->parentItem() == _Layer) {
+            item->setZ(-1); // beneath whatever opens meanwhile
+            QTimer::singleShot(lingerMs, item, leave);
+        } else
+            leave();
     }
     restack();
     emit popUpRemoved(popUp);
@@ -204,6 +214,15 @@ bool PopUpManager::IsOpen(QQuickItem* popUp) const
 int PopUpManager::Count() const
 {
     return int(_Entries.size());
+}
+
+bool PopUpManager::HasModal() const
+{
+    for (const Entry& e : _Entries)
+        if (e.scrim && e.popUp) return true;
+    for (const Waiting& w : _Waiting)
+        if (w.modal && w.popUp) return true;
+    return false;
 }
 
 QQuickItem* PopUpManager::Top() const

@@ -313,13 +313,66 @@ private slots:
         QCOMPARE(container->CurrentView(), turning);
         QCOMPARE(RecordingControl::Log, QStringList{"Orientation:Turn"});
 
-        // Without auto orientation the main content is built again, also over a sub-content.
+        // Without auto orientation a turn builds the main content again, also over a sub-content.
         ContentView* main = show(Main5);
         container->SubContentSelected(Xml("<X><A/></X>"));
+        container->setSize({600, 400});
         container->OrientationChange();
         QVERIFY(container->CurrentView() != main);
         QCOMPARE(container->CurrentView()->ContentXML(), main->ContentXML());
         QCOMPARE(container->CachedView(5), main);
+    }
+
+    // A resize that is no turn (the on-screen keyboard, a window dragged) keeps the screen with
+    // its state; a turn signalled as width, height and orientation in turn builds it once.
+    void resizeKeepsTheScreen()
+    {
+        QTRY_VERIFY(container->IsCreationComplete());
+        ContentView* main = show(Main5);
+        container->setSize({400, 300}); // the keyboard takes the lower part, wider than tall now
+        container->OrientationChange();
+        container->setSize({400, 600});
+        container->OrientationChange();
+        QCOMPARE(container->CurrentView(), main);
+
+        RecordingControl::Log.clear();
+        container->setSize({600, 600}); // width first
+        container->OrientationChange();
+        QCOMPARE(container->CurrentView(), main);
+        container->setSize({600, 400}); // then height
+        container->OrientationChange();
+        container->OrientationChange(); // and the orientation's own notice
+        ContentView* turned = container->CurrentView();
+        QVERIFY(turned != main);
+        QCOMPARE(RecordingControl::Log.count(QStringLiteral("Unload:A")), 1); // one rebuild only
+        container->setSize({600, 300});
+        container->OrientationChange();
+        QCOMPARE(container->CurrentView(), turned);
+    }
+
+    // A sub-content screen has a cache entry of its own: back from it leads to its main content,
+    // also when the main screen may not be cached; opening it again finds it while fresh.
+    void subScreenCachedUnderItsOwnKey()
+    {
+        QTRY_VERIFY(container->IsCreationComplete());
+        QSignalSpy selected(container.get(), &ViewContainer::contentSelected);
+        ContentView* main = show("<Content contentId='40' parentId='1'><NoCache/></Content>");
+        QVERIFY(!container->CachedView(40));
+        const XmlElement sub = Xml("<Page><A/></Page>");
+        container->SubContentSelected(sub);
+        ContentView* subView = container->CurrentView();
+        QVERIFY(subView != main);
+        QCOMPARE(container->CachedSubView(40, sub), subView);
+        QVERIFY(!container->CachedView(40));
+
+        QVERIFY(container->BackKeyPressed());
+        QCOMPARE(selected.count(), 1); // the main content is requested, not the sub-screen shown
+        QCOMPARE(selected[0][0].toDouble(), 40.0);
+        QCOMPARE(container->CurrentView(), subView);
+
+        show("<Content contentId='40' parentId='1'><NoCache/></Content>");
+        container->SubContentSelected(sub);
+        QCOMPARE(container->CurrentView(), subView);
     }
 
     void creationComplete()
