@@ -88,6 +88,16 @@ QJsonArray Images(QQuickItem* root)
         if (Viewer::ImageControlBitmap* bitmap = image->Bitmap()) {
             entry[QStringLiteral("loadedWidth")] = bitmap->sourceSize().width();
             entry[QStringLiteral("loadedHeight")] = bitmap->sourceSize().height();
+            // Where the picture lies in the screen's picture, in its pixels, and how opaque it is
+            // drawn there (a cross-fade or a fading box is not the picture itself).
+            const QRectF rect = bitmap->mapRectToScene(bitmap->PictureRect());
+            const double ratio = bitmap->window() ? bitmap->window()->effectiveDevicePixelRatio() : 1.0;
+            entry[QStringLiteral("pixelRect")] =
+                QJsonArray{rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio};
+            double opacity = 1;
+            for (QQuickItem* up = bitmap; up; up = up->parentItem())
+                opacity *= up->opacity();
+            entry[QStringLiteral("opacity")] = opacity;
         }
         images.append(entry);
     });

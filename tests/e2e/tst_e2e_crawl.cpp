@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -48,6 +50,40 @@ QSet<double> MenuTargets()
         }
     }
     return seen;
+}
+// The bytes the service delivers for a picture address.
+QImage Fetch(QNetworkAccessManager& network, const QString& url)
+{
+    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(url)));
+    for (int i = 0; i < 200 && !reply->isFinished(); ++i)
+        QTest::qWait(50);
+    QImage image;
+    image.loadFromData(reply->readAll());
+    reply->deleteLater();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// Mean difference per channel (of 255) between the picture as delivered and the screen's pixels
+// where it was drawn, over its opaque pixels (the others show what lies beneath); -1 when the rect
+// is not the picture's size or not inside the screen.
+double MeanDifference(const QImage& screen, const QJsonArray& rect, const QImage& delivered)
+{
+    const QRect r(int(std::lround(rect[0].toDouble())), int(std::lround(rect[1].toDouble())),
+                  int(std::lround(rect[2].toDouble())), int(std::lround(rect[3].toDouble())));
+    if (r.size() != delivered.size() || !screen.rect().contains(r)) return -1;
+    const QImage drawn = screen.copy(r).convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    qint64 counted = 0;
+    for (int y = 0; y < r.height(); ++y)
+        for (int x = 0; x < r.width(); ++x) {
+            const QRgb a = drawn.pixel(x, y);
+            const QRgb b = delivered.pixel(x, y);
+            if (qAlpha(b) < 255) continue;
+            sum +=
+                std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            ++counted;
+        }
+    return counted * 4 < qint64(r.width()) * r.height() ? -1 : sum / (3.0 * counted);
 }
 } // namespace
 
@@ -109,6 +145,7 @@ private slots:
     void crawl_data()
     {
         QTest::addColumn<QStringList>("options");
+        QTest::newRow("phone at 1") << QStringList{QStringLiteral("--dpi"), QStringLiteral("200")};
         QTest::newRow("phone at 1.2") << QStringList{};
         QTest::newRow("iPhone build at 1.5")
             << QStringList{QStringLiteral("--build"), QStringLiteral("iphone")};
@@ -134,6 +171,8 @@ private slots:
             QVERIFY(batch.toString().startsWith(u"<Data"));
 
         QSet<double> visited;
+        QNetworkAccessManager network;
+        int comparedPictures = 0;
         const QJsonArray screens = site.value(QStringLiteral("screens")).toArray();
         for (const QJsonValue& value : screens) {
             const QJsonObject screen = value.toObject();
@@ -166,8 +205,19 @@ private slots:
                                                     scale)));
                     QCOMPARE(image.value(QStringLiteral("loadedHeight")).toInt(), height);
                 }
+                // Drawn pixel for pixel: what the screen shows is what the service delivered.
+                if (image.value(QStringLiteral("opacity")).toDouble() < 1 || width <= 0) continue;
+                const QImage delivered = Fetch(network, image.value(QStringLiteral("url")).toString());
+                QVERIFY2(!delivered.isNull(), qPrintable(what));
+                const double difference =
+                    MeanDifference(picture, image.value(QStringLiteral("pixelRect")).toArray(), delivered);
+                if (difference < 0) continue; // partly off the picture
+                QVERIFY2(difference < 1.0,
+                         qPrintable(what + QStringLiteral(": mean difference %1").arg(difference)));
+                ++comparedPictures;
             }
         }
+        QVERIFY2(comparedPictures >= 5, qPrintable(QString::number(comparedPictures)));
         const QSet<double> expected = MenuTargets();
         for (double id : expected)
             QVERIFY2(visited.contains(id), qPrintable(QStringLiteral("content %1 not visited").arg(id)));
