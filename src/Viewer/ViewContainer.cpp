@@ -256,6 +256,8 @@ void ViewContainer::SetBackgroundImage(bool visible)
         _BackgroundImage->setParentItem(GroupBackgroundImage());
         connect(_BackgroundImage, &QQuickItem::implicitHeightChanged, this,
                 &ViewContainer::PlaceBackgroundImage);
+        connect(_BackgroundImage, &QQuickItem::implicitWidthChanged, this,
+                &ViewContainer::PlaceBackgroundImage);
         PlaceBackgroundImage();
     }
     _BackgroundImage->setVisible(visible);
@@ -263,12 +265,23 @@ void ViewContainer::SetBackgroundImage(bool visible)
 
 void ViewContainer::PlaceBackgroundImage()
 {
-    // Full width, bottom edge on the container's bottom.
+    // The picture covers the whole container at every size, scaled without distortion: full width
+    // with its bottom edge on the container's bottom, and taller than that where the screen is,
+    // centred across (the sides cut off by the group).
     if (!_BackgroundImage) return;
     QQuickItem* group = GroupBackgroundImage();
-    const double height = _BackgroundImage->implicitHeight();
-    _BackgroundImage->setSize({group->width(), height});
-    _BackgroundImage->setPosition({0, group->height() - height});
+    const double naturalWidth = _BackgroundImage->implicitWidth();
+    const double naturalHeight = _BackgroundImage->implicitHeight();
+    if (naturalWidth <= 0 || naturalHeight <= 0) {
+        _BackgroundImage->setSize({group->width(), naturalHeight});
+        _BackgroundImage->setPosition({0, group->height() - naturalHeight});
+        return;
+    }
+    const double aspect = naturalWidth / naturalHeight;
+    QSizeF size(group->width(), group->width() / aspect);
+    if (size.height() < group->height()) size = {group->height() * aspect, group->height()};
+    _BackgroundImage->setSize(size);
+    _BackgroundImage->setPosition({(group->width() - size.width()) / 2, group->height() - size.height()});
 }
 
 void ViewContainer::ClearViewStack()

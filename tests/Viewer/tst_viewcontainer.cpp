@@ -449,6 +449,38 @@ private slots:
         QTest::newRow("hidden by a control") << "17,0,0,100,100"
                                              << "<Content><NoBackground/></Content>" << 1 << false;
     }
+    // The background picture covers the container at every size without distortion: a short wide
+    // picture on a tall screen grows to the screen's height, cut at the sides; on a wide screen it
+    // spans the width with its bottom on the bottom.
+    void backgroundCoversTheContainer_data()
+    {
+        QTest::addColumn<QSizeF>("containerSize");
+        QTest::addColumn<QRectF>("expected");
+        // The picture is 400 x 500 units (4:5).
+        QTest::newRow("tall screen") << QSizeF(400, 834) << QRectF(-133.6, 0, 667.2, 834);
+        QTest::newRow("screen of the picture's shape") << QSizeF(400, 500) << QRectF(0, 0, 400, 500);
+        QTest::newRow("wide screen") << QSizeF(800, 480) << QRectF(0, -520, 800, 1000);
+    }
+    void backgroundCoversTheContainer()
+    {
+        QFETCH(QSizeF, containerSize);
+        QFETCH(QRectF, expected);
+        applySettings({{"ContentCacheTime", "300"}, {"ViewBGImage", "17"}});
+        container->SetBackgroundImageFactory([](const QString&) {
+            auto* picture = new QQuickItem;
+            picture->setImplicitWidth(400);
+            picture->setImplicitHeight(500);
+            return picture;
+        });
+        QTRY_VERIFY(container->IsCreationComplete());
+        container->setSize(containerSize);
+        // This test's skin does not size its groups; the real one fills the container with them.
+        container->findChild<QQuickItem*>(QStringLiteral("groupBackgroundImage"))->setSize(containerSize);
+        show(Main5);
+        const QRectF placed(container->BackgroundImage()->position(), container->BackgroundImage()->size());
+        QCOMPARE(placed, expected);
+    }
+
     void backgroundImage()
     {
         QFETCH(QString, setting);
