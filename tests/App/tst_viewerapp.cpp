@@ -12,6 +12,7 @@
 #include "Viewer/ViewContainer.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -436,15 +437,31 @@ private slots:
     void storePage_data()
     {
         QTest::addColumn<QString>("os");
+        QTest::addColumn<QByteArray>("setting"); // "NAME=value" or empty
         QTest::addColumn<QString>("opened");
-        QTest::newRow("android") << "Android 4.1" << App::BuildSettings::AndroidMarketAppUrl();
-        QTest::newRow("iphone") << "iPhone OS 5.1" << App::BuildSettings::AppleStoreAppUrl();
-        QTest::newRow("desktop") << "Linux" << QString();
+        // The store's page of the app, from its package name or store id.
+        QTest::newRow("android") << "Android 4.1" << QByteArray()
+                                 << "https://play.google.com/store/apps/details?id=com.tavlo.client245";
+        QTest::newRow("iphone") << "iPhone OS 5.1" << QByteArray()
+                                << "https://apps.apple.com/app/id1245000245";
+        QTest::newRow("another package")
+            << "Android 4.1" << QByteArray("TAVLO_ANDROID_PACKAGE=at.example.hotel")
+            << "https://play.google.com/store/apps/details?id=at.example.hotel";
+        QTest::newRow("address of the deployment")
+            << "iPhone OS 5.1" << QByteArray("TAVLO_APPLE_STORE_URL=https://127.0.0.1:9/store")
+            << "https://127.0.0.1:9/store";
+        QTest::newRow("desktop") << "Linux" << QByteArray() << QString();
     }
     void storePage()
     {
         QFETCH(QString, os);
+        QFETCH(QByteArray, setting);
         QFETCH(QString, opened);
+        const QList<QByteArray> nameValue = setting.split('=');
+        if (!setting.isEmpty()) qputenv(nameValue[0].constData(), nameValue[1]);
+        auto unset = qScopeGuard([&] {
+            if (!setting.isEmpty()) qunsetenv(nameValue[0].constData());
+        });
         _Fakes.device->os = os;
         queueAnswers({startAnswer()});
         auto* app = start();
