@@ -1,7 +1,9 @@
 #include "Crawler.h"
 
+#include "BL/Controller.h"
 #include "Core/Platform/Fakes.h"
 #include "Core/Platform/Services.h"
+#include "Core/PopUpManager.h"
 #include "Util/GlobalSettings.h"
 #include "Util/NumberText.h"
 #include "Util/Trace.h"
@@ -32,6 +34,7 @@ const QString TimeoutFault = QStringLiteral("Timeout");
 constexpr int kScreenLimitMs = 30000; // a request, its answer and the building of the screen
 constexpr int kLinkLimitMs = 3000;    // a link that opens nothing inside the app is left at that
 constexpr int kSettleLimitMs = 10000; // the pictures of one screen
+constexpr int kMaxFullHeight = 16384; // pixels of a whole-screen picture
 // Classes whose tap opens another screen; other subclasses (coupon buttons) send data instead.
 const QStringList NavigatingClasses = {QStringLiteral("MenuButtonControl"),
                                        QStringLiteral("TextMenuButtonControl"),
@@ -151,6 +154,8 @@ void Crawler::Start()
 
 void Crawler::OnStartup()
 {
+    // The device facts box of --debug would sit over every picture: it has been seen, it goes.
+    if (Util::GlobalSettings::DebugEnabled) Core::PopUpManager::Instance().Clear();
     WaitForScreen(nullptr, kScreenLimitMs, [this](bool shown) {
         if (!shown) return Fail(TimeoutFault);
         Viewer::ContentView* view = _Runner.App()->Viewer()->CurrentView();
@@ -180,6 +185,12 @@ QJsonObject Crawler::DescribeScreen(Viewer::ContentView* view)
                                     {QStringLiteral("images"), Images(control)}});
     }
     screen[QStringLiteral("controls")] = controls;
+    // What a device will not show: elements of classes it does not know or that are switched off.
+    QJsonArray skipped;
+    for (const Viewer::ContentView::SkippedElement& element : view->SkippedElements())
+        skipped.append(QJsonObject{{QStringLiteral("element"), element.element},
+                                   {QStringLiteral("reason"), element.reason}});
+    screen[QStringLiteral("skipped")] = skipped;
     return screen;
 }
 
@@ -203,17 +214,57 @@ void Crawler::Visit(const QList<double>& path)
         for (double id : path)
             pathIds.append(id);
         screen[QStringLiteral("path")] = pathIds;
-        _Screens.append(screen);
-        WriteSite();
 
-        Frame frame;
-        frame.contentId = view->ContentId();
-        frame.path = path;
-        // Sub-content screens (web pages, posts) lead nowhere new; they are looked at only.
-        const bool isSub = path.size() > 1 && path.last() == path.at(path.size() - 2);
-        if (!isSub) frame.targets = TargetsOf(view, QString::number(_Index));
-        _Stack.append(frame);
-        Next();
+        const QString fullFile = QStringLiteral("%1-%2-full.png")
+                                     .arg(_Index, 3, 10, QLatin1Char('0'))
+                                     .arg(Util::NumberText::Format(view->ContentId()));
+        WriteFullPicture(
+            view, fullFile,
+            [this, view = QPointer<Viewer::ContentView>(view), path, screen, fullFile](bool written) mutable {
+                if (_Finished) return;
+                if (!written) return Fail(QStringLiteral("Cannot write ") + _Dir.filePath(fullFile));
+                if (!view) return Fail(TimeoutFault);
+                screen[QStringLiteral("fullFile")] = fullFile;
+                _Screens.append(screen);
+                WriteSite();
+
+                Frame frame;
+                frame.contentId = view->ContentId();
+                frame.path = path;
+                // Sub-content screens (web pages, posts) lead nowhere new; they are looked at only.
+                const bool isSub = path.size() > 1 && path.last() == path.at(path.size() - 2);
+                if (!isSub) frame.targets = TargetsOf(view, QString::number(_Index));
+                _Stack.append(frame);
+                Next();
+            });
+    });
+}
+
+void Crawler::WriteFullPicture(Viewer::ContentView* view, const QString& file, std::function<void(bool)> done)
+{
+    // The whole screen content, not only the part in view: the window grows to the title bar and
+    // the column's full height (the width stays, so the screen is only laid out again), is drawn
+    // and written, then goes back to the device's size.
+    QQuickWindow* window = _Runner.Window();
+    const QSize device = window->size();
+    const double scale = Util::GlobalSettings::GetCurrentScaleFactor();
+    double contentHeight = view->height();
+    if (QQuickItem* scroller = view->ContentScroller())
+        contentHeight = view->height() - scroller->height() + scroller->property("contentHeight").toDouble();
+    const int fullHeight = std::min(kMaxFullHeight, int(std::ceil(contentHeight * scale)));
+    auto write = [this, file, done] {
+        const QImage picture = _Runner.Window()->grabWindow();
+        return !picture.isNull() && picture.save(_Dir.filePath(file));
+    };
+    if (fullHeight <= device.height()) return done(write());
+    window->resize(device.width(), fullHeight);
+    window->contentItem()->setSize(QSizeF(device.width(), fullHeight));
+    _Runner.WhenSettled(kSettleLimitMs, [this, write, done, device] {
+        const bool written = write();
+        QQuickWindow* window = _Runner.Window();
+        window->resize(device);
+        window->contentItem()->setSize(device);
+        _Runner.WhenSettled(kSettleLimitMs, [done, written] { done(written); });
     });
 }
 
@@ -318,23 +369,41 @@ void Crawler::GoBackTo(const Frame& frame)
 
 void Crawler::WaitForScreen(Viewer::ContentView* previous, int limitMs, std::function<void(bool)> done)
 {
+    // Looks again whenever the container shows a screen or a batch completes (the loading box
+    // closes then); the limit ends the wait for a tap that opens nothing here.
     QPointer<Viewer::ContentView> before = previous;
-    auto* timer = new QTimer(this);
-    auto waited = std::make_shared<int>(0);
-    timer->setInterval(50);
-    connect(timer, &QTimer::timeout, this, [this, timer, waited, limitMs, before, previous, done] {
-        *waited += timer->interval();
+    struct Wait
+    {
+        QList<QMetaObject::Connection> connections;
+        QTimer* limit = nullptr;
+        bool over = false;
+    };
+    auto wait = std::make_shared<Wait>();
+    auto end = [this, wait, done](bool shown) {
+        if (wait->over) return;
+        wait->over = true;
+        for (const auto& c : std::as_const(wait->connections))
+            disconnect(c);
+        wait->limit->deleteLater();
+        if (!_Finished) done(shown);
+    };
+    auto look = [this, before, previous, end] {
         ViewerAppBase* app = _Runner.App();
         Viewer::ViewContainer* viewer = app ? app->Viewer() : nullptr;
         Viewer::ContentView* now = viewer ? viewer->CurrentView() : nullptr;
-        const bool shown = now && (now != previous || (previous && !before)) && !app->CurrentLoadingBox();
-        if (shown || *waited >= limitMs || _Finished) {
-            timer->stop();
-            timer->deleteLater();
-            if (!_Finished) done(shown);
-        }
-    });
-    timer->start();
+        if (_Finished) return end(false);
+        if (now && (now != previous || (previous && !before)) && !app->CurrentLoadingBox()) end(true);
+    };
+    wait->limit = new QTimer(this);
+    wait->limit->setSingleShot(true);
+    connect(wait->limit, &QTimer::timeout, this, [end] { end(false); });
+    wait->limit->start(limitMs);
+    if (Viewer::ViewContainer* viewer = _Runner.App()->Viewer())
+        wait->connections << connect(viewer, &Viewer::ViewContainer::currentViewChanged, this, look,
+                                     Qt::QueuedConnection);
+    wait->connections << connect(&BL::Controller::Instance(), &BL::Controller::transferComplete, this, look,
+                                 Qt::QueuedConnection);
+    QTimer::singleShot(0, this, look);
 }
 
 void Crawler::WriteSite()

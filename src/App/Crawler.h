@@ -2,9 +2,11 @@
 // Crawler: the --crawl mode of tavlo-viewer. Starts like the app, waits for the start content,
 // then visits every screen reachable through menu buttons, text menu buttons, link buttons and
 // in-app web links (each content once, back to the parent after each), waits for each screen's
-// pictures and writes DIR/NNN-<contentId>.png and DIR/site.json: every screen with its ids, title,
-// title bar state, controls (class, state, visible texts, pictures asked for and their sizes) and
-// path from the start, plus every batch the viewer sent and the faults met. Exit code 0 when every
+// pictures and writes DIR/NNN-<contentId>.png (the screen as the device shows it),
+// DIR/NNN-<contentId>-full.png (its whole content, scrolled part included) and DIR/site.json: every
+// screen with its ids, title, title bar state, controls (class, state, visible texts, pictures
+// asked for, their sizes and where they were drawn), the elements skipped (unknown or inactive)
+// and path from the start, plus every batch the viewer sent and the faults met. Exit code 0 when every
 // screen was drawn; on a fault the code goes to stderr, what was written stays, and the code is 1.
 #include <QDir>
 #include <QJsonArray>
@@ -64,6 +66,8 @@ private:
     void GoBackTo(const Frame& frame);
     // Waits until a screen other than `previous` is shown (or `done(false)` after the limit).
     void WaitForScreen(Viewer::ContentView* previous, int limitMs, std::function<void(bool)> done);
+    // Writes the screen's whole content, scrolled part included, as one picture.
+    void WriteFullPicture(Viewer::ContentView* view, const QString& file, std::function<void(bool)> done);
     QList<Target> TargetsOf(Viewer::ContentView* view, const QString& screenKey) const;
     void WriteSite();
     void Fail(const QString& code);

@@ -29,7 +29,6 @@ namespace Tavlo::App {
 
 namespace {
 constexpr int kSettleTimeoutMs = 8000;
-constexpr int kSettleQuietPolls = 4; // 4 x 100 ms without a picture loading
 // Generous bound for the screenshot mode: the service time-out plus the time to draw.
 int StartupTimeoutMs()
 {
@@ -180,25 +179,57 @@ int ViewerRunner::LoadingImageCount() const
     return loading;
 }
 
+bool ViewerRunner::IsBusy() const
+{
+    return LoadingImageCount() > 0 ||
+           Core::Platform::Services::Instance().BitmapLoader().PendingCount() > 0 ||
+           (_App && _App->CurrentLoadingBox()) || Core::PopUpManager::Instance().LingeringCount() > 0;
+}
+
 void ViewerRunner::WhenSettled(int timeoutMs, std::function<void()> done)
 {
-    auto* timer = new QTimer(this);
-    auto quiet = std::make_shared<int>(0);
-    auto waited = std::make_shared<int>(0);
-    timer->setInterval(100);
-    connect(timer, &QTimer::timeout, this, [this, timer, quiet, waited, timeoutMs, done] {
-        *waited += timer->interval();
-        const bool busy = LoadingImageCount() > 0 ||
-                          Core::Platform::Services::Instance().BitmapLoader().PendingCount() > 0 ||
-                          (_App && _App->CurrentLoadingBox());
-        *quiet = busy ? 0 : *quiet + 1;
-        if (*quiet >= kSettleQuietPolls || *waited >= timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            done();
+    // Driven by frames: a picture that arrives, a box that fades, a layout that moves all draw a
+    // frame, and every drawn frame looks again. Settled is a frame drawn with nothing left to wait
+    // for. Where nothing draws, a slow look now and then keeps the wait from hanging.
+    if (!_Window) return done();
+    struct Wait
+    {
+        QMetaObject::Connection frames;
+        QTimer* limit = nullptr;
+        QTimer* fallback = nullptr;
+        bool quietFrameAsked = false;
+        bool finished = false;
+    };
+    auto wait = std::make_shared<Wait>();
+    auto finish = [wait, done] {
+        if (wait->finished) return;
+        wait->finished = true;
+        QObject::disconnect(wait->frames);
+        wait->limit->deleteLater();
+        wait->fallback->deleteLater();
+        done();
+    };
+    auto look = [this, wait, finish](bool afterFrame) {
+        if (wait->finished) return;
+        if (IsBusy()) {
+            wait->quietFrameAsked = false;
+            return;
         }
-    });
-    timer->start();
+        // Quiet: the picture is what the next frame draws.
+        if (afterFrame && wait->quietFrameAsked) return finish();
+        wait->quietFrameAsked = true;
+        _Window->update();
+    };
+    wait->limit = new QTimer(this);
+    wait->limit->setSingleShot(true);
+    connect(wait->limit, &QTimer::timeout, this, finish);
+    wait->limit->start(timeoutMs);
+    wait->fallback = new QTimer(this);
+    connect(wait->fallback, &QTimer::timeout, this, [look] { look(false); });
+    wait->fallback->start(250);
+    wait->frames = connect(
+        _Window.get(), &QQuickWindow::frameSwapped, this, [look] { look(true); }, Qt::QueuedConnection);
+    look(false);
 }
 
 int ViewerRunner::Run()

@@ -2,6 +2,7 @@
 
 #include <QSGSimpleRectNode>
 #include <QTimer>
+#include <memory>
 
 namespace Tavlo::Core {
 
@@ -185,7 +186,17 @@ void PopUpManager::RemovePopUp(QQuickItem* popUp, int lingerMs)
         };
         if (lingerMs > 0 && _Layer && item->parentItem() == _Layer) {
             item->setZ(-1); // beneath whatever opens meanwhile
-            QTimer::singleShot(lingerMs, item, leave);
+            ++_Lingering;
+            auto counted = std::make_shared<bool>(true);
+            auto uncount = [this, counted] {
+                if (*counted) --_Lingering;
+                *counted = false;
+            };
+            connect(item, &QObject::destroyed, this, uncount);
+            QTimer::singleShot(lingerMs, item, [leave, uncount] {
+                uncount();
+                leave();
+            });
         } else
             leave();
     }

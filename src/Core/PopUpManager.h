@@ -36,6 +36,8 @@ public:
     int Count() const;
     // Whether a modal pop-up is open (the back key does nothing then).
     bool HasModal() const;
+    // Closed pop-ups still drawn while they fade out.
+    int LingeringCount() const { return _Lingering; }
     // The pop-up on top, or nullptr.
     QQuickItem* Top() const;
     // Removes every pop-up (tests, shutdown).
@@ -73,6 +75,7 @@ private:
         bool centered = false;
     };
     QList<Waiting> _Waiting;
+    int _Lingering = 0;
 };
 
 } // namespace Tavlo::Core

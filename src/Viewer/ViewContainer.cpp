@@ -158,6 +158,7 @@ void ViewContainer::ShowView(ContentView* view, const QString& subKey)
     SetBackgroundImage(view->AllowBackgroundImage());
     if (window()) forceActiveFocus();
     if (previous != view) Release(previous);
+    emit currentViewChanged();
 }
 
 void ViewContainer::ContentSelected(double contentId, const QStringList& paramKeys)

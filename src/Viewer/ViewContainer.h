@@ -81,6 +81,8 @@ signals:
                        const std::function<void(bool)>& callback);
     // Building or switching a screen failed; the screen shown stays.
     void contentFailed(const QString& message);
+    // Another screen is shown (or the same one again, from the cache).
+    void currentViewChanged();
 
 protected:
     QString getCurrentSkinState() const override;

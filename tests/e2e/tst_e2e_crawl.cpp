@@ -181,6 +181,12 @@ private slots:
             const QImage picture(QDir(out).filePath(file));
             QVERIFY2(!picture.isNull(), qPrintable(file));
             QCOMPARE(picture.size(), QSize(480, 800));
+            // The whole content in a second picture, which starts as the screen does.
+            const QImage full(QDir(out).filePath(screen.value(QStringLiteral("fullFile")).toString()));
+            QVERIFY2(!full.isNull(), qPrintable(file));
+            QCOMPARE(full.width(), 480);
+            QVERIFY(full.height() >= 800);
+            QVERIFY(screen.value(QStringLiteral("skipped")).isArray());
             QCOMPARE(screen.value(QStringLiteral("path")).toArray().last().toDouble(),
                      screen.value(QStringLiteral("contentId")).toDouble());
 
@@ -210,7 +216,7 @@ private slots:
                 const QImage delivered = Fetch(network, image.value(QStringLiteral("url")).toString());
                 QVERIFY2(!delivered.isNull(), qPrintable(what));
                 const double difference =
-                    MeanDifference(picture, image.value(QStringLiteral("pixelRect")).toArray(), delivered);
+                    MeanDifference(full, image.value(QStringLiteral("pixelRect")).toArray(), delivered);
                 if (difference < 0) continue; // partly off the picture
                 QVERIFY2(difference < 1.0,
                          qPrintable(what + QStringLiteral(": mean difference %1").arg(difference)));
