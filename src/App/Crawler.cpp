@@ -10,6 +10,7 @@
 #include "Viewer/Component/ContentControl.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/Component/MenuButton.h"
+#include "Viewer/Component/MessageBox.h"
 #include "Viewer/Component/WebLink.h"
 #include "Viewer/Controls/Image/ImageControl.h"
 #include "Viewer/Controls/Menu/MenuButtonControl.h"
@@ -191,6 +192,12 @@ QJsonObject Crawler::DescribeScreen(Viewer::ContentView* view)
         skipped.append(QJsonObject{{QStringLiteral("element"), element.element},
                                    {QStringLiteral("reason"), element.reason}});
     screen[QStringLiteral("skipped")] = skipped;
+    // Boxes open over the screen when it was pictured.
+    QJsonArray dialogs;
+    if (QQuickItem* layer = Core::PopUpManager::Instance().Layer())
+        for (QQuickItem* popUp : layer->childItems())
+            if (auto* box = qobject_cast<Viewer::MessageBox*>(popUp)) dialogs.append(box->message());
+    screen[QStringLiteral("dialogs")] = dialogs;
     return screen;
 }
 

@@ -7,6 +7,7 @@
 #include "Crawler.h"
 #include "Main_Android.h"
 #include "Main_IPhone.h"
+#include "PreviewBadge.h"
 #include "Splash/DefaultSplashScreen.h"
 #include "Splash/IPhoneSplash.h"
 #include "Stage.h"
@@ -136,6 +137,10 @@ bool ViewerRunner::Start(QString* error)
     _Window->show();
 
     ShowSplashScreen();
+    if (_Options.preview) {
+        new PreviewBadge(_Window->contentItem());
+        _Window->setTitle(QStringLiteral("Tavlo (") + PreviewBadge::TEXT + u')');
+    }
 
     // The application joins the stage once its skin has compiled. Until then the event loop runs:
     // the splash is drawn and the start-up batch goes out as soon as the service description is in.

@@ -145,7 +145,10 @@ private slots:
     void crawl_data()
     {
         QTest::addColumn<QStringList>("options");
-        QTest::newRow("phone at 1") << QStringList{QStringLiteral("--dpi"), QStringLiteral("200")};
+        // With --debug: the device facts box is closed before the first picture, and what the
+        // device cannot show is printed.
+        QTest::newRow("phone at 1, debug")
+            << QStringList{QStringLiteral("--dpi"), QStringLiteral("200"), QStringLiteral("--debug")};
         QTest::newRow("phone at 1.2") << QStringList{};
         QTest::newRow("iPhone build at 1.5")
             << QStringList{QStringLiteral("--build"), QStringLiteral("iphone")};
@@ -155,11 +158,13 @@ private slots:
         QFETCH(QStringList, options);
         const QString out = _Dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
         QProcess viewer;
-        viewer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         viewer.start(QStringLiteral(TAVLO_VIEWER_BIN),
                      QStringList{QStringLiteral("--wsdl"), _Wsdl, QStringLiteral("--crawl"), out} + options);
         QVERIFY(viewer.waitForFinished(240000));
-        QCOMPARE(viewer.exitCode(), 0);
+        const QString err = QString::fromUtf8(viewer.readAllStandardError());
+        QVERIFY2(viewer.exitCode() == 0, qPrintable(err));
+        if (options.contains(QStringLiteral("--debug")))
+            QVERIFY2(err.contains(QStringLiteral("skipped element")), qPrintable(err));
 
         QFile siteFile(QDir(out).filePath(QStringLiteral("site.json")));
         QVERIFY(siteFile.open(QIODevice::ReadOnly));
@@ -187,6 +192,7 @@ private slots:
             QCOMPARE(full.width(), 480);
             QVERIFY(full.height() >= 800);
             QVERIFY(screen.value(QStringLiteral("skipped")).isArray());
+            QCOMPARE(screen.value(QStringLiteral("dialogs")).toArray(), QJsonArray());
             QCOMPARE(screen.value(QStringLiteral("path")).toArray().last().toDouble(),
                      screen.value(QStringLiteral("contentId")).toDouble());
 
