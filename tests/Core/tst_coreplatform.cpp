@@ -1,6 +1,6 @@
 #include "Core/Platform/QtServices.h"
 #include "Core/Platform/QtSound.h"
-#include "Core/Platform/StreamDuration.h"
+#include "Util/StreamDuration.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -102,7 +102,7 @@ private slots:
         QFETCH(qint64, rate);
         QFETCH(qint64, offset);
         qint64 gotRate = 0, gotOffset = 0, size = 0;
-        QCOMPARE(StreamDuration::ParseWavHeader(head, &gotRate, &gotOffset, &size), ok);
+        QCOMPARE(Tavlo::Util::StreamDuration::ParseWavHeader(head, &gotRate, &gotOffset, &size), ok);
         if (ok) {
             QCOMPARE(gotRate, rate);
             QCOMPARE(gotOffset, offset);

@@ -5,7 +5,7 @@
 // same bytes: while the download runs, from a stream that grows with it; repetitions, from the
 // complete bytes.
 #include "ISoundPlayer.h"
-#include "StreamDuration.h"
+#include "Util/StreamDuration.h"
 
 #include <QPointer>
 #include <memory>
@@ -44,7 +44,7 @@ private:
     QPointer<QNetworkReply> _Reply;
     QByteArray _Data; // every byte received
     bool _Complete = false;
-    StreamDuration _Duration;
+    Util::StreamDuration _Duration;
     double _SecondsLoaded = 0;
     bool _Playing = false;
     int _LoopsLeft = 0;

@@ -5,7 +5,7 @@
 // stream is not to be trusted; formats not known here are measured once they are complete.
 #include <QByteArray>
 
-namespace Tavlo::Core::Platform {
+namespace Tavlo::Util {
 
 class StreamDuration
 {
@@ -43,4 +43,4 @@ private:
     double _Mp3Seconds = 0;
 };
 
-} // namespace Tavlo::Core::Platform
+} // namespace Tavlo::Util

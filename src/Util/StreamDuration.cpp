@@ -3,7 +3,7 @@
 #include <QtEndian>
 #include <algorithm>
 
-namespace Tavlo::Core::Platform {
+namespace Tavlo::Util {
 
 namespace {
 constexpr qint64 kMaxHeadBytes = 64 * 1024; // a header (or ID3 tag) is looked for within this
@@ -178,4 +178,4 @@ double StreamDuration::UpdateMp3(const QByteArray& data)
     return _Mp3Seconds;
 }
 
-} // namespace Tavlo::Core::Platform
+} // namespace Tavlo::Util
