@@ -6,24 +6,12 @@ HttpRequest FromQt(const QHttpServerRequest& request)
 {
     HttpRequest r;
     switch (request.method()) {
-    case QHttpServerRequest::Method::Get:
-        r.method = QByteArrayLiteral("GET");
-        break;
-    case QHttpServerRequest::Method::Post:
-        r.method = QByteArrayLiteral("POST");
-        break;
-    case QHttpServerRequest::Method::Head:
-        r.method = QByteArrayLiteral("HEAD");
-        break;
-    case QHttpServerRequest::Method::Put:
-        r.method = QByteArrayLiteral("PUT");
-        break;
-    case QHttpServerRequest::Method::Delete:
-        r.method = QByteArrayLiteral("DELETE");
-        break;
-    default:
-        r.method = QByteArrayLiteral("OTHER");
-        break;
+    case QHttpServerRequest::Method::Get: r.method = QByteArrayLiteral("GET"); break;
+    case QHttpServerRequest::Method::Post: r.method = QByteArrayLiteral("POST"); break;
+    case QHttpServerRequest::Method::Head: r.method = QByteArrayLiteral("HEAD"); break;
+    case QHttpServerRequest::Method::Put: r.method = QByteArrayLiteral("PUT"); break;
+    case QHttpServerRequest::Method::Delete: r.method = QByteArrayLiteral("DELETE"); break;
+    default: r.method = QByteArrayLiteral("OTHER"); break;
     }
     r.path = request.url().path();
     r.query = request.query();
