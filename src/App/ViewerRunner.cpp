@@ -19,12 +19,16 @@
 #include "Viewer/ViewContainer.h"
 #include "Viewer/ViewerLibrary.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTimer>
 #include <cstdio>
+#include <unistd.h>
 
 namespace Tavlo::App {
 
@@ -47,6 +51,19 @@ void ViewerRunner::PrepareEnvironment()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without a session (a CI job, a container) Qt would warn on every run that it has no runtime
+    // folder; a private one of our own takes its place.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString runtime =
+            QDir::tempPath() + QStringLiteral("/tavlo-runtime-") + QString::number(::getuid());
+        // Ours alone: a folder of that name that another user made is not used.
+        if (QDir().mkpath(runtime) && QFileInfo(runtime).ownerId() == ::getuid() &&
+            !QFileInfo(runtime).isSymLink()) {
+            QFile::setPermissions(runtime,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        }
+    }
     QCoreApplication::setOrganizationName(QStringLiteral("Tavlo"));
     QCoreApplication::setApplicationName(QStringLiteral("tavlo-viewer"));
 }
