@@ -61,8 +61,12 @@ void ViewContainer::RegisterViewerControls()
     _ContentViewBuilder.RegisterContentControl<TextMenuButtonControl>();
     _ContentViewBuilder.RegisterContentControl<TitleBarControl>();
     _BackgroundImageFactory = [](const QString& reference) -> QQuickItem* {
+        // Fetched whole (up to the image service's bound), not at its first box: it is scaled to
+        // cover screens of every shape.
         auto* image = new ImageControl();
         image->SetImageData(Util::ServiceImageData::Deserialize(reference));
+        image->SetSizeImage(false);
+        image->SetFillsBox(true);
         return image;
     };
 }
@@ -255,10 +259,11 @@ void ViewContainer::SetBackgroundImage(bool visible)
         if (!_BackgroundImage) return;
         _BackgroundImage->setParent(this);
         _BackgroundImage->setParentItem(GroupBackgroundImage());
+        // Queued: the picture's natural size follows the size given here, within one binding pass.
         connect(_BackgroundImage, &QQuickItem::implicitHeightChanged, this,
-                &ViewContainer::PlaceBackgroundImage);
+                &ViewContainer::PlaceBackgroundImage, Qt::QueuedConnection);
         connect(_BackgroundImage, &QQuickItem::implicitWidthChanged, this,
-                &ViewContainer::PlaceBackgroundImage);
+                &ViewContainer::PlaceBackgroundImage, Qt::QueuedConnection);
         PlaceBackgroundImage();
     }
     _BackgroundImage->setVisible(visible);

@@ -111,9 +111,17 @@ void ImageControlBitmap::itemChange(ItemChange change, const ItemChangeData& val
         update();
 }
 
+void ImageControlBitmap::SetFillsBox(bool on)
+{
+    if (_FillsBox == on) return;
+    _FillsBox = on;
+    update();
+}
+
 QRectF ImageControlBitmap::PictureRect() const
 {
     if (_Image.isNull() || width() <= 0 || height() <= 0) return {};
+    if (_FillsBox) return boundingRect();
     QSizeF size = QSizeF(_Image.size()) * _ImageScale;
     // Never larger than the box; a picture made for the box fills it exactly.
     if (size.width() > width() || size.height() > height())

@@ -42,6 +42,8 @@ public:
     const QImage& Image() const { return _Image; }
     // Where the picture is drawn, in the item's coordinates.
     QRectF PictureRect() const;
+    // The picture fills the whole box, enlarged where needed, instead of being fitted in.
+    void SetFillsBox(bool on);
 
 signals:
     void sourceChanged();
@@ -62,6 +64,7 @@ private:
 
     QUrl _Source;
     double _ImageScale = 1;
+    bool _FillsBox = false;
     Status _Status = Null;
     QImage _Image;
     // The picture at the device size it was last drawn at, and what it was made from.
