@@ -2,11 +2,8 @@
 // The view cache: a cached screen shown again, against the same screen requested from the local
 // service and built anew, each from the selection to its first frame, in the real app offscreen
 // against the demo client. Medians of alternating runs. Prints one ratio line.
-#include "bench_viewer_support.h"
+#include "bench_app_support.h"
 
-#include "App/ViewerAppBase.h"
-#include "App/ViewerRunOptions.h"
-#include "App/ViewerRunner.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/ViewContainer.h"
 
@@ -34,20 +31,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_cache: cannot start tavlo-service with the demo\n");
         return 1;
     }
-    QString error, help;
-    auto options = ViewerRunOptions::Parse({QStringLiteral("tavlo-viewer"), QStringLiteral("--wsdl"), wsdl},
-                                           &error, &help);
-    ViewerRunner runner(*options);
-    if (!runner.Start(&error)) {
-        std::fprintf(stderr, "bench_cache: %s\n", qPrintable(error));
-        return 1;
-    }
-    bool started = false;
-    QObject::connect(runner.App(), &ViewerAppBase::startupCompleted, [&] { started = true; });
-    if (!Bench::WaitUntil([&] { return started; })) {
-        std::fprintf(stderr, "bench_cache: the app did not start\n");
-        return 1;
-    }
+    const auto started = Bench::StartViewer(wsdl, "bench_cache");
+    if (!started) return 1;
+    ViewerRunner& runner = *started;
     Tavlo::Viewer::ViewContainer* viewer = runner.App()->Viewer();
     QQuickWindow* window = runner.Window();
     auto shows = [&](double id) {

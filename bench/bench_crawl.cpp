@@ -3,11 +3,8 @@
 // every picture written, divided by the screens it wrote) against building and drawing each of
 // those screens once in the app (selected, requested from the same local service, built, first
 // frame). Prints one ratio line.
-#include "bench_viewer_support.h"
+#include "bench_app_support.h"
 
-#include "App/ViewerAppBase.h"
-#include "App/ViewerRunOptions.h"
-#include "App/ViewerRunner.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/ViewContainer.h"
 
@@ -46,7 +43,8 @@ int main(int argc, char** argv)
     const double crawlMs = double(timer.nsecsElapsed()) / 1e6;
     QFile siteFile(QDir(out).filePath(QStringLiteral("site.json")));
     siteFile.open(QIODevice::ReadOnly);
-    const QJsonArray screens = QJsonDocument::fromJson(siteFile.readAll()).object().value(u"screens").toArray();
+    const QJsonArray screens =
+        QJsonDocument::fromJson(siteFile.readAll()).object().value(u"screens").toArray();
     if (screens.isEmpty()) {
         std::fprintf(stderr, "bench_crawl: the crawl wrote no screen\n");
         return 1;
@@ -60,20 +58,9 @@ int main(int argc, char** argv)
     }
 
     // Each of those screens built and drawn once in the app.
-    QString error, help;
-    auto options = ViewerRunOptions::Parse({QStringLiteral("tavlo-viewer"), QStringLiteral("--wsdl"), wsdl},
-                                           &error, &help);
-    ViewerRunner runner(*options);
-    if (!runner.Start(&error)) {
-        std::fprintf(stderr, "bench_crawl: %s\n", qPrintable(error));
-        return 1;
-    }
-    bool started = false;
-    QObject::connect(runner.App(), &ViewerAppBase::startupCompleted, [&] { started = true; });
-    if (!Bench::WaitUntil([&] { return started; })) {
-        std::fprintf(stderr, "bench_crawl: the app did not start\n");
-        return 1;
-    }
+    const auto started = Bench::StartViewer(wsdl, "bench_crawl");
+    if (!started) return 1;
+    ViewerRunner& runner = *started;
     Tavlo::Viewer::ViewContainer* viewer = runner.App()->Viewer();
     QList<double> builds;
     for (double id : ids) {

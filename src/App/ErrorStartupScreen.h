@@ -5,7 +5,6 @@
 
 #include <QColor>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QUrl>
 
 namespace Tavlo::App {
@@ -55,16 +54,7 @@ signals:
     void backgroundColorChanged();
 
 protected:
-    // Modal: every pointer and key event its buttons do not take ends here, so nothing behind the
-    // screen can be used while it is up.
-    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseMoveEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
-    void wheelEvent(QWheelEvent* e) override { e->accept(); }
-    void touchEvent(QTouchEvent* e) override { e->accept(); }
-    void hoverEnterEvent(QHoverEvent* e) override { e->accept(); }
-    void hoverMoveEvent(QHoverEvent* e) override { e->accept(); }
+    // Modal: keys end here (pointer input ends at the ground beneath the skin).
     void keyPressEvent(QKeyEvent* e) override { e->accept(); }
     void keyReleaseEvent(QKeyEvent* e) override { e->accept(); }
     // "oldVersion" for the code "OldVersion", else "connectionFail"; "_iphone" appended on iOS.

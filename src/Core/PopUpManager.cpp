@@ -1,49 +1,13 @@
 #include "PopUpManager.h"
 
-#include <QSGSimpleRectNode>
+#include "InputSink.h"
+
 #include <QTimer>
 #include <memory>
 
 namespace Tavlo::Core {
 
 namespace {
-// Input-eating dimmer beneath a modal pop-up.
-class Scrim : public QQuickItem
-{
-public:
-    explicit Scrim(QQuickItem* parent) : QQuickItem(parent)
-    {
-        setFlag(ItemHasContents, true);
-        setAcceptedMouseButtons(Qt::AllButtons);
-        setAcceptHoverEvents(true);
-        setAcceptTouchEvents(true);
-        setObjectName(QStringLiteral("popUpScrim"));
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseMoveEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
-    void wheelEvent(QWheelEvent* e) override { e->accept(); }
-    void touchEvent(QTouchEvent* e) override { e->accept(); }
-    void hoverEnterEvent(QHoverEvent* e) override { e->accept(); }
-    void hoverMoveEvent(QHoverEvent* e) override { e->accept(); }
-
-    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override
-    {
-        auto* node = static_cast<QSGSimpleRectNode*>(old);
-        if (!node) node = new QSGSimpleRectNode(boundingRect(), QColor(0, 0, 0, 90));
-        node->setRect(boundingRect());
-        return node;
-    }
-    void geometryChange(const QRectF& n, const QRectF& o) override
-    {
-        QQuickItem::geometryChange(n, o);
-        update();
-    }
-};
-
 void fill(QQuickItem* item, QQuickItem* over)
 {
     item->setPosition({0, 0});
@@ -84,8 +48,6 @@ void PopUpManager::ensureLayer()
     auto relayout = [this] {
         if (!_Layer || !_Root) return;
         fill(_Layer, _Root);
-        for (const Entry& e : std::as_const(_Entries))
-            if (e.scrim) fill(e.scrim, _Layer);
         recenterAll();
     };
     connect(_Root, &QQuickItem::widthChanged, _Layer, relayout);
@@ -114,8 +76,9 @@ void PopUpManager::AddPopUp(QQuickItem* popUp, bool modal, Ownership ownership)
     entry.popUp = popUp;
     entry.ownership = ownership;
     if (modal) {
-        entry.scrim = new Scrim(_Layer);
-        fill(entry.scrim, _Layer);
+        // Input-eating dimmer beneath a modal pop-up.
+        entry.scrim = new InputSink(_Layer, QColor(0, 0, 0, 90));
+        entry.scrim->setObjectName(QStringLiteral("popUpScrim"));
     }
     popUp->setParentItem(_Layer);
     if (ownership == Ownership::Layer) popUp->setParent(_Layer);
