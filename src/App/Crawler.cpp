@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
+#include <QMutexLocker>
 #include <QQuickWindow>
 #include <QTextDocumentFragment>
 #include <QTimer>
@@ -36,6 +37,7 @@ constexpr int kScreenLimitMs = 30000; // a request, its answer and the building 
 constexpr int kLinkLimitMs = 3000;    // a link that opens nothing inside the app is left at that
 constexpr int kSettleLimitMs = 10000; // the pictures of one screen
 constexpr int kMaxFullHeight = 16384; // pixels of a whole-screen picture
+constexpr int kPngQuality = 90;       // zlib's fastest level but one
 // Classes whose tap opens another screen; other subclasses (coupon buttons) send data instead.
 const QStringList NavigatingClasses = {QStringLiteral("MenuButtonControl"),
                                        QStringLiteral("TextMenuButtonControl"),
@@ -211,8 +213,7 @@ void Crawler::Visit(const QList<double>& path)
         const QString file = QStringLiteral("%1-%2.png")
                                  .arg(_Index, 3, 10, QLatin1Char('0'))
                                  .arg(Util::NumberText::Format(view->ContentId()));
-        const QImage picture = _Runner.Window()->grabWindow();
-        if (picture.isNull() || !picture.save(_Dir.filePath(file)))
+        if (!SavePicture(_Runner.Window()->grabWindow(), file))
             return Fail(QStringLiteral("Cannot write ") + _Dir.filePath(file));
 
         QJsonObject screen = DescribeScreen(view);
@@ -226,12 +227,12 @@ void Crawler::Visit(const QList<double>& path)
                                      .arg(_Index, 3, 10, QLatin1Char('0'))
                                      .arg(Util::NumberText::Format(view->ContentId()));
         WriteFullPicture(
-            view, fullFile,
-            [this, view = QPointer<Viewer::ContentView>(view), path, screen, fullFile](bool written) mutable {
+            view, file, fullFile,
+            [this, view = QPointer<Viewer::ContentView>(view), path, screen](const QString& written) mutable {
                 if (_Finished) return;
-                if (!written) return Fail(QStringLiteral("Cannot write ") + _Dir.filePath(fullFile));
+                if (written.isEmpty()) return Fail(QStringLiteral("Cannot write the whole screen's picture"));
                 if (!view) return Fail(TimeoutFault);
-                screen[QStringLiteral("fullFile")] = fullFile;
+                screen[QStringLiteral("fullFile")] = written;
                 _Screens.append(screen);
                 WriteSite();
 
@@ -247,11 +248,27 @@ void Crawler::Visit(const QList<double>& path)
     });
 }
 
-void Crawler::WriteFullPicture(Viewer::ContentView* view, const QString& file, std::function<void(bool)> done)
+bool Crawler::SavePicture(const QImage& picture, const QString& file)
+{
+    if (picture.isNull()) return false;
+    // Encoded beside the crawl, which goes on meanwhile; Finish waits for the last of them. A fast
+    // compression level: the pictures are for looking at, not for keeping small.
+    const QString path = _Dir.filePath(file);
+    _Writers.start([this, picture, path] {
+        if (picture.save(path, "PNG", kPngQuality)) return;
+        const QMutexLocker lock(&_WriteFailuresLock);
+        _WriteFailures << path;
+    });
+    return true;
+}
+
+void Crawler::WriteFullPicture(Viewer::ContentView* view, const QString& frameFile, const QString& fullFile,
+                               std::function<void(const QString&)> done)
 {
     // The whole screen content, not only the part in view: the window grows to the title bar and
     // the column's full height (the width stays, so the screen is only laid out again), is drawn
-    // and written, then goes back to the device's size.
+    // and written, then goes back to the device's size. A screen whose content fits is its own
+    // whole picture.
     QQuickWindow* window = _Runner.Window();
     const QSize device = window->size();
     const double scale = Util::GlobalSettings::GetCurrentScaleFactor();
@@ -259,19 +276,16 @@ void Crawler::WriteFullPicture(Viewer::ContentView* view, const QString& file, s
     if (QQuickItem* scroller = view->ContentScroller())
         contentHeight = view->height() - scroller->height() + scroller->property("contentHeight").toDouble();
     const int fullHeight = std::min(kMaxFullHeight, int(std::ceil(contentHeight * scale)));
-    auto write = [this, file, done] {
-        const QImage picture = _Runner.Window()->grabWindow();
-        return !picture.isNull() && picture.save(_Dir.filePath(file));
-    };
-    if (fullHeight <= device.height()) return done(write());
+    if (fullHeight <= device.height()) return done(frameFile);
     window->resize(device.width(), fullHeight);
     window->contentItem()->setSize(QSizeF(device.width(), fullHeight));
-    _Runner.WhenSettled(kSettleLimitMs, [this, write, done, device] {
-        const bool written = write();
+    _Runner.WhenSettled(kSettleLimitMs, [this, done, device, fullFile] {
+        const bool written = SavePicture(_Runner.Window()->grabWindow(), fullFile);
         QQuickWindow* window = _Runner.Window();
         window->resize(device);
         window->contentItem()->setSize(device);
-        _Runner.WhenSettled(kSettleLimitMs, [done, written] { done(written); });
+        _Runner.WhenSettled(kSettleLimitMs,
+                            [done, written, fullFile] { done(written ? fullFile : QString()); });
     });
 }
 
@@ -392,6 +406,8 @@ void Crawler::WaitForScreen(Viewer::ContentView* previous, int limitMs, std::fun
         for (const auto& c : std::as_const(wait->connections))
             disconnect(c);
         wait->limit->deleteLater();
+        // The loading box has done its job: the picture is of the screen, not of its fade.
+        if (shown) Core::PopUpManager::Instance().EndFades();
         if (!_Finished) done(shown);
     };
     auto look = [this, before, previous, end] {
@@ -441,6 +457,12 @@ void Crawler::Finish(int code)
 {
     if (_Finished) return;
     _Finished = true;
+    _Writers.waitForDone();
+    for (const QString& failed : std::as_const(_WriteFailures)) {
+        _Faults.append(QStringLiteral("Cannot write ") + failed);
+        std::fprintf(stderr, "Cannot write %s\n", qPrintable(failed));
+        code = 1;
+    }
     WriteSite();
     if (code == 0)
         std::fprintf(stdout, "%lld screens written to %s\n", static_cast<long long>(_Screens.size()),

@@ -2,20 +2,24 @@
 // Crawler: the --crawl mode of tavlo-viewer. Starts like the app, waits for the start content,
 // then visits every screen reachable through menu buttons, text menu buttons, link buttons and
 // in-app web links (each content once, back to the parent after each), waits for each screen's
-// pictures and writes DIR/NNN-<contentId>.png (the screen as the device shows it),
-// DIR/NNN-<contentId>-full.png (its whole content, scrolled part included) and DIR/site.json: every
+// pictures and writes DIR/NNN-<contentId>.png (the screen as the device shows it), for a screen
+// taller than the device DIR/NNN-<contentId>-full.png (its whole content, scrolled part included),
+// and DIR/site.json: every
 // screen with its ids, title, title bar state, controls (class, state, visible texts, pictures
 // asked for, their sizes and where they were drawn), the elements skipped (unknown or inactive)
 // and path from the start, plus every batch the viewer sent and the faults met. Exit code 0 when every
 // screen was drawn; on a fault the code goes to stderr, what was written stays, and the code is 1.
 #include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
+#include <QThreadPool>
 #include <functional>
 
 class QQuickItem;
@@ -66,8 +70,12 @@ private:
     void GoBackTo(const Frame& frame);
     // Waits until a screen other than `previous` is shown (or `done(false)` after the limit).
     void WaitForScreen(Viewer::ContentView* previous, int limitMs, std::function<void(bool)> done);
-    // Writes the screen's whole content, scrolled part included, as one picture.
-    void WriteFullPicture(Viewer::ContentView* view, const QString& file, std::function<void(bool)> done);
+    // Writes the screen's whole content, scrolled part included, as one picture; done gets the file
+    // that holds it (the frame's own when the content fits), empty on a fault.
+    void WriteFullPicture(Viewer::ContentView* view, const QString& frameFile, const QString& fullFile,
+                          std::function<void(const QString&)> done);
+    // Starts writing the picture beside the crawl; false when there is nothing to write.
+    bool SavePicture(const QImage& picture, const QString& file);
     QList<Target> TargetsOf(Viewer::ContentView* view, const QString& screenKey) const;
     void WriteSite();
     void Fail(const QString& code);
@@ -82,6 +90,9 @@ private:
     QStringList _Faults;
     int _Index = 0;
     bool _Finished = false;
+    QThreadPool _Writers;
+    QMutex _WriteFailuresLock;
+    QStringList _WriteFailures;
 };
 
 } // namespace Tavlo::App

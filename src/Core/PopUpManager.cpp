@@ -149,17 +149,8 @@ void PopUpManager::RemovePopUp(QQuickItem* popUp, int lingerMs)
         };
         if (lingerMs > 0 && _Layer && item->parentItem() == _Layer) {
             item->setZ(-1); // beneath whatever opens meanwhile
-            ++_Lingering;
-            auto counted = std::make_shared<bool>(true);
-            auto uncount = [this, counted] {
-                if (*counted) --_Lingering;
-                *counted = false;
-            };
-            connect(item, &QObject::destroyed, this, uncount);
-            QTimer::singleShot(lingerMs, item, [leave, uncount] {
-                uncount();
-                leave();
-            });
+            _Lingering.append({item, leave});
+            QTimer::singleShot(lingerMs, item, [this, item] { EndFade(item); });
         } else
             leave();
     }
@@ -188,6 +179,30 @@ bool PopUpManager::IsOpen(QQuickItem* popUp) const
 int PopUpManager::Count() const
 {
     return int(_Entries.size());
+}
+
+void PopUpManager::EndFade(QQuickItem* item)
+{
+    for (qsizetype i = 0; i < _Lingering.size(); ++i)
+        if (_Lingering[i].item == item) {
+            const auto leave = _Lingering.takeAt(i).leave;
+            leave();
+            return;
+        }
+}
+
+void PopUpManager::EndFades()
+{
+    for (auto& lingering : std::exchange(_Lingering, {}))
+        lingering.leave();
+}
+
+int PopUpManager::LingeringCount() const
+{
+    int count = 0;
+    for (const Lingering& l : _Lingering)
+        count += l.item ? 1 : 0;
+    return count;
 }
 
 bool PopUpManager::HasModal() const

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <functional>
 
 namespace Tavlo::Core {
 
@@ -37,7 +38,9 @@ public:
     // Whether a modal pop-up is open (the back key does nothing then).
     bool HasModal() const;
     // Closed pop-ups still drawn while they fade out.
-    int LingeringCount() const { return _Lingering; }
+    int LingeringCount() const;
+    // Takes every fading pop-up off at once (a picture of the screen beneath is wanted).
+    void EndFades();
     // The pop-up on top, or nullptr.
     QQuickItem* Top() const;
     // Removes every pop-up (tests, shutdown).
@@ -75,7 +78,13 @@ private:
         bool centered = false;
     };
     QList<Waiting> _Waiting;
-    int _Lingering = 0;
+    struct Lingering
+    {
+        QPointer<QQuickItem> item;
+        std::function<void()> leave;
+    };
+    QList<Lingering> _Lingering;
+    void EndFade(QQuickItem* item);
 };
 
 } // namespace Tavlo::Core
