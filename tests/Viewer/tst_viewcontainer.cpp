@@ -4,6 +4,7 @@
 
 #include "BL/AppSettingManager.h"
 #include "Core/Platform/Fakes.h"
+#include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
 #include "Core/SorviApplication.h"
 #include "ServiceAccess/Transfer/SettingsResponse.h"
@@ -11,6 +12,7 @@
 #include "Util/Trace.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/Component/MessageBox.h"
+#include "Viewer/Controls/Image/ImageControl.h"
 #include "Viewer/ViewContainer.h"
 
 #include <QSignalSpy>
@@ -479,6 +481,38 @@ private slots:
         show(Main5);
         const QRectF placed(container->BackgroundImage()->position(), container->BackgroundImage()->size());
         QCOMPARE(placed, expected);
+    }
+
+    // The real background picture: fetched whole, and drawn over all of its box even where the
+    // picture is smaller than the screen it covers.
+    void backgroundPictureFillsItsBox()
+    {
+        auto loader = std::make_shared<Tavlo::Core::Platform::FakeBitmapLoader>();
+        loader->answerAutomatically = false;
+        Tavlo::Core::Platform::Services::Instance().SetBitmapLoader(loader);
+        applySettings({{"ContentCacheTime", "300"},
+                       {"ViewBGImage", "17"},
+                       {"ImageServiceURL", "http://127.0.0.1:9/Image.ashx"}});
+        makeContainer();
+        QTRY_VERIFY(container->IsCreationComplete());
+        container->setSize({400, 834});
+        container->findChild<QQuickItem*>(QStringLiteral("groupBackgroundImage"))->setSize({400, 834});
+        show(Main5);
+        qobject_cast<Tavlo::Core::SkinnableComponent*>(container->BackgroundImage())->createSkin();
+        QTRY_COMPARE(loader->pending.size(), 1);
+        QCOMPARE(loader->requested.first().query(), QStringLiteral("id=17")); // no size: the whole picture
+        QImage picture(200, 300, QImage::Format_RGB32);                       // 2:3, smaller than the screen
+        picture.fill(Qt::darkGreen);
+        loader->images.insert(loader->requested.first(), picture);
+        loader->Answer(loader->pending.first());
+        auto* background = qobject_cast<ImageControl*>(container->BackgroundImage());
+        QVERIFY(background && background->Bitmap());
+        QTRY_COMPARE(background->height(), 834.0);
+        QCOMPARE(background->width(), 834.0 * 2 / 3);
+        ImageControlBitmap* bitmap = background->Bitmap();
+        QCOMPARE(bitmap->mapRectToItem(container.get(), bitmap->PictureRect()),
+                 QRectF(200 - 834.0 / 3, 0, 834.0 * 2 / 3, 834));
+        Tavlo::Core::Platform::Services::Instance().Reset();
     }
 
     void backgroundImage()
