@@ -80,6 +80,6 @@ int main(int argc, char** argv)
                  "cache-hit-vs-miss: cached %.1f ms, requested and built %.1f ms, an unchanged frame %.1f ms "
                  "(medians of %d)\n",
                  h, m, Bench::Median(frames), kRuns);
-    Bench::PrintRatio("cache-hit-vs-miss", h / m, "<=", 0.25);
+    Bench::PrintRatio("cache-hit-vs-miss", h / m, "<=", 0.15);
     return 0;
 }

@@ -155,6 +155,6 @@ int main()
     std::fprintf(stderr, "answer %lld bytes; record %.3f ms, bare %.3f ms per pass (sink %zu)\n",
                  static_cast<long long>(answer.size()), median(record) * 1000 / reps,
                  median(bare) * 1000 / reps, sink);
-    std::printf("ratio codec-throughput %.2f goal >= 0.7\n", ratio);
+    std::printf("ratio codec-throughput %.2f goal >= 0.9\n", ratio);
     return 0;
 }

@@ -1,13 +1,7 @@
 #pragma once
 // Shared by the benchmarks that run the real app: the demo client served by a local tavlo-service
 // and the viewer started against it, offscreen, up to its start content.
-#include "bench_viewer_support.h"
-
-#include "App/ViewerAppBase.h"
-#include "App/ViewerRunOptions.h"
-#include "App/ViewerRunner.h"
-
-#include <memory>
+#include "bench_app_support.h"
 
 namespace Bench {
 
@@ -25,22 +19,8 @@ struct DemoViewer
             std::fprintf(stderr, "%s: cannot start tavlo-service with the demo\n", name);
             return false;
         }
-        QString error, help;
-        auto options = Tavlo::App::ViewerRunOptions::Parse(
-            {QStringLiteral("tavlo-viewer"), QStringLiteral("--wsdl"), wsdl}, &error, &help);
-        runner = std::make_unique<Tavlo::App::ViewerRunner>(*options);
-        if (!runner->Start(&error)) {
-            std::fprintf(stderr, "%s: %s\n", name, qPrintable(error));
-            return false;
-        }
-        bool started = false;
-        QObject::connect(runner->App(), &Tavlo::App::ViewerAppBase::startupCompleted,
-                         [&] { started = true; });
-        if (!WaitUntil([&] { return started; })) {
-            std::fprintf(stderr, "%s: the app did not start\n", name);
-            return false;
-        }
-        return true;
+        runner = StartViewer(wsdl, name);
+        return runner != nullptr;
     }
     ~DemoViewer() { StopService(service); }
 };

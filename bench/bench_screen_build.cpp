@@ -154,6 +154,6 @@ int main(int argc, char** argv)
     }
     const double v = Bench::Median(viewer), b = Bench::Median(plain);
     std::fprintf(stderr, "screen-build-200: viewer %.1f ms, Repeater %.1f ms (medians of %d)\n", v, b, kRuns);
-    Bench::PrintRatio("screen-build-200", v / b, "<=", 2.0);
+    Bench::PrintRatio("screen-build-200", v / b, "<=", 1.4);
     return 0;
 }

@@ -110,6 +110,6 @@ int main(int argc, char** argv)
         return 1;
     }
     std::fprintf(stderr, "startup: viewer %.1f ms, one Text %.1f ms (medians of %d)\n", v, b, kRuns);
-    Bench::PrintRatio("startup", v / b, "<=", 1.5);
+    Bench::PrintRatio("startup", v / b, "<=", 1.25);
     return 0;
 }

@@ -52,7 +52,7 @@ service=$(rate -s "$root/bench/service/batch.lua" "$base/Service.asmx")
 ratio=$(awk -v a="$service" -v b="$static" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }')
 echo "figure service-batch-static ${static} per-second" >&2
 echo "figure service-batch ${service} per-second" >&2
-echo "ratio service-batch-throughput $ratio goal >= 0.5"
+echo "ratio service-batch-throughput $ratio goal >= 0.9"
 
 image=$(ls "$client/images" 2>/dev/null | sed -n 's/^\([0-9]*\)\.\(png\|jpg\|jpeg\)$/\1/p' | head -1)
 if [[ -n $image ]]; then

@@ -31,7 +31,7 @@ Types TypesOf(Database::Dialect d)
 
 } // namespace
 
-Database::Database(const QString& address)
+Database::Database(const QString& address, Open open)
 {
     _Name = QStringLiteral("tavlo-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
     const bool pg = address.startsWith(u"postgresql://") || address.startsWith(u"postgres://");
@@ -52,6 +52,11 @@ Database::Database(const QString& address)
                            .arg(url.path());
     } else {
         const QString file = address.isEmpty() ? DefaultFile() : address;
+        if (open == Open::Existing && !QFileInfo(file).isFile())
+            throw std::runtime_error(
+                QStringLiteral("database %1 does not exist (import a client folder into it first)")
+                    .arg(QFileInfo(file).absoluteFilePath())
+                    .toStdString());
         QDir().mkpath(QFileInfo(file).absolutePath());
         _Dialect = Dialect::Sqlite;
         _Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _Name);
@@ -80,6 +85,15 @@ Database::~Database()
     _Db.close();
     _Db = QSqlDatabase();
     QSqlDatabase::removeDatabase(_Name);
+}
+
+bool Database::HasClient(int appId)
+{
+    QSqlQuery q(_Db);
+    q.prepare(QStringLiteral("SELECT 1 FROM clients WHERE app_id = ?"));
+    q.bindValue(0, appId);
+    if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
+    return q.next();
 }
 
 QString Database::DefaultFile()

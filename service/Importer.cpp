@@ -1,7 +1,8 @@
 #include "Importer.h"
 
-#include "PageService.h"
 #include "ClientFiles.h"
+#include "ClientFolderCheck.h"
+#include "PageService.h"
 
 #include "Util/NumberText.h"
 #include "Util/Xml.h"
@@ -172,6 +173,7 @@ int Importer::Import(const QString& dirPath)
         QString xml;
     };
     std::vector<Content> contents;
+    ClientFolderCheck check;
     std::vector<std::tuple<int, std::vector<std::pair<QString, QString>>>> strings;
     for (const Lang& l : languages) {
         const QString stringsFile = dir.filePath(QStringLiteral("strings/%1.xml").arg(l.code));
@@ -182,10 +184,9 @@ int Importer::Import(const QString& dirPath)
             const qint64 id = fi.completeBaseName().toLongLong(&ok);
             if (!ok || id <= 0)
                 Fail(QStringLiteral("%1: the file name must be the content id").arg(fi.filePath()));
-            const Util::XmlElement root = ReadXml(fi.filePath());
-            if (root.Name() != u"Content")
-                Fail(QStringLiteral("%1: the root element must be Content").arg(fi.filePath()));
-            contents.push_back({l.id, id, root.ToString()});
+            const QByteArray bytes = ReadFile(fi.filePath());
+            check.AddContent(fi.filePath(), id, bytes, l.code);
+            contents.push_back({l.id, id, Util::XmlElement::Parse(bytes).ToString()});
         }
     }
     struct Media
@@ -220,8 +221,10 @@ int Importer::Import(const QString& dirPath)
             for (const Media& m : media)
                 if (m.id == id) Fail(QStringLiteral("%1: id %2 is used twice").arg(fi.filePath()).arg(id));
             media.push_back({id, type, ReadFile(fi.filePath())});
+            ClientFolderCheck::CheckMedia(fi.filePath(), type, media.back().data);
         }
     }
+    check.CheckStructure(clientFile, ReadFile(clientFile), startContentId, defaultLanguage);
 
     const std::vector<PageFile> pages = PageService::ReadFolder(dir.path());
     const auto published = ReadPublishedFiles(dir);

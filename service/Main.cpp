@@ -89,7 +89,7 @@ int Serve(QCoreApplication& app, const QStringList& args)
         std::fprintf(stderr, "--listen wants HOST:PORT with a numeric address, e.g. 127.0.0.1:8245\n");
         return 2;
     }
-    Database db(p.value(QStringLiteral("db")));
+    Database db(p.value(QStringLiteral("db")), Database::Open::Existing);
     Store store(db);
     FeedFiller::Settings feedSettings = FeedFiller::Settings::FromEnvironment();
     if (p.isSet(QStringLiteral("weather-url")))
@@ -184,7 +184,12 @@ int Export(const QStringList& args)
             return 2;
         }
     }
-    Database db(p.value(QStringLiteral("db")));
+    Database db(p.value(QStringLiteral("db")), Database::Open::Existing);
+    if (appId >= 0 && !db.HasClient(appId)) {
+        std::fprintf(stderr, "tavlo-service export: no client with app id %d in %s\n", appId,
+                     qPrintable(db.Description()));
+        return 1;
+    }
     QTextStream out(stdout);
     CsvExport::Write(db, p.positionalArguments().front(), appId, out);
     out.flush();

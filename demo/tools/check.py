@@ -23,6 +23,7 @@ import struct
 import sys
 import wave
 import xml.etree.ElementTree as ET
+import zlib
 
 # Keys the app reads from the string table (besides one WeatherCode_ per condition code).
 REQUIRED_STRINGS = [
@@ -308,10 +309,14 @@ class Checker:
             if set(contents[code]) != set(base):
                 missing = sorted(set(base) ^ set(contents[code]))
                 self.fail(f"contents/{code}", f"contents differ from the default language: {missing}")
+        # Shared with the importer: a content missing in a language falls back to the default one,
+        # so the start content must be there, and a button's target somewhere.
+        default = client.get("defaultLanguage")
+        if start not in base:
+            self.fail("client.json", f"start content {start} missing in {default}")
         for code in codes:
             pages = contents[code]
             if start not in pages:
-                self.fail(f"contents/{code}", f"start content {start} missing")
                 continue
             links = {}
             for cid, root in pages.items():
@@ -323,9 +328,8 @@ class Checker:
                         if target is None or not target.isdigit():
                             self.fail(where, f"<{el.tag} {el.get('label')!r}> has no target contentId")
                             continue
-                        for other in codes:
-                            if int(target) not in contents[other]:
-                                self.fail(where, f"target {target} does not exist in {other}")
+                        if not any(int(target) in contents[other] for other in codes):
+                            self.fail(where, f"target {target} does not exist in any language")
                         targets.add(int(target))
                 links[cid] = targets
                 parent = root.get("parentId")
@@ -473,8 +477,12 @@ class Checker:
         for ident in set(images) & set(media):
             self.fail("media", f"id {ident} is used by a picture and a media item")
         for ident, path in images.items():
-            if picture_size(path) is None:
-                self.fail(os.path.relpath(path, self.folder), "not a PNG or JPEG picture")
+            if not picture_decodes(path):
+                self.fail(os.path.relpath(path, self.folder), "cannot be decoded as a picture")
+        for ident, path in media.items():
+            kind = os.path.splitext(path)[1].lower().lstrip(".")
+            if not sound_decodes(path, kind):
+                self.fail(os.path.relpath(path, self.folder), f"cannot be decoded as {kind.upper()} sound")
         if client is None:
             return 0, 0, 0
         contents = self.contents(client["codes"], images)
@@ -504,6 +512,91 @@ def picture_size(path):
                 return w, h
             i += 2 + length
     return None
+
+
+def picture_decodes(path):
+    """Whether a PNG or JPEG file is whole: PNG chunks with good checksums and image data that
+    inflates to the picture's size; JPEG segments up to the scan and the end marker."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] == b"\x89PNG\r\n\x1a\n":
+        pos, idat, header = 8, b"", None
+        while pos + 12 <= len(data):
+            length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+            body = data[pos + 8:pos + 8 + length]
+            if len(body) != length or zlib.crc32(kind + body) != struct.unpack(">I", data[pos + 8 + length:pos + 12 + length] or b"\0\0\0\0")[0]:
+                return False
+            if kind == b"IHDR":
+                header = struct.unpack(">IIBBBBB", body)
+            elif kind == b"IDAT":
+                idat += body
+            elif kind == b"IEND":
+                break
+            pos += 12 + length
+        else:
+            return False
+        if header is None:
+            return False
+        width, height, depth, colour, _, _, interlace = header
+        channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}.get(colour)
+        try:
+            raw = zlib.decompress(idat)
+        except zlib.error:
+            return False
+        if channels is None:
+            return False
+        return interlace != 0 or len(raw) == height * (1 + (width * channels * depth + 7) // 8)
+    if data[:2] == b"\xff\xd8":
+        i = 2
+        while i + 4 <= len(data):
+            if data[i] != 0xFF:
+                return False
+            marker = data[i + 1]
+            length = struct.unpack(">H", data[i + 2:i + 4])[0]
+            if marker == 0xDA:  # the scan: the picture data runs to the end marker
+                return data.rstrip(b"\0")[-2:] == b"\xff\xd9" and picture_size(path) is not None
+            i += 2 + length
+    return False
+
+
+def sound_decodes(path, kind):
+    """Whether a sound file holds playable time in its format: a WAV header with samples, Ogg pages
+    of Vorbis or Opus with a granule position, MPEG audio frames (after an ID3 tag)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if kind == "wav":
+        try:
+            with wave.open(path) as w:
+                return w.getnframes() > 0 and w.getframerate() > 0
+        except (wave.Error, OSError, EOFError):
+            return False
+    if kind == "ogg":
+        pos, codec, granule = 0, False, 0
+        while pos + 27 <= len(data) and data[pos:pos + 4] == b"OggS":
+            segments = data[pos + 26]
+            table = data[pos + 27:pos + 27 + segments]
+            body = data[pos + 27 + segments:pos + 27 + segments + sum(table)]
+            if len(table) != segments or len(body) != sum(table):
+                break
+            codec = codec or body.startswith(b"\x01vorbis") or body.startswith(b"OpusHead")
+            granule = max(granule, struct.unpack("<q", data[pos + 6:pos + 14])[0])
+            pos += 27 + segments + len(body)
+        return codec and granule > 0
+    if kind == "mp3":
+        pos = 0
+        if data[:3] == b"ID3" and len(data) >= 10:
+            pos = 10 + ((data[6] & 0x7F) << 21 | (data[7] & 0x7F) << 14 | (data[8] & 0x7F) << 7 | (data[9] & 0x7F))
+            if data[5] & 0x10:
+                pos += 10
+        while pos + 4 <= len(data):
+            h = struct.unpack(">I", data[pos:pos + 4])[0]
+            version, layer = (h >> 19) & 3, (h >> 17) & 3
+            bitrate, rate = (h >> 12) & 15, (h >> 10) & 3
+            if (h & 0xFFE00000) == 0xFFE00000 and version != 1 and layer and bitrate not in (0, 15) and rate != 3:
+                return True
+            pos += 1
+        return False
+    return False
 
 
 def main():

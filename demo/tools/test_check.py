@@ -41,8 +41,13 @@ FAULTS = [
     ("missing picture", lambda d: os.remove(f"{d}/images/1404.jpg"), "picture 1404 does not exist"),
     ("crop outside the picture", lambda d: edit(f"{d}/contents/de/10.xml", 'crop="0,40,640,320"',
                                                 'crop="0,40,640,500"'), "crop 0,40,640,500 lies outside"),
+    # A content missing in one language falls back to the default one: no dead link, but the
+    # languages differ.
     ("target missing in one language", lambda d: os.remove(f"{d}/contents/en/53.xml"),
-     "target 53 does not exist in en"),
+     "contents differ from the default language: [53]"),
+    ("target missing in every language",
+     lambda d: [os.remove(f"{d}/contents/{code}/53.xml") for code in ("de", "en")],
+     "target 53 does not exist in any language"),
     ("parent that does not exist", lambda d: edit(f"{d}/contents/de/31.xml", 'parentId="30"', 'parentId="39"'),
      "parentId 39 does not exist"),
     ("parent that does not link here", lambda d: edit(f"{d}/contents/de/31.xml", 'parentId="30"',

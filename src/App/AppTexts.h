@@ -1,5 +1,7 @@
 #pragma once
 // The string-table keys and fault codes the application shell uses, in one place.
+#include "ServiceAccess/Event/TransferFaultEvent.h"
+
 #include <QString>
 
 namespace Tavlo::App {
@@ -16,8 +18,8 @@ public:
     // Shown when the client's table has no text for WebLoadError (the built-in table is fixed).
     static inline const QString WebLoadErrorDefault =
         QStringLiteral("Die Seite konnte nicht geladen werden. Bitte prüfen Sie die Verbindung.");
-    static inline const QString OldVersionCode = QStringLiteral("OldVersion");
-    static inline const QString ServiceErrorCode = QStringLiteral("ServiceError");
+    static inline const QString OldVersionCode = ServiceAccess::TransferFaultEvent::OLD_VERSION;
+    static inline const QString ServiceErrorCode = ServiceAccess::TransferFaultEvent::SERVICE_ERROR;
     // Shown when the service did not take a form's data; the built-in text stands in for a client
     // whose table lacks the key.
     static inline const QString ErrorSubmissionRefused = QStringLiteral("Error_Submission_Refused");

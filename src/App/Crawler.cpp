@@ -1,14 +1,17 @@
 #include "Crawler.h"
 
+#include "BL/Controller.h"
 #include "Controls/WebControl.h"
 #include "Core/Platform/Fakes.h"
 #include "Core/Platform/Services.h"
+#include "Core/PopUpManager.h"
 #include "Util/GlobalSettings.h"
 #include "Util/NumberText.h"
 #include "Util/Trace.h"
 #include "Viewer/Component/ContentControl.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/Component/MenuButton.h"
+#include "Viewer/Component/MessageBox.h"
 #include "Viewer/Component/WebLink.h"
 #include "Viewer/Controls/Image/ImageControl.h"
 #include "Viewer/Controls/Menu/MenuButtonControl.h"
@@ -20,6 +23,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
+#include <QMutexLocker>
 #include <QQuickWindow>
 #include <QTextDocumentFragment>
 #include <QTimer>
@@ -35,6 +39,8 @@ constexpr int kScreenLimitMs = 30000; // a request, its answer and the building 
 constexpr int kLinkLimitMs = 3000;    // a link that opens nothing inside the app is left at that
 constexpr int kSettleLimitMs = 10000; // the pictures of one screen
 constexpr int kPageLimitMs = 20000;   // the page of an in-app web screen
+constexpr int kMaxFullHeight = 16384; // pixels of a whole-screen picture
+constexpr int kPngQuality = 90;       // zlib's fastest level but one
 // Classes whose tap (on the skin's "button") opens another screen. A coupon's is the ticket's left
 // part; its right part redeems the coupon and is never tapped here.
 const QStringList NavigatingClasses = {QStringLiteral("MenuButtonControl"),
@@ -93,6 +99,16 @@ QJsonArray Images(QQuickItem* root)
         if (Viewer::ImageControlBitmap* bitmap = image->Bitmap()) {
             entry[QStringLiteral("loadedWidth")] = bitmap->sourceSize().width();
             entry[QStringLiteral("loadedHeight")] = bitmap->sourceSize().height();
+            // Where the picture lies in the screen's picture, in its pixels, and how opaque it is
+            // drawn there (a cross-fade or a fading box is not the picture itself).
+            const QRectF rect = bitmap->mapRectToScene(bitmap->PictureRect());
+            const double ratio = bitmap->window() ? bitmap->window()->effectiveDevicePixelRatio() : 1.0;
+            entry[QStringLiteral("pixelRect")] =
+                QJsonArray{rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio};
+            double opacity = 1;
+            for (QQuickItem* up = bitmap; up; up = up->parentItem())
+                opacity *= up->opacity();
+            entry[QStringLiteral("opacity")] = opacity;
         }
         images.append(entry);
     });
@@ -147,6 +163,8 @@ void Crawler::Start()
 
 void Crawler::OnStartup()
 {
+    // The device facts box of --debug would sit over every picture: it has been seen, it goes.
+    if (Util::GlobalSettings::DebugEnabled) Core::PopUpManager::Instance().Clear();
     WaitForScreen(nullptr, kScreenLimitMs, [this](bool shown) {
         if (!shown) return Fail(TimeoutFault);
         Viewer::ContentView* view = _Runner.App()->Viewer()->CurrentView();
@@ -185,6 +203,18 @@ QJsonObject Crawler::DescribeScreen(Viewer::ContentView* view)
         controls.append(entry);
     }
     screen[QStringLiteral("controls")] = controls;
+    // What a device will not show: elements of classes it does not know or that are switched off.
+    QJsonArray skipped;
+    for (const Viewer::ContentView::SkippedElement& element : view->SkippedElements())
+        skipped.append(QJsonObject{{QStringLiteral("element"), element.element},
+                                   {QStringLiteral("reason"), element.reason}});
+    screen[QStringLiteral("skipped")] = skipped;
+    // Boxes open over the screen when it was pictured.
+    QJsonArray dialogs;
+    if (QQuickItem* layer = Core::PopUpManager::Instance().Layer())
+        for (QQuickItem* popUp : layer->childItems())
+            if (auto* box = qobject_cast<Viewer::MessageBox*>(popUp)) dialogs.append(box->message());
+    screen[QStringLiteral("dialogs")] = dialogs;
     return screen;
 }
 
@@ -229,8 +259,7 @@ void Crawler::Write(const QList<double>& path)
         const QString file = QStringLiteral("%1-%2.png")
                                  .arg(_Index, 3, 10, QLatin1Char('0'))
                                  .arg(Util::NumberText::Format(view->ContentId()));
-        const QImage picture = _Runner.Window()->grabWindow();
-        if (picture.isNull() || !picture.save(_Dir.filePath(file)))
+        if (!SavePicture(_Runner.Window()->grabWindow(), file))
             return Fail(QStringLiteral("Cannot write ") + _Dir.filePath(file));
 
         QJsonObject screen = DescribeScreen(view);
@@ -239,17 +268,70 @@ void Crawler::Write(const QList<double>& path)
         for (double id : path)
             pathIds.append(id);
         screen[QStringLiteral("path")] = pathIds;
-        _Screens.append(screen);
-        WriteSite();
 
-        Frame frame;
-        frame.contentId = view->ContentId();
-        frame.path = path;
-        // Sub-content screens (web pages, posts) lead nowhere new; they are looked at only.
-        const bool isSub = path.size() > 1 && path.last() == path.at(path.size() - 2);
-        if (!isSub) frame.targets = TargetsOf(view, QString::number(_Index));
-        _Stack.append(frame);
-        Next();
+        const QString fullFile = QStringLiteral("%1-%2-full.png")
+                                     .arg(_Index, 3, 10, QLatin1Char('0'))
+                                     .arg(Util::NumberText::Format(view->ContentId()));
+        WriteFullPicture(
+            view, file, fullFile,
+            [this, view = QPointer<Viewer::ContentView>(view), path, screen](const QString& written) mutable {
+                if (_Finished) return;
+                if (written.isEmpty()) return Fail(QStringLiteral("Cannot write the whole screen's picture"));
+                if (!view) return Fail(TimeoutFault);
+                screen[QStringLiteral("fullFile")] = written;
+                _Screens.append(screen);
+                WriteSite();
+
+                Frame frame;
+                frame.contentId = view->ContentId();
+                frame.path = path;
+                // Sub-content screens (web pages, posts) lead nowhere new; they are looked at only.
+                const bool isSub = path.size() > 1 && path.last() == path.at(path.size() - 2);
+                if (!isSub) frame.targets = TargetsOf(view, QString::number(_Index));
+                _Stack.append(frame);
+                Next();
+            });
+    });
+}
+
+bool Crawler::SavePicture(const QImage& picture, const QString& file)
+{
+    if (picture.isNull()) return false;
+    // Encoded beside the crawl, which goes on meanwhile; Finish waits for the last of them. A fast
+    // compression level: the pictures are for looking at, not for keeping small.
+    const QString path = _Dir.filePath(file);
+    _Writers.start([this, picture, path] {
+        if (picture.save(path, "PNG", kPngQuality)) return;
+        const QMutexLocker lock(&_WriteFailuresLock);
+        _WriteFailures << path;
+    });
+    return true;
+}
+
+void Crawler::WriteFullPicture(Viewer::ContentView* view, const QString& frameFile, const QString& fullFile,
+                               std::function<void(const QString&)> done)
+{
+    // The whole screen content, not only the part in view: the window grows to the title bar and
+    // the column's full height (the width stays, so the screen is only laid out again), is drawn
+    // and written, then goes back to the device's size. A screen whose content fits is its own
+    // whole picture.
+    QQuickWindow* window = _Runner.Window();
+    const QSize device = window->size();
+    const double scale = Util::GlobalSettings::GetCurrentScaleFactor();
+    double contentHeight = view->height();
+    if (QQuickItem* scroller = view->ContentScroller())
+        contentHeight = view->height() - scroller->height() + scroller->property("contentHeight").toDouble();
+    const int fullHeight = std::min(kMaxFullHeight, int(std::ceil(contentHeight * scale)));
+    if (fullHeight <= device.height()) return done(frameFile);
+    window->resize(device.width(), fullHeight);
+    window->contentItem()->setSize(QSizeF(device.width(), fullHeight));
+    _Runner.WhenSettled(kSettleLimitMs, [this, done, device, fullFile] {
+        const bool written = SavePicture(_Runner.Window()->grabWindow(), fullFile);
+        QQuickWindow* window = _Runner.Window();
+        window->resize(device);
+        window->contentItem()->setSize(device);
+        _Runner.WhenSettled(kSettleLimitMs,
+                            [done, written, fullFile] { done(written ? fullFile : QString()); });
     });
 }
 
@@ -378,23 +460,43 @@ void Crawler::GoBackTo(const Frame& frame)
 void Crawler::WaitForScreen(Viewer::ContentView* previous, int limitMs, std::function<void(bool)> done,
                             std::function<bool()> givenUp)
 {
+    // Looks again whenever the container shows a screen or a batch completes (the loading box
+    // closes then); the limit ends the wait for a tap that opens nothing here.
     QPointer<Viewer::ContentView> before = previous;
-    auto* timer = new QTimer(this);
-    auto waited = std::make_shared<int>(0);
-    timer->setInterval(50);
-    connect(timer, &QTimer::timeout, this, [this, timer, waited, limitMs, before, previous, done, givenUp] {
-        *waited += timer->interval();
+    struct Wait
+    {
+        QList<QMetaObject::Connection> connections;
+        QTimer* limit = nullptr;
+        bool over = false;
+    };
+    auto wait = std::make_shared<Wait>();
+    auto end = [this, wait, done](bool shown) {
+        if (wait->over) return;
+        wait->over = true;
+        for (const auto& c : std::as_const(wait->connections))
+            disconnect(c);
+        wait->limit->deleteLater();
+        // The loading box has done its job: the picture is of the screen, not of its fade.
+        if (shown) Core::PopUpManager::Instance().EndFades();
+        if (!_Finished) done(shown);
+    };
+    auto look = [this, before, previous, end, givenUp] {
         ViewerAppBase* app = _Runner.App();
         Viewer::ViewContainer* viewer = app ? app->Viewer() : nullptr;
         Viewer::ContentView* now = viewer ? viewer->CurrentView() : nullptr;
-        const bool shown = now && (now != previous || (previous && !before)) && !app->CurrentLoadingBox();
-        if (shown || *waited >= limitMs || _Finished || (givenUp && givenUp())) {
-            timer->stop();
-            timer->deleteLater();
-            if (!_Finished) done(shown);
-        }
-    });
-    timer->start();
+        if (_Finished || (givenUp && givenUp())) return end(false);
+        if (now && (now != previous || (previous && !before)) && !app->CurrentLoadingBox()) end(true);
+    };
+    wait->limit = new QTimer(this);
+    wait->limit->setSingleShot(true);
+    connect(wait->limit, &QTimer::timeout, this, [end] { end(false); });
+    wait->limit->start(limitMs);
+    if (Viewer::ViewContainer* viewer = _Runner.App()->Viewer())
+        wait->connections << connect(viewer, &Viewer::ViewContainer::currentViewChanged, this, look,
+                                     Qt::QueuedConnection);
+    wait->connections << connect(&BL::Controller::Instance(), &BL::Controller::transferComplete, this, look,
+                                 Qt::QueuedConnection);
+    QTimer::singleShot(0, this, look);
 }
 
 void Crawler::WriteSite()
@@ -425,6 +527,12 @@ void Crawler::Finish(int code)
 {
     if (_Finished) return;
     _Finished = true;
+    _Writers.waitForDone();
+    for (const QString& failed : std::as_const(_WriteFailures)) {
+        _Faults.append(QStringLiteral("Cannot write ") + failed);
+        std::fprintf(stderr, "Cannot write %s\n", qPrintable(failed));
+        code = 1;
+    }
     WriteSite();
     if (code == 0)
         std::fprintf(stdout, "%lld screens written to %s\n", static_cast<long long>(_Screens.size()),

@@ -3,18 +3,23 @@
 // then visits every screen reachable through menu buttons, text menu buttons, link buttons and
 // in-app web links (each content once, back to the parent after each), waits for each screen's
 // pictures (an in-app web screen: its page too, whose links are not followed) and writes
-// DIR/NNN-<contentId>.png and DIR/site.json: every screen with its ids, title, title bar state, controls
-// (class, state, visible texts, pictures asked for and their sizes) and path from the start, plus every batch
-// the viewer sent and the faults met. Exit code 0 when every screen was drawn; on a fault the code goes to
-// stderr, what was written stays, and the code is 1.
+// DIR/NNN-<contentId>.png (the screen as the device shows it), for a screen taller than the device
+// DIR/NNN-<contentId>-full.png (its whole content, scrolled part included), and DIR/site.json: every
+// screen with its ids, title, title bar state, controls (class, state, visible texts, pictures
+// asked for, their sizes and where they were drawn), the elements skipped (unknown or inactive)
+// and path from the start, plus every batch the viewer sent and the faults met. Exit code 0 when every
+// screen was drawn; on a fault the code goes to stderr, what was written stays, and the code is 1.
 #include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
+#include <QThreadPool>
 #include <functional>
 #include <memory>
 
@@ -75,6 +80,12 @@ private:
     // soon as `givenUp` holds).
     void WaitForScreen(Viewer::ContentView* previous, int limitMs, std::function<void(bool)> done,
                        std::function<bool()> givenUp = {});
+    // Writes the screen's whole content, scrolled part included, as one picture; done gets the file
+    // that holds it (the frame's own when the content fits), empty on a fault.
+    void WriteFullPicture(Viewer::ContentView* view, const QString& frameFile, const QString& fullFile,
+                          std::function<void(const QString&)> done);
+    // Starts writing the picture beside the crawl; false when there is nothing to write.
+    bool SavePicture(const QImage& picture, const QString& file);
     QList<Target> TargetsOf(Viewer::ContentView* view, const QString& screenKey) const;
     void WriteSite();
     void Fail(const QString& code);
@@ -90,6 +101,9 @@ private:
     QStringList _Faults;
     int _Index = 0;
     bool _Finished = false;
+    QThreadPool _Writers;
+    QMutex _WriteFailuresLock;
+    QStringList _WriteFailures;
 };
 
 } // namespace Tavlo::App

@@ -1,6 +1,7 @@
 #include "ErrorStartupScreen.h"
 
 #include "AppTexts.h"
+#include "Core/InputSink.h"
 #include "Util/GlobalSettings.h"
 
 namespace Tavlo::App {
@@ -9,6 +10,10 @@ ErrorStartupScreen::ErrorStartupScreen(const QString& errorCode, QQuickItem* par
     : Core::SkinnableComponent(parent), _ErrorCode(errorCode)
 {
     setObjectName(QStringLiteral("errorStartupScreen"));
+    setFlag(ItemIsFocusScope);
+    // Modal: every tap its buttons do not take ends on this ground, beneath the skin, so nothing
+    // behind the screen can be used while it is up.
+    (new Core::InputSink(this))->setZ(-1);
 }
 
 void ErrorStartupScreen::setErrorCode(const QString& code)

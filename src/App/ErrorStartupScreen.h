@@ -4,6 +4,7 @@
 #include "Core/SkinnableComponent.h"
 
 #include <QColor>
+#include <QKeyEvent>
 #include <QUrl>
 
 namespace Tavlo::App {
@@ -53,6 +54,9 @@ signals:
     void backgroundColorChanged();
 
 protected:
+    // Modal: keys end here (pointer input ends at the ground beneath the skin).
+    void keyPressEvent(QKeyEvent* e) override { e->accept(); }
+    void keyReleaseEvent(QKeyEvent* e) override { e->accept(); }
     // "oldVersion" for the code "OldVersion", else "connectionFail"; "_iphone" appended on iOS.
     QString getCurrentSkinState() const override;
 

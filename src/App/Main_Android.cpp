@@ -2,19 +2,43 @@
 
 #include "StartupImage.h"
 
+#include <QUrl>
+#include <QUrlQuery>
+
 namespace Tavlo::App {
+
+namespace {
+QString setting(const char* name, const QString& fallback)
+{
+    const QString value = qEnvironmentVariable(name);
+    return value.isEmpty() ? fallback : value;
+}
+} // namespace
+
+QString BuildSettings::AppleStorePage(const QString& storeId)
+{
+    return QStringLiteral("https://apps.apple.com/app/id") +
+           QString::fromLatin1(QUrl::toPercentEncoding(storeId));
+}
+
+QString BuildSettings::AndroidMarketPage(const QString& packageName)
+{
+    QUrl url(QStringLiteral("https://play.google.com/store/apps/details"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("id"), packageName);
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded);
+}
 
 QString BuildSettings::AppleStoreAppUrl()
 {
-    const QString url = qEnvironmentVariable("TAVLO_APPLE_STORE_URL");
-    return url.isEmpty() ? QStringLiteral("https://appstore.example.com/app/tavlo-client-245") : url;
+    return setting("TAVLO_APPLE_STORE_URL", AppleStorePage(setting("TAVLO_APPLE_STORE_ID", AppleStoreId)));
 }
 
 QString BuildSettings::AndroidMarketAppUrl()
 {
-    const QString url = qEnvironmentVariable("TAVLO_ANDROID_MARKET_URL");
-    return url.isEmpty() ? QStringLiteral("https://market.example.com/details?id=com.example.tavlo.client245")
-                         : url;
+    return setting("TAVLO_ANDROID_MARKET_URL",
+                   AndroidMarketPage(setting("TAVLO_ANDROID_PACKAGE", AndroidPackageName)));
 }
 
 Main_Android::Main_Android(QQuickItem* parent) : ViewerApp(parent)

@@ -6,6 +6,7 @@
 #include "BL/AppStringTableManager.h"
 #include "BL/Controller.h"
 #include "Core/Platform/Services.h"
+#include "Core/PopUpManager.h"
 #include "Device.h"
 #include "ErrorStartupScreen.h"
 #include "ServiceAccess/Transfer/AppClientDataPostRequest.h"
@@ -237,8 +238,9 @@ void ViewerAppBase::TransferFaultHandler(const QString& errorCode)
 {
     RemoveLoadingBox();
     if (_IsInitializing) {
-        if (errorCode == AppTexts::OldVersionCode)
-            disconnect(_InitializeCompleteConnection); // start-up never completes; the screen stays
+        // Start-up has failed, also when the fault is an error record followed by the rest of its
+        // answer: the error screen stays until a retry succeeds (or for good on "OldVersion").
+        disconnect(_InitializeCompleteConnection);
         if (!_Viewer)
             _AfterChildren.push_back([this, errorCode] { StartupFault(errorCode); });
         else
@@ -301,6 +303,7 @@ void ViewerAppBase::ShowErrorScreen(const QString& errorCode)
     screen->setSize(size());
     screen->createSkin();
     _ErrorStartupScreen = screen;
+    screen->forceActiveFocus(); // keys, the back key among them, end at the screen
 }
 
 void ViewerAppBase::CloseErrorScreen()
@@ -334,8 +337,25 @@ void ViewerAppBase::RemoveLoadingBox()
     }
 }
 
+bool ViewerAppBase::IsModalShown() const
+{
+    return _ErrorStartupScreen || Core::PopUpManager::Instance().HasModal();
+}
+
+bool ViewerAppBase::BackKeyPressed()
+{
+    if (IsModalShown()) return true;
+    return _Viewer && _Viewer->BackKeyPressed();
+}
+
 void ViewerAppBase::Retry()
 {
+    if (_IsInitializing) {
+        disconnect(_InitializeCompleteConnection);
+        _InitializeCompleteConnection =
+            connect(&BL::Controller::Instance(), &BL::Controller::transferComplete, this,
+                    &ViewerAppBase::onInitalizeComplete);
+    }
     ShowLoadingBox();
     BL::Controller::Instance().SendRequests();
 }

@@ -82,6 +82,12 @@ public:
     QString AppleStoreAppUrl() const { return _AppleStoreAppUrl; }
     QString AndroidMarketAppUrl() const { return _AndroidMarketAppUrl; }
 
+    // Whether the error screen or a modal box is up: it takes all input meanwhile.
+    bool IsModalShown() const;
+    // The device's back key: nothing while something modal is up (and the key is used up), else
+    // the view container's back; true when the key was used.
+    bool BackKeyPressed();
+
     // The user's answers (also reached from the error screen and the fault message boxes).
     void Retry();
     void NavigateToAppStore();

@@ -8,6 +8,7 @@
 #include "JourneyRunner.h"
 #include "Main_Android.h"
 #include "Main_IPhone.h"
+#include "PreviewBadge.h"
 #include "Splash/DefaultSplashScreen.h"
 #include "Splash/IPhoneSplash.h"
 #include "Stage.h"
@@ -19,18 +20,21 @@
 #include "Viewer/ViewContainer.h"
 #include "Viewer/ViewerLibrary.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTimer>
 #include <cstdio>
+#include <unistd.h>
 
 namespace Tavlo::App {
 
 namespace {
 constexpr int kSettleTimeoutMs = 8000;
-constexpr int kSettleQuietPolls = 4; // 4 x 100 ms without a picture loading
 // Generous bound for the screenshot mode: the service time-out plus the time to draw.
 int StartupTimeoutMs()
 {
@@ -48,6 +52,19 @@ void ViewerRunner::PrepareEnvironment()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without a session (a CI job, a container) Qt would warn on every run that it has no runtime
+    // folder; a private one of our own takes its place.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString runtime =
+            QDir::tempPath() + QStringLiteral("/tavlo-runtime-") + QString::number(::getuid());
+        // Ours alone: a folder of that name that another user made is not used.
+        if (QDir().mkpath(runtime) && QFileInfo(runtime).ownerId() == ::getuid() &&
+            !QFileInfo(runtime).isSymLink()) {
+            QFile::setPermissions(runtime,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        }
+    }
     QCoreApplication::setOrganizationName(QStringLiteral("Tavlo"));
     QCoreApplication::setApplicationName(QStringLiteral("tavlo-viewer"));
 }
@@ -138,6 +155,10 @@ bool ViewerRunner::Start(QString* error)
     _Window->show();
 
     ShowSplashScreen();
+    if (_Options.preview) {
+        new PreviewBadge(_Window->contentItem());
+        _Window->setTitle(QStringLiteral("Tavlo (") + PreviewBadge::TEXT + u')');
+    }
 
     // The application joins the stage once its skin has compiled. Until then the event loop runs:
     // the splash is drawn and the start-up batch goes out as soon as the service description is in.
@@ -181,31 +202,67 @@ int ViewerRunner::LoadingImageCount() const
     return loading;
 }
 
+bool ViewerRunner::IsBusy() const
+{
+    return LoadingImageCount() > 0 ||
+           Core::Platform::Services::Instance().BitmapLoader().PendingCount() > 0 ||
+           (_App && _App->CurrentLoadingBox()) || Core::PopUpManager::Instance().LingeringCount() > 0;
+}
+
 void ViewerRunner::WhenSettled(int timeoutMs, std::function<void()> done)
 {
-    auto* timer = new QTimer(this);
-    auto quiet = std::make_shared<int>(0);
-    auto waited = std::make_shared<int>(0);
-    timer->setInterval(100);
-    connect(timer, &QTimer::timeout, this, [this, timer, quiet, waited, timeoutMs, done] {
-        *waited += timer->interval();
-        const bool busy = LoadingImageCount() > 0 ||
-                          Core::Platform::Services::Instance().BitmapLoader().PendingCount() > 0 ||
-                          (_App && _App->CurrentLoadingBox());
-        *quiet = busy ? 0 : *quiet + 1;
-        if (*quiet >= kSettleQuietPolls || *waited >= timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            done();
+    // Driven by frames: a picture that arrives, a box that fades, a layout that moves all draw a
+    // frame, and every drawn frame looks again. Settled is a frame drawn with nothing left to wait
+    // for. Where nothing draws, a slow look now and then keeps the wait from hanging.
+    if (!_Window) return done();
+    struct Wait
+    {
+        QMetaObject::Connection frames;
+        QTimer* limit = nullptr;
+        QTimer* fallback = nullptr;
+        bool quietFrameAsked = false;
+        bool finished = false;
+    };
+    auto wait = std::make_shared<Wait>();
+    auto finish = [wait, done] {
+        if (wait->finished) return;
+        wait->finished = true;
+        QObject::disconnect(wait->frames);
+        wait->limit->deleteLater();
+        wait->fallback->deleteLater();
+        done();
+    };
+    auto look = [this, wait, finish](bool afterFrame) {
+        if (wait->finished) return;
+        if (IsBusy()) {
+            wait->quietFrameAsked = false;
+            return;
         }
-    });
-    timer->start();
+        // Quiet: the picture is what the next frame draws.
+        if (afterFrame && wait->quietFrameAsked) return finish();
+        wait->quietFrameAsked = true;
+        _Window->update();
+    };
+    wait->limit = new QTimer(this);
+    wait->limit->setSingleShot(true);
+    connect(wait->limit, &QTimer::timeout, this, finish);
+    wait->limit->start(timeoutMs);
+    wait->fallback = new QTimer(this);
+    connect(wait->fallback, &QTimer::timeout, this, [look] { look(false); });
+    wait->fallback->start(250);
+    wait->frames = connect(
+        _Window.get(), &QQuickWindow::frameSwapped, this, [look] { look(true); }, Qt::QueuedConnection);
+    look(false);
 }
 
 int ViewerRunner::Run()
 {
     if (_Options.mode == RunMode::Screenshot) {
-        auto finish = [this](int code, const QString& fault) {
+        // One outcome per run: the first one decides the picture and the exit code.
+        auto finished = std::make_shared<bool>(false);
+        auto finish = [this, finished](int code, const QString& fault) {
+            if (*finished) return;
+            *finished = true;
             const QImage picture = _Window->grabWindow();
             if (picture.isNull() || !picture.save(_Options.screenshotFile)) {
                 std::fprintf(stderr, "Cannot write %s\n", qPrintable(_Options.screenshotFile));
@@ -214,11 +271,15 @@ int ViewerRunner::Run()
             if (!fault.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(fault));
             QCoreApplication::exit(code);
         };
-        connect(_App, &ViewerAppBase::startupCompleted, this,
-                [this, finish] { WhenSettled(kSettleTimeoutMs, [finish] { finish(0, {}); }); });
-        connect(_App, &ViewerAppBase::faultShown, this, [this, finish](const QString& code) {
+        // A fault shown at any time makes the run a failure, whichever wait ends first.
+        auto fault = std::make_shared<QString>();
+        connect(_App, &ViewerAppBase::startupCompleted, this, [this, finish, fault] {
+            WhenSettled(kSettleTimeoutMs, [finish, fault] { finish(fault->isEmpty() ? 0 : 1, *fault); });
+        });
+        connect(_App, &ViewerAppBase::faultShown, this, [this, finish, fault](const QString& code) {
+            if (fault->isEmpty()) *fault = code;
             // Let the error screen or the message box draw before the picture is taken.
-            WhenSettled(1000, [finish, code] { finish(1, code); });
+            WhenSettled(1000, [finish, fault] { finish(1, *fault); });
         });
         QTimer::singleShot(StartupTimeoutMs(), this, [finish] { finish(1, QStringLiteral("Timeout")); });
     }
@@ -235,8 +296,8 @@ bool ViewerRunner::eventFilter(QObject* watched, QEvent* event)
             _Stage->TurnDevice(); // turn the simulated device a quarter clockwise
             return true;
         }
-        if ((key->key() == Qt::Key_Escape || key->key() == Qt::Key_Back) && _App && _App->Viewer()) {
-            if (_App->Viewer()->BackKeyPressed()) return true;
+        if ((key->key() == Qt::Key_Escape || key->key() == Qt::Key_Back) && _App) {
+            if (_App->BackKeyPressed()) return true;
         }
     }
     return QObject::eventFilter(watched, event);

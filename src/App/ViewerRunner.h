@@ -36,7 +36,10 @@ public:
     QQmlEngine* Engine() const { return _Engine.get(); }
 
     // Once start-up has completed and no picture is still loading (bounded by timeoutMs), calls done.
+    // Calls done once a frame has been drawn with no picture loading, no loading box and no box
+    // fading out (or after timeoutMs).
     void WhenSettled(int timeoutMs, std::function<void()> done);
+    bool IsBusy() const;
     // The number of pictures still loading anywhere in the window.
     int LoadingImageCount() const;
 

@@ -137,12 +137,18 @@ void Controller::OnServiceResponse(const Util::XmlElement& answer)
     // Copies: a callback may send the next batch, which replaces the routing table.
     const CallbackMap callbacks = _SentCallbacks;
     QSet<double> unanswered = _SentOutcomeIds;
+    // An error record is reported once every record of the answer has been applied, so the fault's
+    // dialog already reads the string table this answer brought. One fault per answer; a too old
+    // app outranks every other code, since it decides what the user can still do.
+    QString errorCode;
+    bool hasError = false;
     for (const TransferDataPtr& record : records) {
         const double id = record->RequestId();
         auto it = callbacks.constFind(id);
         const bool hearsOutcome = unanswered.remove(id) && it != callbacks.constEnd();
         if (auto* error = dynamic_cast<ErrorResponse*>(record.get()); error && !hearsOutcome) {
-            emit transferFault(error->Code());
+            if (!hasError || error->Code() == TransferFaultEvent::OLD_VERSION) errorCode = error->Code();
+            hasError = true;
             continue;
         }
         if (it == callbacks.constEnd()) continue;
@@ -153,6 +159,7 @@ void Controller::OnServiceResponse(const Util::XmlElement& answer)
         auto it = callbacks.constFind(id);
         if (it != callbacks.constEnd() && !Deliver(*it, nullptr)) return;
     }
+    if (hasError) emit transferFault(errorCode);
     emit transferComplete();
 }
 

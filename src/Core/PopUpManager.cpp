@@ -1,47 +1,13 @@
 #include "PopUpManager.h"
 
-#include <QSGSimpleRectNode>
+#include "InputSink.h"
+
+#include <QTimer>
+#include <memory>
 
 namespace Tavlo::Core {
 
 namespace {
-// Input-eating dimmer beneath a modal pop-up.
-class Scrim : public QQuickItem
-{
-public:
-    explicit Scrim(QQuickItem* parent) : QQuickItem(parent)
-    {
-        setFlag(ItemHasContents, true);
-        setAcceptedMouseButtons(Qt::AllButtons);
-        setAcceptHoverEvents(true);
-        setAcceptTouchEvents(true);
-        setObjectName(QStringLiteral("popUpScrim"));
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseMoveEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
-    void wheelEvent(QWheelEvent* e) override { e->accept(); }
-    void touchEvent(QTouchEvent* e) override { e->accept(); }
-    void hoverEnterEvent(QHoverEvent* e) override { e->accept(); }
-    void hoverMoveEvent(QHoverEvent* e) override { e->accept(); }
-
-    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override
-    {
-        auto* node = static_cast<QSGSimpleRectNode*>(old);
-        if (!node) node = new QSGSimpleRectNode(boundingRect(), QColor(0, 0, 0, 90));
-        node->setRect(boundingRect());
-        return node;
-    }
-    void geometryChange(const QRectF& n, const QRectF& o) override
-    {
-        QQuickItem::geometryChange(n, o);
-        update();
-    }
-};
-
 void fill(QQuickItem* item, QQuickItem* over)
 {
     item->setPosition({0, 0});
@@ -82,8 +48,6 @@ void PopUpManager::ensureLayer()
     auto relayout = [this] {
         if (!_Layer || !_Root) return;
         fill(_Layer, _Root);
-        for (const Entry& e : std::as_const(_Entries))
-            if (e.scrim) fill(e.scrim, _Layer);
         recenterAll();
     };
     connect(_Root, &QQuickItem::widthChanged, _Layer, relayout);
@@ -112,8 +76,9 @@ void PopUpManager::AddPopUp(QQuickItem* popUp, bool modal, Ownership ownership)
     entry.popUp = popUp;
     entry.ownership = ownership;
     if (modal) {
-        entry.scrim = new Scrim(_Layer);
-        fill(entry.scrim, _Layer);
+        // Input-eating dimmer beneath a modal pop-up.
+        entry.scrim = new InputSink(_Layer, QColor(0, 0, 0, 90));
+        entry.scrim->setObjectName(QStringLiteral("popUpScrim"));
     }
     popUp->setParentItem(_Layer);
     if (ownership == Ownership::Layer) popUp->setParent(_Layer);
@@ -166,7 +131,7 @@ void PopUpManager::CenterPopUp(QQuickItem* popUp)
     center(entry);
 }
 
-void PopUpManager::RemovePopUp(QQuickItem* popUp)
+void PopUpManager::RemovePopUp(QQuickItem* popUp, int lingerMs)
 {
     for (qsizetype w = _Waiting.size() - 1; w >= 0; --w)
         if (_Waiting[w].popUp == popUp || !_Waiting[w].popUp) _Waiting.removeAt(w);
@@ -175,9 +140,19 @@ void PopUpManager::RemovePopUp(QQuickItem* popUp)
     Entry entry = _Entries.takeAt(i);
     disconnect(popUp, nullptr, this, nullptr);
     if (entry.scrim) entry.scrim->deleteLater();
-    if (entry.popUp) {
-        entry.popUp->setParentItem(nullptr);
-        if (entry.ownership == Ownership::Layer) entry.popUp->deleteLater();
+    if (QQuickItem* item = entry.popUp) {
+        const Ownership ownership = entry.ownership;
+        auto leave = [item = QPointer<QQuickItem>(item), ownership] {
+            if (!item) return;
+            item->setParentItem(nullptr);
+            if (ownership == Ownership::Layer) item->deleteLater();
+        };
+        if (lingerMs > 0 && _Layer && item->parentItem() == _Layer) {
+            item->setZ(-1); // beneath whatever opens meanwhile
+            _Lingering.append({item, leave});
+            QTimer::singleShot(lingerMs, item, [this, item] { EndFade(item); });
+        } else
+            leave();
     }
     restack();
     emit popUpRemoved(popUp);
@@ -204,6 +179,39 @@ bool PopUpManager::IsOpen(QQuickItem* popUp) const
 int PopUpManager::Count() const
 {
     return int(_Entries.size());
+}
+
+void PopUpManager::EndFade(QQuickItem* item)
+{
+    for (qsizetype i = 0; i < _Lingering.size(); ++i)
+        if (_Lingering[i].item == item) {
+            const auto leave = _Lingering.takeAt(i).leave;
+            leave();
+            return;
+        }
+}
+
+void PopUpManager::EndFades()
+{
+    for (auto& lingering : std::exchange(_Lingering, {}))
+        lingering.leave();
+}
+
+int PopUpManager::LingeringCount() const
+{
+    int count = 0;
+    for (const Lingering& l : _Lingering)
+        count += l.item ? 1 : 0;
+    return count;
+}
+
+bool PopUpManager::HasModal() const
+{
+    for (const Entry& e : _Entries)
+        if (e.scrim && e.popUp) return true;
+    for (const Waiting& w : _Waiting)
+        if (w.modal && w.popUp) return true;
+    return false;
 }
 
 QQuickItem* PopUpManager::Top() const

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <functional>
 
 namespace Tavlo::Core {
 
@@ -15,6 +16,8 @@ class PopUpManager : public QObject
 
 public:
     enum class Ownership { Layer, Caller };
+    // How long a closing box stays drawn while its skin fades it out.
+    static constexpr int CloseFadeMs = 180;
 
     static PopUpManager& Instance();
 
@@ -27,9 +30,17 @@ public:
     void AddPopUp(QQuickItem* popUp, bool modal, Ownership ownership = Ownership::Layer);
     // Centres the pop-up over the application item now and whenever either of them changes size.
     void CenterPopUp(QQuickItem* popUp);
-    void RemovePopUp(QQuickItem* popUp);
+    // With lingerMs the pop-up leaves the layer's list (and input goes beneath again) at once, but
+    // stays drawn that long, so its skin can fade it out.
+    void RemovePopUp(QQuickItem* popUp, int lingerMs = 0);
     bool IsOpen(QQuickItem* popUp) const;
     int Count() const;
+    // Whether a modal pop-up is open (the back key does nothing then).
+    bool HasModal() const;
+    // Closed pop-ups still drawn while they fade out.
+    int LingeringCount() const;
+    // Takes every fading pop-up off at once (a picture of the screen beneath is wanted).
+    void EndFades();
     // The pop-up on top, or nullptr.
     QQuickItem* Top() const;
     // Removes every pop-up (tests, shutdown).
@@ -67,6 +78,13 @@ private:
         bool centered = false;
     };
     QList<Waiting> _Waiting;
+    struct Lingering
+    {
+        QPointer<QQuickItem> item;
+        std::function<void()> leave;
+    };
+    QList<Lingering> _Lingering;
+    void EndFade(QQuickItem* item);
 };
 
 } // namespace Tavlo::Core

@@ -1,12 +1,15 @@
 #include "Viewer/ContentViewBuilder.h"
 
+#include "Util/GlobalSettings.h"
 #include "Util/NumberText.h"
 #include "Util/TextUtil.h"
+#include "Util/Trace.h"
 #include "Viewer/Component/ContentControl.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/Controls/TitleBar/TitleBarControl.h"
 #include "Viewer/Interface/IShareBar.h"
 
+#include <QDebug>
 #include <QTextDocumentFragment>
 #include <memory>
 #include <optional>
@@ -23,6 +26,17 @@ bool isActive(const Util::XmlElement& element)
 double numberAttribute(const Util::XmlElement& element, const char* name)
 {
     return Util::NumberText::Parse(element.AttributeUtf8(name));
+}
+
+// What a device will not show is said where an agency looks: the trace, and with --debug the
+// viewer's output.
+void skip(ContentView& view, const QString& element, const QString& reason)
+{
+    view.AddSkippedElement(element, reason);
+    const QString line = QStringLiteral("ContentViewBuilder: skipped element ") + element +
+                         QStringLiteral(" (") + reason + u')';
+    Util::Trace::Write(line);
+    if (Util::GlobalSettings::DebugEnabled) qInfo().noquote() << line;
 }
 
 void placeControl(ContentControl* control)
@@ -85,9 +99,15 @@ ContentView* ContentViewBuilder::CreateContentView(const Util::XmlElement& conte
 
     bool shareTextTaken = false;
     for (const Util::XmlElement& child : content.Children()) {
-        if (!isActive(child)) continue;
+        if (!isActive(child)) {
+            skip(*view, child.Name(), SKIPPED_INACTIVE);
+            continue;
+        }
         std::unique_ptr<ContentControl> control(CreateControl(child.Name() + CONTROL_SUFFIX));
-        if (!control) continue;
+        if (!control) {
+            skip(*view, child.Name(), SKIPPED_UNKNOWN);
+            continue;
+        }
         placeControl(control.get());
         control->SetCurrentContentId(contentId);
         control->SetParentContentId(parentId);

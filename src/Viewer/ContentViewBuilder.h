@@ -1,7 +1,7 @@
 #pragma once
 // ContentViewBuilder: turns a content element into a screen. It keeps the registry of control
 // classes by short class name ("TextControl"); a child element N is shown by the class filed as
-// N + "Control". Unregistered and inactive children are skipped without a message.
+// N + "Control". Unregistered and inactive children are skipped; the screen lists them.
 #include "Util/Xml.h"
 #include "Viewer/Interface/IContentEventHandler.h"
 
@@ -24,6 +24,8 @@ public:
     static constexpr QLatin1StringView SHAREBAR_CLASS{"CommunFeatControl"};
     static constexpr QLatin1StringView TEXT_ELEMENT{"Text"};
     static constexpr QLatin1StringView CONTENT_ELEMENT{"Content"};
+    static inline const QString SKIPPED_UNKNOWN = QStringLiteral("unknown");
+    static inline const QString SKIPPED_INACTIVE = QStringLiteral("inactive");
 
     explicit ContentViewBuilder(IContentEventHandler* handler) : _ContentEventHandler(handler) {}
 

@@ -2,6 +2,7 @@
 
 #include "BL/AppSettingManager.h"
 #include "Core/Platform/Services.h"
+#include "Core/PopUpManager.h"
 #include "Core/SorviApplication.h"
 #include "Util/GlobalSettings.h"
 #include "Util/NumberText.h"
@@ -96,8 +97,12 @@ void ViewContainer::RegisterViewerControls()
     _ContentViewBuilder.RegisterContentControl<WebcamGalleryControl>();
     _ContentViewBuilder.RegisterContentControl<WebControl>();
     _BackgroundImageFactory = [](const QString& reference) -> QQuickItem* {
+        // Fetched whole (up to the image service's bound), not at its first box: it is scaled to
+        // cover screens of every shape.
         auto* image = new ImageControl();
         image->SetImageData(Util::ServiceImageData::Deserialize(reference));
+        image->SetSizeImage(false);
+        image->SetFillsBox(true);
         return image;
     };
 }
@@ -131,6 +136,7 @@ void ViewContainer::ShowContent(const Util::XmlElement& content)
             trace(QStringLiteral("ViewContainer::ShowContent - ") + content.ToString());
         ContentView* view = Adopt(_ContentViewBuilder.CreateContentView(content));
         _CurrentMainContentXML = content;
+        _BuiltSize = size();
         ShowView(view);
     });
 }
@@ -151,14 +157,18 @@ void ViewContainer::SetContentXMLSource(const Util::XmlElement& content)
         _CurrentMainContentXML = content;
 }
 
-void ViewContainer::ShowView(ContentView* view)
+void ViewContainer::ShowView(ContentView* view, const QString& subKey)
 {
     // An unreadable id (NaN) is never cached: it would compare equal to every key.
     const double id = view->ContentId();
-    if (!Util::GlobalSettings::ViewerRunsInPreviewMode && view->AllowCaching() && !qIsNaN(id) &&
-        !_ViewStack.count(id)) {
-        trace(QStringLiteral("caching content view: ") + idText(id));
-        _ViewStack[id] = view;
+    if (!Util::GlobalSettings::ViewerRunsInPreviewMode && view->AllowCaching() && !qIsNaN(id)) {
+        if (subKey.isEmpty() && !_ViewStack.count(id)) {
+            trace(QStringLiteral("caching content view: ") + idText(id));
+            _ViewStack[id] = view;
+        } else if (!subKey.isEmpty() && !_SubViewStack.count(subKey)) {
+            trace(QStringLiteral("caching content view: ") + idText(id));
+            _SubViewStack[subKey] = view;
+        }
     }
 
     // A cached screen stays in the group, hidden: its scene graph nodes and painted pictures are
@@ -188,6 +198,7 @@ void ViewContainer::ShowView(ContentView* view)
     SetBackgroundImage(view->AllowBackgroundImage());
     if (window()) forceActiveFocus();
     if (previous != view) Release(previous);
+    emit currentViewChanged();
 }
 
 void ViewContainer::ContentSelected(double contentId, const QStringList& paramKeys)
@@ -199,6 +210,7 @@ void ViewContainer::ContentSelected(double contentId, const QStringList& paramKe
         if (cached && BL::AppSettingManager::Instance().isValidCacheTime(cached->ContentViewInitTime())) {
             trace(QStringLiteral("Using view from cache: ") + idText(contentId));
             _CurrentMainContentXML = cached->ContentXML();
+            _BuiltSize = size(); // it is laid out again at today's size
             cached->ResumeContentView();
             ShowView(cached);
             return;
@@ -216,7 +228,23 @@ void ViewContainer::SubContentSelected(const Util::XmlElement& subContent)
 {
     Guarded(QStringLiteral("SubContentSelected"), [&] {
         if (Util::Trace::Wanted()) trace(QStringLiteral("SubContent selected:") + subContent.ToString());
-        ShowView(Adopt(_ContentViewBuilder.CreateSubContentView(_CurrentMainContentXML, subContent)));
+        const double mainId =
+            _CurrentMainContentXML.IsNull()
+                ? std::numeric_limits<double>::quiet_NaN()
+                : Util::NumberText::Parse(_CurrentMainContentXML.AttributeUtf8("contentId"));
+        const QString key = SubKey(mainId, subContent);
+        const auto it = _SubViewStack.find(key);
+        ContentView* cached = it == _SubViewStack.end() ? nullptr : it->second.data();
+        if (cached && BL::AppSettingManager::Instance().isValidCacheTime(cached->ContentViewInitTime())) {
+            cached->ResumeContentView();
+            ShowView(cached, key);
+            return;
+        }
+        if (it != _SubViewStack.end()) {
+            _SubViewStack.erase(it);
+            Release(cached);
+        }
+        ShowView(Adopt(_ContentViewBuilder.CreateSubContentView(_CurrentMainContentXML, subContent)), key);
     });
 }
 
@@ -230,6 +258,8 @@ void ViewContainer::DataSubmitted(const Util::XmlElement& data, std::function<vo
 
 bool ViewContainer::BackKeyPressed()
 {
+    // A modal box takes the key: it is used up and nothing moves beneath the box.
+    if (Core::PopUpManager::Instance().HasModal()) return true;
     if (!_CurrentContentView || !(_CurrentContentView->ParentContentId() > 0)) return false;
     ContentSelected(_CurrentContentView->ParentContentId());
     return true;
@@ -240,8 +270,18 @@ void ViewContainer::OrientationChange()
     if (!_CurrentContentView) return;
     if (_CurrentContentView->AllowAutoOrientation())
         Guarded(QStringLiteral("OrientationChange"), [&] { _CurrentContentView->OrientationChange(); });
-    else if (!_CurrentMainContentXML.IsNull())
+    else if (!_CurrentMainContentXML.IsNull() && IsTurnSinceBuilt())
         ShowContent(_CurrentMainContentXML);
+    // Otherwise the screen follows the new size through its layout, state and scroll kept.
+}
+
+bool ViewContainer::IsTurnSinceBuilt() const
+{
+    // A turn swaps the sides: the width changes and wider-than-tall flips. The on-screen keyboard
+    // changes only the height, even where that leaves the screen wider than tall.
+    const bool widerThanTall = width() > height();
+    const bool builtWiderThanTall = _BuiltSize.width() > _BuiltSize.height();
+    return !qFuzzyCompare(width(), _BuiltSize.width()) && widerThanTall != builtWiderThanTall;
 }
 
 void ViewContainer::SetBackgroundImage(bool visible)
@@ -255,8 +295,11 @@ void ViewContainer::SetBackgroundImage(bool visible)
         if (!_BackgroundImage) return;
         _BackgroundImage->setParent(this);
         _BackgroundImage->setParentItem(GroupBackgroundImage());
+        // Queued: the picture's natural size follows the size given here, within one binding pass.
         connect(_BackgroundImage, &QQuickItem::implicitHeightChanged, this,
-                &ViewContainer::PlaceBackgroundImage);
+                &ViewContainer::PlaceBackgroundImage, Qt::QueuedConnection);
+        connect(_BackgroundImage, &QQuickItem::implicitWidthChanged, this,
+                &ViewContainer::PlaceBackgroundImage, Qt::QueuedConnection);
         PlaceBackgroundImage();
     }
     _BackgroundImage->setVisible(visible);
@@ -264,19 +307,34 @@ void ViewContainer::SetBackgroundImage(bool visible)
 
 void ViewContainer::PlaceBackgroundImage()
 {
-    // Full width, bottom edge on the container's bottom.
+    // The picture covers the whole container at every size, scaled without distortion: full width
+    // with its bottom edge on the container's bottom, and taller than that where the screen is,
+    // centred across (the sides cut off by the group).
     if (!_BackgroundImage) return;
     QQuickItem* group = GroupBackgroundImage();
-    const double height = _BackgroundImage->implicitHeight();
-    _BackgroundImage->setSize({group->width(), height});
-    _BackgroundImage->setPosition({0, group->height() - height});
+    const double naturalWidth = _BackgroundImage->implicitWidth();
+    const double naturalHeight = _BackgroundImage->implicitHeight();
+    if (naturalWidth <= 0 || naturalHeight <= 0) {
+        _BackgroundImage->setSize({group->width(), naturalHeight});
+        _BackgroundImage->setPosition({0, group->height() - naturalHeight});
+        return;
+    }
+    const double aspect = naturalWidth / naturalHeight;
+    QSizeF size(group->width(), group->width() / aspect);
+    if (size.height() < group->height()) size = {group->height() * aspect, group->height()};
+    _BackgroundImage->setSize(size);
+    _BackgroundImage->setPosition({(group->width() - size.width()) / 2, group->height() - size.height()});
 }
 
 void ViewContainer::ClearViewStack()
 {
     auto entries = std::move(_ViewStack);
+    auto subEntries = std::move(_SubViewStack);
     _ViewStack.clear();
+    _SubViewStack.clear();
     for (auto& [id, view] : entries)
+        Release(view);
+    for (auto& [key, view] : subEntries)
         Release(view);
 }
 
@@ -286,9 +344,22 @@ ContentView* ViewContainer::CachedView(double contentId) const
     return it == _ViewStack.end() ? nullptr : it->second.data();
 }
 
+QString ViewContainer::SubKey(double mainContentId, const Util::XmlElement& subContent)
+{
+    return idText(mainContentId) + u'\n' + subContent.ToString();
+}
+
+ContentView* ViewContainer::CachedSubView(double mainContentId, const Util::XmlElement& subContent) const
+{
+    const auto it = _SubViewStack.find(SubKey(mainContentId, subContent));
+    return it == _SubViewStack.end() ? nullptr : it->second.data();
+}
+
 bool ViewContainer::IsCached(const ContentView* view) const
 {
     for (const auto& [id, cached] : _ViewStack)
+        if (cached == view) return true;
+    for (const auto& [key, cached] : _SubViewStack)
         if (cached == view) return true;
     return false;
 }

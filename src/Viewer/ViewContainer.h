@@ -45,7 +45,9 @@ public:
     void ShowContent(const Util::XmlElement& content);
     // Shows the content at once when creation is complete, otherwise at creation complete.
     void SetContentXMLSource(const Util::XmlElement& content);
-    // The display changed size.
+    // The display changed size. Only a real turn (the width changes and wider-than-tall flips)
+    // builds a screen without auto orientation anew; any other resize lays the screen out again and keeps
+    // its state and scroll position (the on-screen keyboard resizes the window, too).
     void OrientationChange();
     // The device's back key (Escape on desktop): goes to the parent content when the screen has one
     // above 0; true when it did.
@@ -61,7 +63,10 @@ public:
 
     ContentView* CurrentView() const { return _CurrentContentView; }
     ContentView* CachedView(double contentId) const;
-    int CachedViewCount() const { return int(_ViewStack.size()); }
+    // Sub-content screens are cached under their own key: the main content's id and the element
+    // they were built from, so back from one always leads to its main content.
+    ContentView* CachedSubView(double mainContentId, const Util::XmlElement& subContent) const;
+    int CachedViewCount() const { return int(_ViewStack.size() + _SubViewStack.size()); }
     const Util::XmlElement& CurrentMainContentXML() const { return _CurrentMainContentXML; }
     bool IsCreationComplete() const { return _IsCreationComplete; }
 
@@ -76,6 +81,8 @@ signals:
                        const std::function<void(bool)>& callback);
     // Building or switching a screen failed; the screen shown stays.
     void contentFailed(const QString& message);
+    // Another screen is shown (or the same one again, from the cache).
+    void currentViewChanged();
 
 protected:
     QString getCurrentSkinState() const override;
@@ -87,7 +94,10 @@ protected:
 private:
     void RegisterViewerControls();
     ContentView* Adopt(ContentView* view);
-    void ShowView(ContentView* view);
+    // subKey: the cache key of a sub-content screen; empty for a main screen.
+    void ShowView(ContentView* view, const QString& subKey = {});
+    static QString SubKey(double mainContentId, const Util::XmlElement& subContent);
+    bool IsTurnSinceBuilt() const;
     void Release(ContentView* view);
     bool IsCached(const ContentView* view) const;
     QQuickItem* GroupContainer() const;
@@ -100,6 +110,9 @@ private:
     QPointer<ContentView> _CurrentContentView;
     Util::XmlElement _CurrentMainContentXML;
     std::map<double, QPointer<ContentView>> _ViewStack;
+    std::map<QString, QPointer<ContentView>> _SubViewStack;
+    // The container's size when the current main content was built.
+    QSizeF _BuiltSize;
     bool _IsCreationComplete = false;
     QPointer<QQuickItem> _BackgroundImage;
     BackgroundImageFactory _BackgroundImageFactory;

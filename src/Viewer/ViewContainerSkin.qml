@@ -12,6 +12,7 @@ Item {
     Item {
         objectName: "groupBackgroundImage"
         anchors.fill: parent
+        clip: true // the background picture covers it and may reach past its sides
     }
     Item {
         objectName: "groupContainer"

@@ -131,8 +131,41 @@ private slots:
             box->onOk(); // a closed box raises nothing more
             QCOMPARE(events.size(), 1);
         }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(box.isNull()); // released once closed
+        QTRY_VERIFY(box.isNull()); // released once it has faded out
+    }
+
+    // A closed box leaves the layer's list and gives input back at once, but fades out on screen
+    // before it goes.
+    void boxesFadeOut_data()
+    {
+        QTest::addColumn<bool>("loading");
+        QTest::newRow("message box") << false;
+        QTest::newRow("loading box") << true;
+    }
+    void boxesFadeOut()
+    {
+        QFETCH(bool, loading);
+        QPointer<Core::SkinnableComponent> box;
+        if (loading) {
+            auto* l = new Viewer::LoadingBox;
+            l->Open();
+            box = l;
+        } else {
+            auto* m = new MessageBox;
+            m->Show(QStringLiteral("Fade"), MessageBox::BUTTON_OK);
+            box = m;
+        }
+        QQuickItem* content = box->skinPart(QStringLiteral("groupContent"));
+        QTRY_COMPARE(content->opacity(), 1.0); // opened
+        if (auto* l = qobject_cast<Viewer::LoadingBox*>(box.data()))
+            l->Close();
+        else
+            qobject_cast<MessageBox*>(box.data())->onOk();
+        QVERIFY(!Core::PopUpManager::Instance().IsOpen(box));
+        QVERIFY(!Core::PopUpManager::Instance().HasModal());
+        QVERIFY(box->parentItem() && box->isVisible() && content->isVisible());
+        QTRY_VERIFY(content->opacity() > 0 && content->opacity() < 1); // fading
+        QTRY_VERIFY(box.isNull());
     }
 
     void modalBoxBlocksWhatIsBeneath()

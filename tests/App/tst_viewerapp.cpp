@@ -13,6 +13,7 @@
 #include "Viewer/ViewContainer.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -51,6 +52,21 @@ MessageBox* topMessageBox()
 {
     return qobject_cast<MessageBox*>(Core::PopUpManager::Instance().Top());
 }
+
+// Counts the presses that reach it.
+class TapProbe : public QQuickItem
+{
+public:
+    explicit TapProbe(QQuickItem* parent) : QQuickItem(parent) { setAcceptedMouseButtons(Qt::LeftButton); }
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        ++presses;
+        e->accept();
+    }
+};
 
 bool visiblePart(Core::SkinnableComponent* c, const char* name)
 {
@@ -284,14 +300,82 @@ private slots:
         QVERIFY(_Fakes.opener->opened.isEmpty()); // neither iPhone nor Android
     }
 
-    void otherErrorRecordDuringStartupCompletesAnyway()
+    // An error record fails start-up like a service fault, every run alike: the rest of the answer
+    // is applied behind the error screen (its string table first, so the screen speaks its
+    // language), start-up does not complete, and Retry starts again.
+    void errorRecordDuringStartupFails_data()
     {
-        queueAnswers({startAnswer({}, QStringLiteral(R"(<ErrorResponse Code="Maintenance"/>)"))});
+        QTest::addColumn<QString>("answer");
+        const QString english = QStringLiteral(
+            R"(<StringTableResponse RequestId="4"><S key="Error_RetryRequest" value="Try again?"/></StringTableResponse>)");
+        QTest::newRow("batch-wide record first")
+            << QStringLiteral(R"(<Data><ErrorResponse Code="ServiceUnavailable"/>%1%2</Data>)")
+                   .arg(english, kStartContent);
+        QTest::newRow("credentials refused")
+            << QStringLiteral(R"(<Data><ErrorResponse Code="InvalidCredentials"/>%1</Data>)").arg(english);
+        QTest::newRow("unknown start content")
+            << QStringLiteral(R"(<Data><SelectedLanguageResponse RequestId="2" SelectedLanguageId="2"/>)"
+                              R"(<ErrorResponse RequestId="5" Code="UnknownContent"/>%1</Data>)")
+                   .arg(english);
+    }
+    void errorRecordDuringStartupFails()
+    {
+        QFETCH(QString, answer);
+        queueAnswers({answer});
         auto* app = start();
         QSignalSpy completed(app, &App::ViewerAppBase::startupCompleted);
+        QSignalSpy handled(&BL::Controller::Instance(), &BL::Controller::transferComplete);
+        QString messageAtFault;
+        connect(app, &App::ViewerAppBase::faultShown, this, [&] {
+            if (app->ErrorScreen()) messageAtFault = app->ErrorScreen()->message();
+        });
+        QTRY_COMPARE(handled.count(), 1);
+        QTRY_VERIFY(app->Viewer());
+        QCoreApplication::processEvents();
+        QCOMPARE(messageAtFault, QStringLiteral("Try again?"));
+        QCOMPARE(completed.count(), 0);
+        QVERIFY(app->IsInitializing());
+        QVERIFY(app->ErrorScreen());
+        QCOMPARE(app->ErrorScreen()->skinState(), QStringLiteral("connectionFail"));
+
+        queueAnswers({startAnswer()});
+        app->ErrorScreen()->onRetryClick();
         QTRY_COMPARE(completed.count(), 1);
         QVERIFY(!app->ErrorScreen());
-        QVERIFY(!app->IsInitializing());
+    }
+
+    // The error screen and every modal box take all input while shown: taps do not reach what is
+    // beneath and the back key moves nothing.
+    void modalScreensTakeAllInput()
+    {
+        const QString child = QStringLiteral(
+            R"(<ContentViewResponse RequestId="5"><Content contentId="7" parentId="3" title="Child"/></ContentViewResponse>)");
+        queueAnswers({QStringLiteral(R"(<Data><ErrorResponse Code="OldVersion"/>%1</Data>)").arg(child)});
+        auto* app = start();
+        QTRY_VERIFY(app->ErrorScreen());
+        QTRY_VERIFY(app->Viewer() && app->Viewer()->CurrentView());
+        auto* probe = new TapProbe(app);
+        probe->setSize(app->size());
+        QSignalSpy selected(app->Viewer(), &Viewer::ViewContainer::contentSelected);
+        QTRY_VERIFY(_Window->isExposed());
+        QTest::mouseClick(_Window.get(), Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(probe->presses, 0);
+        QTest::keyClick(_Window.get(), Qt::Key_Escape);
+        QVERIFY(app->BackKeyPressed());
+        QCOMPARE(selected.count(), 0);
+
+        // Once the screen is gone, a message box and a loading box hold the back key the same way.
+        app->ErrorScreen()->setParentItem(nullptr);
+        delete app->ErrorScreen();
+        auto* box = new MessageBox;
+        box->Show(QStringLiteral("?"), MessageBox::BUTTON_OK);
+        QVERIFY(app->BackKeyPressed());
+        QVERIFY(app->Viewer()->BackKeyPressed());
+        QCOMPARE(selected.count(), 0);
+        box->onOk();
+        app->Retry(); // opens a loading box
+        QVERIFY(app->BackKeyPressed());
+        QCOMPARE(selected.count(), 0);
     }
 
     // Faults once the app runs: which box, which buttons, which message.
@@ -354,15 +438,31 @@ private slots:
     void storePage_data()
     {
         QTest::addColumn<QString>("os");
+        QTest::addColumn<QByteArray>("setting"); // "NAME=value" or empty
         QTest::addColumn<QString>("opened");
-        QTest::newRow("android") << "Android 4.1" << App::BuildSettings::AndroidMarketAppUrl();
-        QTest::newRow("iphone") << "iPhone OS 5.1" << App::BuildSettings::AppleStoreAppUrl();
-        QTest::newRow("desktop") << "Linux" << QString();
+        // The store's page of the app, from its package name or store id.
+        QTest::newRow("android") << "Android 4.1" << QByteArray()
+                                 << "https://play.google.com/store/apps/details?id=com.tavlo.client245";
+        QTest::newRow("iphone") << "iPhone OS 5.1" << QByteArray()
+                                << "https://apps.apple.com/app/id1245000245";
+        QTest::newRow("another package")
+            << "Android 4.1" << QByteArray("TAVLO_ANDROID_PACKAGE=at.example.hotel")
+            << "https://play.google.com/store/apps/details?id=at.example.hotel";
+        QTest::newRow("address of the deployment")
+            << "iPhone OS 5.1" << QByteArray("TAVLO_APPLE_STORE_URL=https://127.0.0.1:9/store")
+            << "https://127.0.0.1:9/store";
+        QTest::newRow("desktop") << "Linux" << QByteArray() << QString();
     }
     void storePage()
     {
         QFETCH(QString, os);
+        QFETCH(QByteArray, setting);
         QFETCH(QString, opened);
+        const QList<QByteArray> nameValue = setting.split('=');
+        if (!setting.isEmpty()) qputenv(nameValue[0].constData(), nameValue[1]);
+        auto unset = qScopeGuard([&] {
+            if (!setting.isEmpty()) qunsetenv(nameValue[0].constData());
+        });
         _Fakes.device->os = os;
         queueAnswers({startAnswer()});
         auto* app = start();

@@ -185,8 +185,17 @@ private slots:
             R"(<Unknown RequestId="3"/></Data>)");
         c.SendRequests();
         QTRY_VERIFY(log.lines.endsWith("complete"));
-        QCOMPARE(log.lines, QStringList({"sent", "fault:OldVersion", "content:ContentViewResponse#5",
-                                         "language:SelectedLanguageResponse#2", "complete"}));
+        // The fault comes once every record is applied (a dialog then reads this answer's texts),
+        // once per answer, "OldVersion" before any other code.
+        QCOMPARE(log.lines,
+                 QStringList({"sent", "content:ContentViewResponse#5", "language:SelectedLanguageResponse#2",
+                              "fault:OldVersion", "complete"}));
+        log.lines.clear();
+        server->EnqueueResult(R"(<Data><ErrorResponse Code="UnknownContent" RequestId="5"/>)"
+                              R"(<ErrorResponse Code="OldVersion"/><ErrorResponse Code="Other"/></Data>)");
+        c.SendRequests();
+        QTRY_VERIFY(log.lines.endsWith("complete"));
+        QCOMPARE(log.lines, QStringList({"sent", "fault:OldVersion", "complete"}));
     }
 
     void failureCode_data()

@@ -1,5 +1,6 @@
 #include "Core/Platform/QtServices.h"
 #include "Core/Platform/QtSound.h"
+#include "Util/StreamDuration.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -32,6 +33,47 @@ QByteArray makeWav(quint32 byteRate, quint32 dataSize, bool extraChunk)
     h += "data" + le32(dataSize);
     return h;
 }
+// An Ogg Vorbis stream at 44.1 kHz: the identification page, then a page per second whose
+// granule position counts the samples up to its end.
+QByteArray makeOgg(int seconds)
+{
+    auto page = [](qint64 granule, int sequence, const QByteArray& body) {
+        QByteArray p = "OggS" + QByteArray(1, 0) + QByteArray(1, sequence == 0 ? 2 : 0);
+        QByteArray g(8, 0);
+        qToLittleEndian(granule, g.data());
+        p += g + QByteArray("\x01\0\0\0", 4);
+        QByteArray seq(4, 0);
+        qToLittleEndian(quint32(sequence), seq.data());
+        p += seq + QByteArray(4, 0);
+        QByteArray lacing;
+        qint64 left = body.size();
+        while (left >= 255) {
+            lacing += char(255);
+            left -= 255;
+        }
+        lacing += char(left);
+        return p + char(lacing.size()) + lacing + body;
+    };
+    QByteArray ident = QByteArray("\x01vorbis", 7) + QByteArray(4, 0) + char(2);
+    QByteArray rate(4, 0);
+    qToLittleEndian(quint32(44100), rate.data());
+    ident += rate + QByteArray(12, 0) + char(0xB8) + char(1);
+    QByteArray ogg = page(0, 0, ident);
+    for (int s = 1; s <= seconds; ++s)
+        ogg += page(qint64(44100) * s, s, QByteArray(1000, 'x'));
+    return ogg;
+}
+
+// MPEG-1 Layer III at 128 kbit/s and 44.1 kHz (417-byte frames of 1152 samples) after an ID3 tag.
+QByteArray makeMp3(int seconds)
+{
+    QByteArray mp3 = QByteArray("ID3\x03\0\0\0\0\0\x0A", 10) + QByteArray(10, 0);
+    const int frames = int(seconds * 44100.0 / 1152.0);
+    QByteArray frame = QByteArray("\xFF\xFB\x90\x00", 4) + QByteArray(413, 0);
+    for (int i = 0; i < frames; ++i)
+        mp3 += frame;
+    return mp3;
+}
 } // namespace
 
 class TestCorePlatform : public QObject
@@ -60,7 +102,7 @@ private slots:
         QFETCH(qint64, rate);
         QFETCH(qint64, offset);
         qint64 gotRate = 0, gotOffset = 0, size = 0;
-        QCOMPARE(QtSound::ParseWavHeader(head, &gotRate, &gotOffset, &size), ok);
+        QCOMPARE(Tavlo::Util::StreamDuration::ParseWavHeader(head, &gotRate, &gotOffset, &size), ok);
         if (ok) {
             QCOMPARE(gotRate, rate);
             QCOMPARE(gotOffset, offset);
@@ -68,23 +110,33 @@ private slots:
         }
     }
 
-    // Seconds loaded come from the bytes received and the header's byte rate, while the stream
-    // is still arriving.
+    // Seconds loaded come from the bytes received while the stream is still arriving, for every
+    // format the app streams; playing then reads those bytes, so the sound is downloaded once.
+    void soundMeasuresSecondsLoaded_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const quint32 rate = 8000; // bytes per second
+        QTest::newRow("wav") << makeWav(rate, rate * 30, false) + QByteArray(rate * 30, '\x80');
+        QTest::newRow("ogg vorbis") << makeOgg(30);
+        QTest::newRow("mp3 after a tag") << makeMp3(30);
+    }
     void soundMeasuresSecondsLoaded()
     {
-        const quint32 rate = 8000; // bytes per second
-        QByteArray wav = makeWav(rate, rate * 30, false) + QByteArray(rate * 30, '\x80');
+        QFETCH(QByteArray, bytes);
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        int requests = 0;
         connect(&server, &QTcpServer::newConnection, this, [&] {
             QTcpSocket* socket = server.nextPendingConnection();
-            connect(socket, &QTcpSocket::readyRead, socket, [socket, wav] {
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, bytes, &requests] {
                 if (!socket->readAll().contains("\r\n\r\n")) return;
-                socket->write("HTTP/1.1 200 OK\r\nContent-Type: audio/wav\r\nContent-Length: " +
-                              QByteArray::number(wav.size()) + "\r\nConnection: close\r\n\r\n");
-                socket->write(wav.left(44 + 8000 * 10)); // the first 10 s, the rest a little later
-                QTimer::singleShot(300, socket, [socket, wav] {
-                    socket->write(wav.mid(44 + 8000 * 10));
+                ++requests;
+                socket->write(
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                    QByteArray::number(bytes.size()) + "\r\nConnection: close\r\n\r\n");
+                socket->write(bytes.left(bytes.size() / 3)); // about 10 s, the rest a little later
+                QTimer::singleShot(300, socket, [socket, bytes] {
+                    socket->write(bytes.mid(bytes.size() / 3));
                     socket->disconnectFromHost();
                 });
             });
@@ -93,10 +145,14 @@ private slots:
                       nullptr);
         QList<double> seen;
         connect(&sound, &ISound::loadProgress, this, [&](double s) { seen << s; });
-        QTRY_COMPARE_WITH_TIMEOUT(sound.SecondsLoaded(), 30.0, 10000);
-        QVERIFY(seen.first() <= 10.0);
+        QTRY_VERIFY_WITH_TIMEOUT(sound.SecondsLoaded() > 29.9, 10000);
+        QVERIFY(sound.SecondsLoaded() < 30.1);
+        QVERIFY2(seen.first() <= 11.0, qPrintable(QString::number(seen.first())));
         QVERIFY(std::is_sorted(seen.begin(), seen.end()));
         QVERIFY(!sound.IsPlaying());
+        sound.Play(2);
+        QTest::qWait(300);
+        QCOMPARE(requests, 1);
     }
 
     void densityClass_data()

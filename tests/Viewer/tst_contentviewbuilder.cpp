@@ -56,25 +56,33 @@ private slots:
     {
         QTest::addColumn<QString>("xml");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("document order") << "<Content><B/><A/><B/></Content>" << QStringList{"B", "A", "B"};
+        QTest::addColumn<QStringList>("skipped"); // "element:reason", what the screen reports
+        QTest::newRow("document order")
+            << "<Content><B/><A/><B/></Content>" << QStringList{"B", "A", "B"} << QStringList{};
         QTest::newRow("active exactly false skips")
-            << "<Content><A active='false'/><B/></Content>" << QStringList{"B"};
+            << "<Content><A active='false'/><B/></Content>" << QStringList{"B"} << QStringList{"A:inactive"};
         QTest::newRow("other active texts keep")
             << "<Content><A active='False'/><A active='0'/><A active='no'/><A active=''/></Content>"
-            << QStringList{"A", "A", "A", "A"};
+            << QStringList{"A", "A", "A", "A"} << QStringList{};
         QTest::newRow("unregistered skipped, rest in order")
-            << "<Content><A/><Unknown/><B/></Content>" << QStringList{"A", "B"};
+            << "<Content><A/><Unknown/><B/><Map active='false'/></Content>" << QStringList{"A", "B"}
+            << QStringList{"Unknown:unknown", "Map:inactive"};
         QTest::newRow("text nodes and comments ignored")
-            << "<Content>\n  <A/> words <!-- c --><B/>\n</Content>" << QStringList{"A", "B"};
+            << "<Content>\n  <A/> words <!-- c --><B/>\n</Content>" << QStringList{"A", "B"} << QStringList{};
         QTest::newRow("TitleBar child is an ordinary control")
-            << "<Content><TitleBar/></Content>" << QStringList{"TitleBar"};
+            << "<Content><TitleBar/></Content>" << QStringList{"TitleBar"} << QStringList{};
     }
     void childrenBecomeControls()
     {
         QFETCH(QString, xml);
         QFETCH(QStringList, expected);
+        QFETCH(QStringList, skipped);
         std::unique_ptr<ContentView> view(builder->CreateContentView(XmlElement::Parse(xml)));
         QCOMPARE(tags(view.get()), expected);
+        QStringList reported;
+        for (const ContentView::SkippedElement& s : view->SkippedElements())
+            reported << s.element + u':' + s.reason;
+        QCOMPARE(reported, skipped);
         // The screen's own title bar is built from the root.
         auto* titleBar = static_cast<RecordingControl*>(view->TitlebarControl());
         QVERIFY(titleBar);

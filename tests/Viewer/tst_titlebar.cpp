@@ -11,6 +11,8 @@
 
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace ViewerTest;
@@ -147,6 +149,57 @@ private slots:
         TitleBarControl* invalid = Show("<Content parentId='2' title='Karte' icon='zwölf'/>");
         QVERIFY(!Shown(invalid, "imageIcon"));
         QVERIFY(Shown(invalid, "labelTitle"));
+    }
+
+    // The title uses the room right of the back button: a long title on the iPhone build's
+    // 320 units shrinks a little but is not cut, and never runs under the button.
+    void titleUsesTheRoomItHas()
+    {
+        SetAnimation(false);
+        TitleBarControl* bar = Show("<Content parentId='2' title='Familiensuite Murmeltier' icon='12'/>");
+        bar->setWidth(320);
+        QQuickItem* label = bar->skinPart(QStringLiteral("labelTitle"));
+        QQuickItem* back = bar->skinPart(QStringLiteral("buttonBack"));
+        QQuickItem* icon = bar->skinPart(QStringLiteral("imageIcon"));
+        QTRY_VERIFY(label->width() > 200);
+        QVERIFY(!label->property("truncated").toBool());
+        const QRectF labelRect = label->mapRectToItem(bar, label->boundingRect());
+        QVERIFY(labelRect.left() >= back->mapRectToItem(bar, back->boundingRect()).right());
+        QVERIFY(icon->mapRectToItem(bar, icon->boundingRect()).right() <= bar->width());
+    }
+
+    // On a sub-screen the title image is drawn in front of the title group, the back button in
+    // front of it; on the main menu the title stays in front of its picture.
+    void titleImageInFront_data()
+    {
+        QTest::addColumn<QString>("xml");
+        QTest::addColumn<bool>("imageInFront");
+        QTest::newRow("sub-screen") << "<Content parentId='2' title='Zirbenstube' image='14'/>" << true;
+        QTest::newRow("main menu") << "<Content title='Hotel' image='14'/>" << false;
+    }
+    void titleImageInFront()
+    {
+        QFETCH(QString, xml);
+        QFETCH(bool, imageInFront);
+        SetAnimation(false);
+        TitleBarControl* bar = Show(xml);
+        // Items in the order they are painted, back to front.
+        QList<QQuickItem*> order;
+        std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+            QList<QQuickItem*> children = item->childItems();
+            std::stable_sort(children.begin(), children.end(),
+                             [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+            order << item;
+            for (QQuickItem* child : children)
+                visit(child);
+        };
+        visit(bar);
+        const qsizetype image = order.indexOf(bar->skinPart(QStringLiteral("imageTitle")));
+        const qsizetype title = order.indexOf(bar->skinPart(QStringLiteral("labelTitle")));
+        const qsizetype back = order.indexOf(bar->skinPart(QStringLiteral("buttonBack")));
+        QVERIFY(image >= 0 && title >= 0 && back >= 0);
+        QCOMPARE(image > title, imageInFront);
+        QVERIFY(back > image);
     }
 };
 

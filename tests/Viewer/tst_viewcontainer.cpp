@@ -4,6 +4,7 @@
 
 #include "BL/AppSettingManager.h"
 #include "Core/Platform/Fakes.h"
+#include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
 #include "Core/SorviApplication.h"
 #include "ServiceAccess/Transfer/SettingsResponse.h"
@@ -11,6 +12,7 @@
 #include "Util/Trace.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/Component/MessageBox.h"
+#include "Viewer/Controls/Image/ImageControl.h"
 #include "Viewer/ViewContainer.h"
 
 #include <QSignalSpy>
@@ -313,13 +315,66 @@ private slots:
         QCOMPARE(container->CurrentView(), turning);
         QCOMPARE(RecordingControl::Log, QStringList{"Orientation:Turn"});
 
-        // Without auto orientation the main content is built again, also over a sub-content.
+        // Without auto orientation a turn builds the main content again, also over a sub-content.
         ContentView* main = show(Main5);
         container->SubContentSelected(Xml("<X><A/></X>"));
+        container->setSize({600, 400});
         container->OrientationChange();
         QVERIFY(container->CurrentView() != main);
         QCOMPARE(container->CurrentView()->ContentXML(), main->ContentXML());
         QCOMPARE(container->CachedView(5), main);
+    }
+
+    // A resize that is no turn (the on-screen keyboard, a window dragged) keeps the screen with
+    // its state; a turn signalled as width, height and orientation in turn builds it once.
+    void resizeKeepsTheScreen()
+    {
+        QTRY_VERIFY(container->IsCreationComplete());
+        ContentView* main = show(Main5);
+        container->setSize({400, 300}); // the keyboard takes the lower part, wider than tall now
+        container->OrientationChange();
+        container->setSize({400, 600});
+        container->OrientationChange();
+        QCOMPARE(container->CurrentView(), main);
+
+        RecordingControl::Log.clear();
+        container->setSize({600, 600}); // width first
+        container->OrientationChange();
+        QCOMPARE(container->CurrentView(), main);
+        container->setSize({600, 400}); // then height
+        container->OrientationChange();
+        container->OrientationChange(); // and the orientation's own notice
+        ContentView* turned = container->CurrentView();
+        QVERIFY(turned != main);
+        QCOMPARE(RecordingControl::Log.count(QStringLiteral("Unload:A")), 1); // one rebuild only
+        container->setSize({600, 300});
+        container->OrientationChange();
+        QCOMPARE(container->CurrentView(), turned);
+    }
+
+    // A sub-content screen has a cache entry of its own: back from it leads to its main content,
+    // also when the main screen may not be cached; opening it again finds it while fresh.
+    void subScreenCachedUnderItsOwnKey()
+    {
+        QTRY_VERIFY(container->IsCreationComplete());
+        QSignalSpy selected(container.get(), &ViewContainer::contentSelected);
+        ContentView* main = show("<Content contentId='40' parentId='1'><NoCache/></Content>");
+        QVERIFY(!container->CachedView(40));
+        const XmlElement sub = Xml("<Page><A/></Page>");
+        container->SubContentSelected(sub);
+        ContentView* subView = container->CurrentView();
+        QVERIFY(subView != main);
+        QCOMPARE(container->CachedSubView(40, sub), subView);
+        QVERIFY(!container->CachedView(40));
+
+        QVERIFY(container->BackKeyPressed());
+        QCOMPARE(selected.count(), 1); // the main content is requested, not the sub-screen shown
+        QCOMPARE(selected[0][0].toDouble(), 40.0);
+        QCOMPARE(container->CurrentView(), subView);
+
+        show("<Content contentId='40' parentId='1'><NoCache/></Content>");
+        container->SubContentSelected(sub);
+        QCOMPARE(container->CurrentView(), subView);
     }
 
     void creationComplete()
@@ -396,6 +451,70 @@ private slots:
         QTest::newRow("hidden by a control") << "17,0,0,100,100"
                                              << "<Content><NoBackground/></Content>" << 1 << false;
     }
+    // The background picture covers the container at every size without distortion: a short wide
+    // picture on a tall screen grows to the screen's height, cut at the sides; on a wide screen it
+    // spans the width with its bottom on the bottom.
+    void backgroundCoversTheContainer_data()
+    {
+        QTest::addColumn<QSizeF>("containerSize");
+        QTest::addColumn<QRectF>("expected");
+        // The picture is 400 x 500 units (4:5).
+        QTest::newRow("tall screen") << QSizeF(400, 834) << QRectF(-133.6, 0, 667.2, 834);
+        QTest::newRow("screen of the picture's shape") << QSizeF(400, 500) << QRectF(0, 0, 400, 500);
+        QTest::newRow("wide screen") << QSizeF(800, 480) << QRectF(0, -520, 800, 1000);
+    }
+    void backgroundCoversTheContainer()
+    {
+        QFETCH(QSizeF, containerSize);
+        QFETCH(QRectF, expected);
+        applySettings({{"ContentCacheTime", "300"}, {"ViewBGImage", "17"}});
+        container->SetBackgroundImageFactory([](const QString&) {
+            auto* picture = new QQuickItem;
+            picture->setImplicitWidth(400);
+            picture->setImplicitHeight(500);
+            return picture;
+        });
+        QTRY_VERIFY(container->IsCreationComplete());
+        container->setSize(containerSize);
+        // This test's skin does not size its groups; the real one fills the container with them.
+        container->findChild<QQuickItem*>(QStringLiteral("groupBackgroundImage"))->setSize(containerSize);
+        show(Main5);
+        const QRectF placed(container->BackgroundImage()->position(), container->BackgroundImage()->size());
+        QCOMPARE(placed, expected);
+    }
+
+    // The real background picture: fetched whole, and drawn over all of its box even where the
+    // picture is smaller than the screen it covers.
+    void backgroundPictureFillsItsBox()
+    {
+        auto loader = std::make_shared<Tavlo::Core::Platform::FakeBitmapLoader>();
+        loader->answerAutomatically = false;
+        Tavlo::Core::Platform::Services::Instance().SetBitmapLoader(loader);
+        applySettings({{"ContentCacheTime", "300"},
+                       {"ViewBGImage", "17"},
+                       {"ImageServiceURL", "http://127.0.0.1:9/Image.ashx"}});
+        makeContainer();
+        QTRY_VERIFY(container->IsCreationComplete());
+        container->setSize({400, 834});
+        container->findChild<QQuickItem*>(QStringLiteral("groupBackgroundImage"))->setSize({400, 834});
+        show(Main5);
+        qobject_cast<Tavlo::Core::SkinnableComponent*>(container->BackgroundImage())->createSkin();
+        QTRY_COMPARE(loader->pending.size(), 1);
+        QCOMPARE(loader->requested.first().query(), QStringLiteral("id=17")); // no size: the whole picture
+        QImage picture(200, 300, QImage::Format_RGB32);                       // 2:3, smaller than the screen
+        picture.fill(Qt::darkGreen);
+        loader->images.insert(loader->requested.first(), picture);
+        loader->Answer(loader->pending.first());
+        auto* background = qobject_cast<ImageControl*>(container->BackgroundImage());
+        QVERIFY(background && background->Bitmap());
+        QTRY_COMPARE(background->height(), 834.0);
+        QCOMPARE(background->width(), 834.0 * 2 / 3);
+        ImageControlBitmap* bitmap = background->Bitmap();
+        QCOMPARE(bitmap->mapRectToItem(container.get(), bitmap->PictureRect()),
+                 QRectF(200 - 834.0 / 3, 0, 834.0 * 2 / 3, 834));
+        Tavlo::Core::Platform::Services::Instance().Reset();
+    }
+
     void backgroundImage()
     {
         QFETCH(QString, setting);

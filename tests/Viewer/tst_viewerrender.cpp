@@ -3,6 +3,8 @@
 #include "ViewerTestSupport.h"
 
 #include "BL/AppSettingManager.h"
+#include "Core/Platform/Fakes.h"
+#include "Core/Platform/Services.h"
 #include "ServiceAccess/Transfer/SettingsResponse.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/Component/VerticalGroup.h"
@@ -137,6 +139,67 @@ private slots:
                  QStringLiteral("http://www.stadtcafe-linde.de"));
     }
 
+    // Links inside formatted text look like the other links (the text colour, underlined, never
+    // the rich-text default blue) and open like them: a web address in the app, mail outside.
+    void linksInFormattedText_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::newRow("HTML") << QStringLiteral(
+            "<Text isHTML='true'>&lt;p&gt;Die &lt;a href='http://127.0.0.1:9/karte'&gt;"
+            "Speisekarte des Hauses&lt;/a&gt; oder &lt;a href='mailto:tisch@example.org'&gt;"
+            "Tisch bestellen per Mail&lt;/a&gt;&lt;/p&gt;</Text>");
+        QTest::newRow("markup") << QStringLiteral(
+            "<Text isTLF='true'>&lt;TextFlow&gt;&lt;p&gt;Die &lt;a "
+            "href='http://127.0.0.1:9/karte'&gt;Speisekarte des "
+            "Hauses&lt;/a&gt; oder &lt;a href='mailto:tisch@example.org'&gt;Tisch bestellen per "
+            "Mail&lt;/a&gt;&lt;/p&gt;&lt;/TextFlow&gt;</Text>");
+    }
+    void linksInFormattedText()
+    {
+        QFETCH(QString, body);
+        auto opener = std::make_shared<Tavlo::Core::Platform::FakeUrlOpener>();
+        Tavlo::Core::Platform::Services::Instance().SetUrlOpener(opener);
+        container->ShowContent(
+            XmlElement::Parse(QStringLiteral("<Content contentId='3' parentId='1'>%1</Content>").arg(body)));
+        const QImage image = grab(QStringLiteral("viewer-links.png"));
+        QQuickItem* text = container->CurrentView()->ContentControls().first()->findChild<QQuickItem*>(
+            QStringLiteral("tlfText"));
+        QVERIFY(text && text->isVisible());
+        const QRectF area = text->mapRectToScene(text->boundingRect());
+        int blue = 0;
+        for (int y = int(area.top()); y < int(area.bottom()); ++y)
+            for (int x = int(area.left()); x < int(area.right()); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.blue() > 180 && c.red() < 90 && c.green() < 90) ++blue;
+            }
+        QCOMPARE(blue, 0);
+
+        // Where each link lies, as the text reports it.
+        auto pointOf = [&](const QString& href) -> QPointF {
+            for (int y = 2; y < int(text->height()); y += 4)
+                for (int x = 2; x < int(text->width()); x += 4) {
+                    QString link;
+                    QMetaObject::invokeMethod(text, "linkAt", Q_RETURN_ARG(QString, link), Q_ARG(qreal, x),
+                                              Q_ARG(qreal, y));
+                    if (link == href) return text->mapToScene(QPointF(x, y));
+                }
+            return {-1, -1};
+        };
+        const QPointF mail = pointOf(QStringLiteral("mailto:tisch@example.org"));
+        QVERIFY(mail.x() >= 0);
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, mail.toPoint());
+        QCOMPARE(opener->opened, QList<QUrl>{QUrl(QStringLiteral("mailto:tisch@example.org"))});
+
+        const QPointF web = pointOf(QStringLiteral("http://127.0.0.1:9/karte"));
+        QVERIFY(web.x() >= 0);
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, web.toPoint());
+        const XmlElement content = container->CurrentView()->ContentXML();
+        QCOMPARE(content.FirstChild("Web").FirstChild("URL").Text(),
+                 QStringLiteral("http://127.0.0.1:9/karte"));
+        QCOMPARE(opener->opened.size(), 1);
+        Tavlo::Core::Platform::Services::Instance().Reset();
+    }
+
     void subScreen()
     {
         container->ShowContent(Xml(SubScreen));
@@ -199,7 +262,6 @@ private slots:
         QCOMPARE(first->parentItem(), second->parentItem());
         QVERIFY(!first->isVisible());
         QCOMPARE(first->ContentContainer()->height(), columnHeight);
-
 
         container->ContentSelected(40);
         grab(QStringLiteral("viewer-long-again.png"));

@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -49,6 +51,40 @@ QSet<double> MenuTargets()
         }
     }
     return seen;
+}
+// The bytes the service delivers for a picture address.
+QImage Fetch(QNetworkAccessManager& network, const QString& url)
+{
+    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(url)));
+    for (int i = 0; i < 200 && !reply->isFinished(); ++i)
+        QTest::qWait(50);
+    QImage image;
+    image.loadFromData(reply->readAll());
+    reply->deleteLater();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// Mean difference per channel (of 255) between the picture as delivered and the screen's pixels
+// where it was drawn, over its opaque pixels (the others show what lies beneath); -1 when the rect
+// is not the picture's size or not inside the screen.
+double MeanDifference(const QImage& screen, const QJsonArray& rect, const QImage& delivered)
+{
+    const QRect r(int(std::lround(rect[0].toDouble())), int(std::lround(rect[1].toDouble())),
+                  int(std::lround(rect[2].toDouble())), int(std::lround(rect[3].toDouble())));
+    if (r.size() != delivered.size() || !screen.rect().contains(r)) return -1;
+    const QImage drawn = screen.copy(r).convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    qint64 counted = 0;
+    for (int y = 0; y < r.height(); ++y)
+        for (int x = 0; x < r.width(); ++x) {
+            const QRgb a = drawn.pixel(x, y);
+            const QRgb b = delivered.pixel(x, y);
+            if (qAlpha(b) < 255) continue;
+            sum +=
+                std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            ++counted;
+        }
+    return counted * 4 < qint64(r.width()) * r.height() ? -1 : sum / (3.0 * counted);
 }
 } // namespace
 
@@ -111,6 +147,10 @@ private slots:
     void crawl_data()
     {
         QTest::addColumn<QStringList>("options");
+        // With --debug: the device facts box is closed before the first picture, and what the
+        // device cannot show is printed.
+        QTest::newRow("phone at 1, debug")
+            << QStringList{QStringLiteral("--dpi"), QStringLiteral("200"), QStringLiteral("--debug")};
         QTest::newRow("phone at 1.2") << QStringList{};
         QTest::newRow("iPhone build at 1.5")
             << QStringList{QStringLiteral("--build"), QStringLiteral("iphone")};
@@ -120,11 +160,13 @@ private slots:
         QFETCH(QStringList, options);
         const QString out = _Dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
         QProcess viewer;
-        viewer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         viewer.start(QStringLiteral(TAVLO_VIEWER_BIN),
                      QStringList{QStringLiteral("--wsdl"), _Wsdl, QStringLiteral("--crawl"), out} + options);
         QVERIFY(viewer.waitForFinished(240000));
-        QCOMPARE(viewer.exitCode(), 0);
+        const QString err = QString::fromUtf8(viewer.readAllStandardError());
+        QVERIFY2(viewer.exitCode() == 0, qPrintable(err));
+        if (options.contains(QStringLiteral("--debug")))
+            QVERIFY2(err.contains(QStringLiteral("skipped element")), qPrintable(err));
 
         QFile siteFile(QDir(out).filePath(QStringLiteral("site.json")));
         QVERIFY(siteFile.open(QIODevice::ReadOnly));
@@ -139,6 +181,8 @@ private slots:
         }
 
         QSet<double> visited;
+        QNetworkAccessManager network;
+        int comparedPictures = 0;
         const QJsonArray screens = site.value(QStringLiteral("screens")).toArray();
         for (const QJsonValue& value : screens) {
             const QJsonObject screen = value.toObject();
@@ -147,6 +191,13 @@ private slots:
             const QImage picture(QDir(out).filePath(file));
             QVERIFY2(!picture.isNull(), qPrintable(file));
             QCOMPARE(picture.size(), QSize(480, 800));
+            // The whole content in a second picture, which starts as the screen does.
+            const QImage full(QDir(out).filePath(screen.value(QStringLiteral("fullFile")).toString()));
+            QVERIFY2(!full.isNull(), qPrintable(file));
+            QCOMPARE(full.width(), 480);
+            QVERIFY(full.height() >= 800);
+            QVERIFY(screen.value(QStringLiteral("skipped")).isArray());
+            QCOMPARE(screen.value(QStringLiteral("dialogs")).toArray(), QJsonArray());
             QCOMPARE(screen.value(QStringLiteral("path")).toArray().last().toDouble(),
                      screen.value(QStringLiteral("contentId")).toDouble());
 
@@ -182,8 +233,19 @@ private slots:
                                                     scale)));
                     QCOMPARE(image.value(QStringLiteral("loadedHeight")).toInt(), height);
                 }
+                // Drawn pixel for pixel: what the screen shows is what the service delivered.
+                if (image.value(QStringLiteral("opacity")).toDouble() < 1 || width <= 0) continue;
+                const QImage delivered = Fetch(network, image.value(QStringLiteral("url")).toString());
+                QVERIFY2(!delivered.isNull(), qPrintable(what));
+                const double difference =
+                    MeanDifference(full, image.value(QStringLiteral("pixelRect")).toArray(), delivered);
+                if (difference < 0) continue; // partly off the picture
+                QVERIFY2(difference < 1.0,
+                         qPrintable(what + QStringLiteral(": mean difference %1").arg(difference)));
+                ++comparedPictures;
             }
         }
+        QVERIFY2(comparedPictures >= 5, qPrintable(QString::number(comparedPictures)));
         const QSet<double> expected = MenuTargets();
         for (double id : expected)
             QVERIFY2(visited.contains(id), qPrintable(QStringLiteral("content %1 not visited").arg(id)));

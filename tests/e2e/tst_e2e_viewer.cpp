@@ -5,11 +5,15 @@
 #include "App/ErrorStartupScreen.h"
 #include "App/ViewerAppBase.h"
 #include "App/ViewerRunner.h"
+#include "SoapTestServer.h"
+#include "Util/GlobalSettings.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/ViewContainer.h"
 
 #include <QImage>
 #include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -107,6 +111,61 @@ private slots:
         QCOMPARE(run.code, 1);
         QVERIFY2(run.err.contains(QStringLiteral("ServiceError")), qPrintable(run.err));
         QCOMPARE(QImage(picture).size(), QSize(480, 800));
+    }
+
+    // A start-up that the service answers with an error record ends in the error screen and a
+    // failed run, the same on every run, whatever else the answer holds.
+    void errorRecordAtStartupFailsTheRun_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("code");
+        const QByteArray rest = R"(<SettingsResponse RequestId="3"/><StringTableResponse RequestId="4"/>)";
+        QTest::newRow("unknown start content")
+            << QByteArray(R"(<Data><SelectedLanguageResponse RequestId="2" SelectedLanguageId="1"/>)" + rest +
+                          R"(<ErrorResponse RequestId="5" Code="UnknownContent"/></Data>)")
+            << "UnknownContent";
+        QTest::newRow("batch-wide record")
+            << QByteArray(
+                   R"(<Data><ErrorResponse Code="ServiceUnavailable"/>)" + rest +
+                   R"(<ContentViewResponse RequestId="5"><Content contentId="1" title="Start"/></ContentViewResponse></Data>)")
+            << "ServiceUnavailable";
+    }
+    void errorRecordAtStartupFailsTheRun()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, code);
+        Tavlo::TestSupport::SoapTestServer service;
+        service.SetDefaultAnswer({Tavlo::TestSupport::SoapTestServer::Kind::Result, answer, 0});
+        for (int run = 0; run < 2; ++run) {
+            const QString picture = _Dir.filePath(QStringLiteral("fault-%1.png").arg(run));
+            QProcess viewer;
+            viewer.start(QStringLiteral(TAVLO_VIEWER_BIN), {QStringLiteral("--wsdl"), service.WsdlUrl(),
+                                                            QStringLiteral("--screenshot"), picture});
+            // The service answers from this process: keep its event loop running meanwhile.
+            QTRY_VERIFY_WITH_TIMEOUT(viewer.state() == QProcess::NotRunning, 60000);
+            const QString err = QString::fromUtf8(viewer.readAllStandardError());
+            QCOMPARE(viewer.exitCode(), 1);
+            QVERIFY2(err.contains(code), qPrintable(err));
+            QCOMPARE(QImage(picture).size(), QSize(480, 800));
+        }
+    }
+
+    // A preview run says so on every picture it draws.
+    void previewModeIsShown()
+    {
+        Tavlo::App::ViewerRunOptions options;
+        options.preview = true;
+        options.wsdl = QStringLiteral("http://127.0.0.1:%1/Service.asmx?WSDL").arg(freePort());
+        Tavlo::App::ViewerRunner runner(options);
+        QString error;
+        QVERIFY2(runner.Start(&error), qPrintable(error));
+        auto* badge = runner.Window()->contentItem()->findChild<QQuickItem*>(QStringLiteral("previewBadge"));
+        QVERIFY(badge && badge->isVisible());
+        QTRY_VERIFY(runner.App()->ErrorScreen()); // the badge stays above the error screen, too
+        const QRectF onScreen = badge->mapRectToScene(badge->boundingRect());
+        QVERIFY(runner.Window()->contentItem()->boundingRect().contains(onScreen));
+        QVERIFY(badge->z() > runner.App()->z());
+        Tavlo::Util::GlobalSettings::ViewerRunsInPreviewMode = false;
     }
 
     // In-process: the error screen offers Retry and Exit; Retry after the service is back shows

@@ -49,6 +49,9 @@ class ImageTest(unittest.TestCase):
             json.dump({"appId": 246, "name": "Wide", "defaultLanguage": "de", "startContentId": 1,
                        "languages": [{"id": 1, "code": "de", "name": "Deutsch"}]}, f)
         write_png(os.path.join(wide, "images", "30.png"), 2048, 64)
+        os.makedirs(os.path.join(wide, "contents", "de"))
+        with open(os.path.join(wide, "contents", "de", "1.xml"), "w") as f:
+            f.write('<Content contentId="1" title="Wide"/>')
         h.run_cli("import", wide, "--db", cls.db)
         cls.svc = h.Service(cls.db)
         with open(os.path.join(h.FIXTURE, "media", "20.wav"), "rb") as f:

@@ -4,46 +4,54 @@
 #include "Util/Trace.h"
 
 #include <QAudioOutput>
+#include <QBuffer>
 #include <QMediaPlayer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryFile>
-#include <QtEndian>
 
 namespace Tavlo::Core::Platform {
 
 namespace {
-constexpr qint64 kMaxHeadBytes = 64 * 1024;        // a WAV header fits well within this
-constexpr qint64 kMaxWholeFile = 64 * 1024 * 1024; // other formats are kept whole to measure them
-
-quint32 le32(const char* p)
-{
-    return qFromLittleEndian<quint32>(p);
-}
+constexpr qint64 kMaxKept = 64 * 1024 * 1024; // the sound is kept whole to play it again
 } // namespace
 
-bool QtSound::ParseWavHeader(const QByteArray& head, qint64* byteRate, qint64* dataOffset, qint64* dataSize)
+// Read side of the bytes downloaded so far: sequential, it says more is coming until the
+// download has ended, so the backend waits for data instead of ending the sound early.
+class GrowingStream : public QIODevice
 {
-    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE") return false;
-    qint64 pos = 12;
-    qint64 rate = 0;
-    while (pos + 8 <= head.size()) {
-        const QByteArray id = head.mid(pos, 4);
-        const qint64 size = le32(head.constData() + pos + 4);
-        if (id == "fmt ") {
-            if (pos + 8 + 12 > head.size()) return false;
-            rate = le32(head.constData() + pos + 8 + 8);
-        } else if (id == "data") {
-            if (rate <= 0) return false;
-            *byteRate = rate;
-            *dataOffset = pos + 8;
-            *dataSize = size;
-            return true;
-        }
-        pos += 8 + size + (size & 1);
+public:
+    GrowingStream(const QByteArray& data, QObject* parent) : QIODevice(parent), _Data(data)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
-    return false;
-}
+    void Grown() { emit readyRead(); }
+    void Finish()
+    {
+        _Finished = true;
+        emit readyRead();
+        emit readChannelFinished();
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return _Data.size() - _Pos + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return _Finished && _Pos >= _Data.size(); }
+
+protected:
+    qint64 readData(char* out, qint64 max) override
+    {
+        const qint64 n = std::min(max, qint64(_Data.size()) - _Pos);
+        if (n <= 0) return _Finished ? -1 : 0;
+        memcpy(out, _Data.constData() + _Pos, size_t(n));
+        _Pos += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    const QByteArray& _Data;
+    qint64 _Pos = 0;
+    bool _Finished = false;
+};
 
 QtSound::QtSound(const QUrl& url, QObject* parent) : ISound(parent), _Url(url)
 {
@@ -59,6 +67,9 @@ QtSound::~QtSound()
         _Reply->abort();
         _Reply->deleteLater();
     }
+    // The player goes before the bytes it reads.
+    delete _Player;
+    _Player = nullptr;
 }
 
 void QtSound::report(double seconds)
@@ -71,25 +82,15 @@ void QtSound::report(double seconds)
 void QtSound::onData()
 {
     const QByteArray chunk = _Reply->readAll();
-    _Received += chunk.size();
-    if (!_HeaderChecked) {
-        _Head += chunk;
-        if (ParseWavHeader(_Head, &_ByteRate, &_DataOffset, &_DataSize)) {
-            _HeaderChecked = _IsWav = true;
-            _Head.clear();
-        } else if (_Head.size() >= 12 && !_Head.startsWith("RIFF")) {
-            _HeaderChecked = true; // another format: measured when complete
-        } else if (_Head.size() > kMaxHeadBytes) {
-            _HeaderChecked = true;
-        }
-    } else if (!_IsWav && _Head.size() < kMaxWholeFile) {
-        _Head += chunk;
+    if (_Data.size() + chunk.size() > kMaxKept) {
+        _Reply->disconnect(this);
+        _Reply->abort();
+        emit loadError(QStringLiteral("The sound is too large"));
+        return;
     }
-    if (_IsWav) {
-        qint64 bytes = _Received - _DataOffset;
-        if (_DataSize >= 0) bytes = std::min(bytes, _DataSize);
-        if (bytes > 0) report(double(bytes) / double(_ByteRate));
-    }
+    _Data += chunk;
+    report(_Duration.Update(_Data));
+    if (_Stream) _Stream->Grown();
 }
 
 void QtSound::onFinished()
@@ -101,18 +102,19 @@ void QtSound::onFinished()
         emit loadError(reply->errorString());
         return;
     }
-    if (!_IsWav) probeDuration();
+    _Complete = true;
+    if (_Stream) _Stream->Finish();
+    if (!_Duration.MeasuresWhileStreaming()) probeDuration();
 }
 
 void QtSound::probeDuration()
 {
     _File = std::make_unique<QTemporaryFile>();
-    if (_Head.isEmpty() || !_File->open() || _File->write(_Head) != _Head.size()) {
+    if (_Data.isEmpty() || !_File->open() || _File->write(_Data) != _Data.size()) {
         emit loadError(QStringLiteral("Cannot keep the sound"));
         return;
     }
     _File->flush();
-    _Head.clear();
     _Probe = new QMediaPlayer(this);
     connect(_Probe, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
         if (ms > 0) report(ms / 1000.0);
@@ -126,22 +128,40 @@ void QtSound::Play(int loops)
 {
     if (_Playing) return;
     _Playing = true;
-    // The measurement has done its job; the player streams the address itself (or plays the copy).
-    if (_Reply) {
-        _Reply->disconnect(this);
-        _Reply->abort();
-        _Reply->deleteLater();
-        _Reply = nullptr;
-    }
     _Player = new QMediaPlayer(this);
     _Output = new QAudioOutput(this);
     _Player->setAudioOutput(_Output);
     connect(_Player, &QMediaPlayer::errorOccurred, this, [](QMediaPlayer::Error, const QString& text) {
         Util::Trace::Write(QStringLiteral("Sound: ") + text);
     });
-    _Player->setSource(_File ? QUrl::fromLocalFile(_File->fileName()) : _Url);
+    connect(_Player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::EndOfMedia) onEndOfPlay();
+    });
+    if (_Complete) {
+        playFromStart(new QBuffer(&_Data, this), loops);
+        return;
+    }
+    // The first time through reads the download as it grows; the repetitions start once it is in.
+    _LoopsLeft = loops - 1;
+    _Stream = new GrowingStream(_Data, this);
+    playFromStart(_Stream, 1);
+}
+
+void QtSound::playFromStart(QIODevice* source, int loops)
+{
+    if (!source->isOpen()) source->open(QIODevice::ReadOnly);
+    _Player->setSourceDevice(source, _Url);
     _Player->setLoops(loops);
     _Player->play();
+}
+
+void QtSound::onEndOfPlay()
+{
+    if (!_Stream || !_Complete || _LoopsLeft <= 0 || !_Playing) return;
+    QIODevice* finished = _Stream;
+    _Stream = nullptr;
+    playFromStart(new QBuffer(&_Data, this), _LoopsLeft);
+    finished->deleteLater();
 }
 
 void QtSound::Stop()

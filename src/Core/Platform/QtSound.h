@@ -1,9 +1,11 @@
 #pragma once
-// A streamed sound. Seconds loaded are measured by the sound itself, not by the media backend
-// (whose duration of a partial stream is unreliable): for WAV, bytes received past the header
-// divided by the header's byte rate; for any other format, the full duration once the whole file
-// has arrived. Playback streams the address through QMediaPlayer.
+// A streamed sound, downloaded once. Seconds loaded are measured from the bytes as they arrive
+// (StreamDuration: WAV, Ogg and MP3 while streaming; any other format by the backend once the
+// whole file is in), never from the backend's duration of a partial stream. Playback reads the
+// same bytes: while the download runs, from a stream that grows with it; repetitions, from the
+// complete bytes.
 #include "ISoundPlayer.h"
+#include "Util/StreamDuration.h"
 
 #include <QPointer>
 #include <memory>
@@ -12,8 +14,11 @@ class QNetworkReply;
 class QMediaPlayer;
 class QAudioOutput;
 class QTemporaryFile;
+class QIODevice;
 
 namespace Tavlo::Core::Platform {
+
+class GrowingStream;
 
 class QtSound : public ISound
 {
@@ -27,31 +32,26 @@ public:
     double SecondsLoaded() const override { return _SecondsLoaded; }
     bool IsPlaying() const override { return _Playing; }
 
-    // Byte rate and offset of the sample data of a WAV header; false when the bytes are not
-    // (yet) a complete WAV header.
-    static bool ParseWavHeader(const QByteArray& head, qint64* byteRate, qint64* dataOffset,
-                               qint64* dataSize);
-
 private:
     void onData();
     void onFinished();
     void probeDuration();
     void report(double seconds);
+    void playFromStart(QIODevice* source, int loops);
+    void onEndOfPlay();
 
     QUrl _Url;
     QPointer<QNetworkReply> _Reply;
-    QByteArray _Head; // bytes kept until the WAV header is parsed, or the whole file for other formats
-    qint64 _Received = 0;
-    qint64 _ByteRate = 0;
-    qint64 _DataOffset = 0;
-    qint64 _DataSize = -1;
-    bool _HeaderChecked = false;
-    bool _IsWav = false;
+    QByteArray _Data; // every byte received
+    bool _Complete = false;
+    Util::StreamDuration _Duration;
     double _SecondsLoaded = 0;
     bool _Playing = false;
+    int _LoopsLeft = 0;
     QMediaPlayer* _Player = nullptr;
     QAudioOutput* _Output = nullptr;
     QMediaPlayer* _Probe = nullptr;
+    GrowingStream* _Stream = nullptr; // the first play-through while the download runs
     std::unique_ptr<QTemporaryFile> _File;
 };
 

@@ -48,6 +48,19 @@ public:
     // Appends the control to the scrolling column and merges its flags into the screen.
     void AddContentControl(ContentControl* control);
     QList<ContentControl*> ContentControls() const;
+    // Content elements the builder did not show: the element's name and why ("unknown": no
+    // control class of that name; "inactive": switched off by the content).
+    struct SkippedElement
+    {
+        QString element;
+        QString reason;
+    };
+    void AddSkippedElement(const QString& element, const QString& reason)
+    {
+        _Skipped.append({element, reason});
+    }
+    const QList<SkippedElement>& SkippedElements() const { return _Skipped; }
+
     // Whether the column scrolls vertically; the control merged last decides.
     bool VerticalScrollEnabled() const { return _VerticalScrollEnabled; }
 
@@ -95,6 +108,7 @@ private:
     QQuickItem* _ContentScroller = nullptr;
     VerticalGroup* _ContentContainer = nullptr;
     QList<QPointer<ContentControl>> _Controls;
+    QList<SkippedElement> _Skipped;
     QMetaObject::Connection _ParentWidth, _ParentHeight;
 };
 

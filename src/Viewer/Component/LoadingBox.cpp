@@ -22,7 +22,8 @@ void LoadingBox::Close()
     if (_Closed) return;
     _Closed = true;
     invalidateSkinState();
-    Core::PopUpManager::Instance().RemovePopUp(this);
+    // Input goes beneath at once; the box stays drawn while its skin fades it out.
+    Core::PopUpManager::Instance().RemovePopUp(this, closeFadeMs());
 }
 
 bool LoadingBox::IsOpen() const
@@ -44,6 +45,11 @@ void LoadingBox::onCreationComplete()
         content->setScale(_ContentScale);
     }
     emit contentScaleChanged();
+}
+
+int LoadingBox::closeFadeMs() const
+{
+    return Core::PopUpManager::CloseFadeMs;
 }
 
 } // namespace Tavlo::Viewer

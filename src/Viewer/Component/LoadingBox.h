@@ -9,6 +9,7 @@ class LoadingBox : public Core::SkinnableComponent
 {
     Q_OBJECT
     Q_PROPERTY(double contentScale READ contentScale NOTIFY contentScaleChanged FINAL)
+    Q_PROPERTY(int closeFadeMs READ closeFadeMs CONSTANT FINAL)
 
 public:
     explicit LoadingBox(QQuickItem* parent = nullptr);
@@ -19,6 +20,7 @@ public:
     void Close();
     bool IsOpen() const;
     double contentScale() const { return _ContentScale; }
+    int closeFadeMs() const;
 
 signals:
     void contentScaleChanged();

@@ -49,7 +49,12 @@ Item {
     states: [
         State { name: "normal" },
         State { name: "disabled"; PropertyChanges { target: skin; opacity: 0.5 } },
-        State { name: "closed"; PropertyChanges { target: groupContent; visible: false } },
+        State { name: "closed"; PropertyChanges { target: groupContent; opacity: 0 } },
         State { name: "disabledAndClosed"; extend: "closed" }
     ]
+    // Closing fades out while the pop-up layer keeps the box drawn.
+    transitions: Transition {
+        to: "closed,disabledAndClosed"
+        NumberAnimation { property: "opacity"; duration: skin.hostComponent.closeFadeMs }
+    }
 }

@@ -60,7 +60,8 @@ void MessageBox::Close(const QString& eventType)
     else if (eventType == NO_CLICK)
         emit noClick();
     invalidateSkinState();
-    Core::PopUpManager::Instance().RemovePopUp(this);
+    // Input goes beneath at once; the box stays drawn while its skin fades it out.
+    Core::PopUpManager::Instance().RemovePopUp(this, closeFadeMs());
 }
 
 QString MessageBox::getCurrentSkinState() const
@@ -82,6 +83,11 @@ void MessageBox::onCreationComplete()
         content->setScale(_ContentScale);
     }
     emit contentScaleChanged();
+}
+
+int MessageBox::closeFadeMs() const
+{
+    return Core::PopUpManager::CloseFadeMs;
 }
 
 } // namespace Tavlo::Viewer

@@ -13,6 +13,7 @@ class MessageBox : public Core::SkinnableComponent
     Q_PROPERTY(QString message READ message NOTIFY messageChanged FINAL)
     Q_PROPERTY(QString buttons READ buttons NOTIFY messageChanged FINAL)
     Q_PROPERTY(double contentScale READ contentScale NOTIFY contentScaleChanged FINAL)
+    Q_PROPERTY(int closeFadeMs READ closeFadeMs CONSTANT FINAL)
     Q_PROPERTY(QString okLabel READ okLabel CONSTANT FINAL)
     Q_PROPERTY(QString yesLabel READ yesLabel CONSTANT FINAL)
     Q_PROPERTY(QString noLabel READ noLabel CONSTANT FINAL)
@@ -35,6 +36,7 @@ public:
     QString message() const { return _Message; }
     QString buttons() const { return _Buttons; }
     double contentScale() const { return _ContentScale; }
+    int closeFadeMs() const;
     QString okLabel() const;
     QString yesLabel() const;
     QString noLabel() const;

@@ -47,7 +47,7 @@ Item {
             MessageBoxButton {
                 id: btnOk
                 objectName: "btnOk"
-                visible: false
+                visible: skin.hostComponent.buttons === "Ok"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(parent.width, 160)
                 label: skin.hostComponent.okLabel
@@ -57,7 +57,7 @@ Item {
             Row {
                 id: groupYesNo
                 objectName: "groupYesNo"
-                visible: false
+                visible: skin.hostComponent.buttons === "YesNo"
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 12
                 MessageBoxButton {
@@ -82,9 +82,19 @@ Item {
     states: [
         State { name: "normal" },
         State { name: "disabled"; PropertyChanges { target: skin; opacity: 0.5 } },
-        State { name: "closed"; PropertyChanges { target: groupContent; visible: false } },
+        State {
+            name: "closed"
+            PropertyChanges { target: groupContent; opacity: 0 }
+            PropertyChanges { target: card; scale: 0.94 }
+        },
         State { name: "disabledAndClosed"; extend: "closed" },
-        State { name: "Ok"; PropertyChanges { target: btnOk; visible: true } },
-        State { name: "YesNo"; PropertyChanges { target: groupYesNo; visible: true } }
+        // The button set shows through the bindings above, so it stays while the box fades out.
+        State { name: "Ok" },
+        State { name: "YesNo" }
     ]
+    // Closing: fade out and shrink slightly, while the pop-up layer keeps the box drawn.
+    transitions: Transition {
+        to: "closed,disabledAndClosed"
+        NumberAnimation { properties: "opacity,scale"; duration: skin.hostComponent.closeFadeMs; easing.type: Easing.InCubic }
+    }
 }

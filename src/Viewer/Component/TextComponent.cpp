@@ -1,6 +1,7 @@
 #include "TextComponent.h"
 
 #include "Util/TextUtil.h"
+#include "WebLink.h"
 
 namespace Tavlo::Viewer {
 
@@ -29,6 +30,16 @@ void TextComponent::SetIsHTML(bool on)
     _IsHTML = on;
     emit formatChanged();
     invalidateSkinState();
+}
+
+void TextComponent::setContentEventHandlerObject(QObject* handler)
+{
+    _ContentEventHandler = dynamic_cast<IContentEventHandler*>(handler);
+}
+
+void TextComponent::OpenLink(const QString& link)
+{
+    WebLink::OpenAddress(link, _ContentEventHandler);
 }
 
 QString TextComponent::getCurrentSkinState() const

@@ -3,6 +3,7 @@
 // markup. The conversion runs once, at creation complete; later changes show as plain text or keep
 // the earlier formatted text.
 #include "Core/SkinnableComponent.h"
+#include "Viewer/Interface/IContentEventHandler.h"
 
 #include <QtQml/qqmlregistration.h>
 
@@ -16,6 +17,9 @@ class TextComponent : public Core::SkinnableComponent
     Q_PROPERTY(QString richText READ richText NOTIFY richTextChanged FINAL)
     Q_PROPERTY(bool isTLF READ IsTLF WRITE SetIsTLF NOTIFY formatChanged FINAL)
     Q_PROPERTY(bool isHTML READ IsHTML WRITE SetIsHTML NOTIFY formatChanged FINAL)
+    // Skins hand on the control's handler, through which links in the text open in the app.
+    Q_PROPERTY(
+        QObject* contentEventHandler READ contentEventHandlerObject WRITE setContentEventHandlerObject FINAL)
 
 public:
     explicit TextComponent(QQuickItem* parent = nullptr);
@@ -31,6 +35,12 @@ public:
     void SetIsTLF(bool on);
     bool IsHTML() const { return _IsHTML; }
     void SetIsHTML(bool on);
+    void SetContentEventHandler(IContentEventHandler* handler) { _ContentEventHandler = handler; }
+    QObject* contentEventHandlerObject() const { return dynamic_cast<QObject*>(_ContentEventHandler); }
+    void setContentEventHandlerObject(QObject* handler);
+
+    // A link in the formatted text was tapped: it opens as a web link does.
+    Q_INVOKABLE void OpenLink(const QString& link);
 
 signals:
     void textChanged();
@@ -46,6 +56,7 @@ private:
     QString _RichText;
     bool _IsTLF = false;
     bool _IsHTML = false;
+    IContentEventHandler* _ContentEventHandler = nullptr;
 };
 
 } // namespace Tavlo::Viewer

@@ -23,10 +23,14 @@ Item {
         objectName: "tlfText"
         visible: false
         width: skin.width
-        // Tighter paragraphs than the rich-text default, in step with the plain label.
-        text: "<style>p { margin-top: 0px; margin-bottom: 6px; }</style>" + hostComponent.richText
+        // Tighter paragraphs than the rich-text default, in step with the plain label; links in
+        // the text colour, underlined, like the other links (rich text takes its link look from
+        // the style sheet only).
+        text: "<style>p { margin-top: 0px; margin-bottom: 6px; } a { color: " + appSettings.fontQColor
+              + "; text-decoration: underline; }</style>" + hostComponent.richText
         color: appSettings.fontQColor
         linkColor: appSettings.fontQColor
+        onLinkActivated: link => hostComponent.OpenLink(link)
         font.family: appSettings.fontFamily
         font.pixelSize: 16
         lineHeight: 1.2

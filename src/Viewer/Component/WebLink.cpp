@@ -46,15 +46,21 @@ Util::XmlElement WebLink::WebContent(const QString& url)
 
 void WebLink::HandleLabelLinkClick()
 {
+    OpenAddress(Util::WebUtil::AddHtmlToUrl(_WebUrl), _ContentEventHandler);
+}
+
+void WebLink::OpenAddress(const QString& address, IContentEventHandler* handler)
+{
     // Runs from a tap: a fault of the handler must not reach the event loop.
     try {
-        const QString address = Util::WebUtil::AddHtmlToUrl(_WebUrl);
-        if (!_ContentEventHandler) {
-            // A new browser window outside the app.
+        const QString scheme = QUrl(address).scheme().toLower();
+        const bool web = scheme == u"http" || scheme == u"https";
+        if (!handler || !web) {
+            // A browser window, the dialler or the mail program outside the app.
             Core::Platform::Services::Instance().UrlOpener().Open(QUrl(address));
             return;
         }
-        _ContentEventHandler->SubContentSelected(WebContent(address));
+        handler->SubContentSelected(WebContent(address));
     } catch (const std::exception& e) {
         Util::Trace::Write(QStringLiteral("WebLink: ") + QString::fromUtf8(e.what()));
     }

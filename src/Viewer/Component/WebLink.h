@@ -45,6 +45,11 @@ public:
     // The link label was tapped.
     Q_INVOKABLE void HandleLabelLinkClick();
 
+    // Opens an address the way every link of a screen does: a web address inside the app, as a
+    // sub-content with a web screen, when there is a handler; anything else (and every address
+    // without a handler) outside the app through the platform.
+    static void OpenAddress(const QString& address, IContentEventHandler* handler);
+
 signals:
     void webUrlChanged();
     void paddingChanged();

@@ -24,12 +24,15 @@ AnimatedImageControl::AnimatedImageControl(QQuickItem* parent) : ContentControl(
 
 void AnimatedImageControl::SetImagesString(const QString& images)
 {
+    const bool changed = _ImagesString != images;
+    _ImagesString = images;
     ClearImages();
     const QStringList parts = images.split(u';');
     for (const QString& part : parts)
         AppendImage(part);
     _IsInitialized = true;
     Initialize();
+    if (changed) emit imagesStringChanged();
 }
 
 void AnimatedImageControl::SetAnimationInterval(double ms)

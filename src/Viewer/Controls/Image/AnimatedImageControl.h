@@ -20,7 +20,7 @@ class AnimatedImageControl : public ContentControl
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString imagesString WRITE SetImagesString FINAL)
+    Q_PROPERTY(QString imagesString READ ImagesString WRITE SetImagesString NOTIFY imagesStringChanged FINAL)
     Q_PROPERTY(double animationInterval READ AnimationInterval WRITE SetAnimationInterval NOTIFY
                    animationIntervalChanged FINAL)
 
@@ -32,6 +32,7 @@ public:
 
     // References in their text form joined by ";", one picture each, in order.
     void SetImagesString(const QString& images);
+    QString ImagesString() const { return _ImagesString; }
     double AnimationInterval() const { return _TimerInterval; }
     // Values that are not a positive number of milliseconds are ignored.
     void SetAnimationInterval(double ms);
@@ -50,6 +51,7 @@ public:
 
 signals:
     void animationIntervalChanged();
+    void imagesStringChanged();
 
 protected:
     void InitializeControl() override;
@@ -67,6 +69,7 @@ private:
     void FadeOut(QQuickItem* item);
     void LayoutImages();
 
+    QString _ImagesString;
     QPointer<QQuickItem> _GrpImage;
     QList<ImageControl*> _ImageControls;
     int _Index = -1;

@@ -87,6 +87,13 @@ void ImageControl::partAdded(const QString& name, QQuickItem* part)
     if (!_Bitmap) return;
     connect(_Bitmap, &ImageControlBitmap::completed, this, &ImageControl::OnComplete);
     connect(_Bitmap, &ImageControlBitmap::ioError, this, &ImageControl::OnIOError);
+    _Bitmap->SetFillsBox(_FillsBox);
+}
+
+void ImageControl::SetFillsBox(bool on)
+{
+    _FillsBox = on;
+    if (_Bitmap) _Bitmap->SetFillsBox(on);
 }
 
 void ImageControl::onCreationComplete()

@@ -43,6 +43,9 @@ public:
     void SetImageURL(const QString& url);
     bool SizeImage() const { return _SizeImage; }
     void SetSizeImage(bool on);
+    // The picture fills the whole box, also where that enlarges it (the caller keeps the box in
+    // the picture's proportions); otherwise it is fitted in, never enlarged.
+    void SetFillsBox(bool on);
     bool isImageLoaded() const { return _IsImageLoaded; }
 
     // Loads again with the stored address.
@@ -84,6 +87,7 @@ private:
     QPointer<ImageControlBitmap> _Bitmap;
     QString _ImageURL;
     bool _SizeImage = true;
+    bool _FillsBox = false;
     int _ReloadCount = 0;
     std::optional<Util::ServiceImageData> _ImageData;
     bool _IsCreated = false;

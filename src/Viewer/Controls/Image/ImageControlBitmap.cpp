@@ -2,14 +2,17 @@
 
 #include "Core/Platform/Services.h"
 
-#include <QPainter>
+#include <QLineF>
+#include <QQuickWindow>
+#include <QSGImageNode>
 #include <QTimer>
+#include <cmath>
 
 namespace Tavlo::Viewer {
 
-ImageControlBitmap::ImageControlBitmap(QQuickItem* parent) : QQuickPaintedItem(parent)
+ImageControlBitmap::ImageControlBitmap(QQuickItem* parent) : QQuickItem(parent)
 {
-    setAntialiasing(true);
+    setFlag(ItemHasContents, true);
 }
 
 void ImageControlBitmap::setSource(const QUrl& source)
@@ -59,6 +62,7 @@ void ImageControlBitmap::StartLoad(bool fresh)
         _Request = nullptr;
         request->deleteLater();
         _Image = image;
+        _TextureStale = true;
         UpdateImplicitSize();
         update();
         SetStatus(Ready);
@@ -107,21 +111,79 @@ void ImageControlBitmap::UpdateImplicitSize()
 
 void ImageControlBitmap::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.width() != oldGeometry.width()) UpdateImplicitSize();
+    if (newGeometry.size() != oldGeometry.size()) update();
 }
 
-void ImageControlBitmap::paint(QPainter* painter)
+void ImageControlBitmap::itemChange(ItemChange change, const ItemChangeData& value)
 {
-    if (_Image.isNull() || width() <= 0 || height() <= 0) return;
+    QQuickItem::itemChange(change, value);
+    // A new window or parent may draw at another scale.
+    if (change == ItemSceneChange || change == ItemParentHasChanged ||
+        change == ItemDevicePixelRatioHasChanged)
+        update();
+}
+
+void ImageControlBitmap::SetFillsBox(bool on)
+{
+    if (_FillsBox == on) return;
+    _FillsBox = on;
+    update();
+}
+
+QRectF ImageControlBitmap::PictureRect() const
+{
+    if (_Image.isNull() || width() <= 0 || height() <= 0) return {};
+    if (_FillsBox) return boundingRect();
     QSizeF size = QSizeF(_Image.size()) * _ImageScale;
     // Never larger than the box; a picture made for the box fills it exactly.
     if (size.width() > width() || size.height() > height())
         size.scale(width(), height(), Qt::KeepAspectRatio);
-    const QRectF target((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(),
-                        size.height());
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter->drawImage(target, _Image);
+    return {(width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height()};
+}
+
+QSGNode* ImageControlBitmap::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
+{
+    auto* node = static_cast<QSGImageNode*>(old);
+    QRectF target = PictureRect();
+    if (target.isEmpty() || !window()) {
+        delete node;
+        return nullptr;
+    }
+    // Device pixels per unit of this item: the scales of every ancestor and the screen's ratio.
+    const double deviceScale =
+        QLineF(mapToScene({0, 0}), mapToScene({1, 0})).length() * window()->effectiveDevicePixelRatio();
+    if (deviceScale <= 0) {
+        delete node;
+        return nullptr;
+    }
+    const QSize deviceSize(qMax(1, int(std::lround(target.width() * deviceScale))),
+                           qMax(1, int(std::lround(target.height() * deviceScale))));
+    // The texture is exactly the device pixels the picture covers: drawn 1:1, never resampled on
+    // screen. A picture of another size is scaled once, here, with a smooth filter.
+    const qint64 key = _Image.cacheKey() ^ (qint64(deviceSize.width()) << 32) ^ deviceSize.height();
+    if (_TextureStale || key != _DeviceImageKey || !node) {
+        _DeviceImage = deviceSize == _Image.size()
+                           ? _Image
+                           : _Image.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        _DeviceImageKey = key;
+        _TextureStale = false;
+        if (!node) node = window()->createImageNode();
+        node->setTexture(window()->createTextureFromImage(_DeviceImage));
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Nearest);
+    }
+    // Whole device pixels: the picture's corner on the pixel grid, its size the texture's.
+    const QPointF axis = mapToScene({1, 0}) - mapToScene({0, 0});
+    if (qFuzzyIsNull(axis.y()) && axis.x() > 0) { // not turned: the grid runs along the item's axes
+        const QPointF corner = mapToScene(target.topLeft()) * window()->effectiveDevicePixelRatio();
+        const QPointF snapped(std::round(corner.x()), std::round(corner.y()));
+        target.translate((snapped - corner) / deviceScale);
+    }
+    target.setSize(QSizeF(deviceSize) / deviceScale);
+    node->setRect(target);
+    return node;
 }
 
 } // namespace Tavlo::Viewer

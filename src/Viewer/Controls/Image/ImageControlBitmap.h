@@ -1,19 +1,21 @@
 #pragma once
 // ImageControlBitmap: the bitmap element of an image control. Loads one address through the app's
 // bitmap loader (the shared network manager with its disk cache) and draws the picture at
-// `imageScale`, fitted into its box without distortion. `status`, `progress` and `sourceSize`
+// `imageScale`, fitted into its box without distortion. The picture goes into a texture of the
+// device pixels it covers, so a picture fetched for its box at the viewer's scale is drawn pixel
+// for pixel, not enlarged by the scale the viewer draws at. `status`, `progress` and `sourceSize`
 // read like those of a QML Image, so tools that wait for pictures see these too.
 #include "Core/Platform/IBitmapLoader.h"
 
 #include <QImage>
 #include <QPointer>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 namespace Tavlo::Viewer {
 
-class ImageControlBitmap : public QQuickPaintedItem
+class ImageControlBitmap : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -41,8 +43,10 @@ public:
     double progress() const { return _Status == Ready ? 1.0 : 0.0; }
     QSize sourceSize() const { return _Image.size(); }
     const QImage& Image() const { return _Image; }
-
-    void paint(QPainter* painter) override;
+    // Where the picture is drawn, in the item's coordinates.
+    QRectF PictureRect() const;
+    // The picture fills the whole box, enlarged where needed, instead of being fitted in.
+    void SetFillsBox(bool on);
 
 signals:
     void sourceChanged();
@@ -53,6 +57,8 @@ signals:
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
 
 private:
     void SetStatus(Status status);
@@ -61,8 +67,13 @@ private:
 
     QUrl _Source;
     double _ImageScale = 1;
+    bool _FillsBox = false;
     Status _Status = Null;
     QImage _Image;
+    // The picture at the device size it was last drawn at, and what it was made from.
+    QImage _DeviceImage;
+    qint64 _DeviceImageKey = 0;
+    bool _TextureStale = true;
     QPointer<Core::Platform::BitmapRequest> _Request;
     int _Generation = 0;
 };

@@ -35,6 +35,7 @@ Item {
             text: hostComponent.text
             isTLF: hostComponent.isTLF
             isHTML: hostComponent.isHTML
+            contentEventHandler: hostComponent.contentEventHandler
         }
         WebLink {
             id: webLink

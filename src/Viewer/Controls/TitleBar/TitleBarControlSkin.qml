@@ -13,7 +13,8 @@ Item {
     // What the states show, read from the state itself: the layout then stays put while the
     // screen is hidden in the view cache.
     readonly property bool onMainMenu: state.indexOf("mainmenu") === 0
-    readonly property bool showsTitleImage: state === "titleImage" || state === "mainmenuSingleImage"
+    // White text over a picture: on the main menu's title images.
+    readonly property bool titleOverPicture: state === "mainmenuSingleImage" || state === "mainmenuAnimatedImage"
 
     Item {
         id: outer
@@ -41,11 +42,15 @@ Item {
             opacity: 0.3
         }
 
-        // Title pictures are banners across the bar: fetched at its width, their middle band shown
-        // behind the title, under a soft shade that keeps the title readable.
+        // Title pictures are banners across the bar, fetched at its width. On the main menu their
+        // middle band shows behind the title, under a shade that keeps white text readable; on
+        // sub-screens the picture is the title: it sits in front of the title group, beside the back
+        // button, which stays on top.
         Item {
             id: titleImageArea
             anchors.fill: parent
+            anchors.leftMargin: skin.state === "titleImage" ? buttonBack.x + buttonBack.width + 8 : 0
+            z: skin.state === "titleImage" ? 2 : 0
             clip: true
 
             ImageControl {
@@ -70,34 +75,43 @@ Item {
         Rectangle {
             id: shade
             anchors.fill: parent
-            visible: skin.showsTitleImage || animImageTitleLoader.active
+            z: 1
+            visible: skin.titleOverPicture
             gradient: Gradient {
-                GradientStop { position: 0.0; color: "#1a000000" }
-                GradientStop { position: 1.0; color: "#66000000" }
+                GradientStop { position: 0.0; color: "#33000000" }
+                GradientStop { position: 1.0; color: "#80000000" }
             }
+        }
+
+        TitleBarButton {
+            id: buttonBack
+            objectName: "buttonBack"
+            z: 3
+            anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
+            onClicked: hostComponent.BackButtonClick()
         }
 
         Item {
             id: grpTitle
             objectName: "grpTitle"
             anchors.fill: parent
+            z: 1
+            // The room right of the back button (or the whole bar on the main menu); the title is
+            // centred on the bar while it fits beside the button, else it starts right after it.
+            readonly property real roomLeft: skin.onMainMenu ? 12 : buttonBack.x + buttonBack.width + 10
+            readonly property real roomRight: width - 12
 
-            TitleBarButton {
-                id: buttonBack
-                objectName: "buttonBack"
-                anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
-                onClicked: hostComponent.BackButtonClick()
-            }
             Row {
                 id: row
-                anchors.centerIn: parent
+                anchors.verticalCenter: parent.verticalCenter
+                x: Math.max(grpTitle.roomLeft, Math.min((grpTitle.width - width) / 2, grpTitle.roomRight - width))
                 spacing: 8
                 Text {
                     id: labelTitle
                     objectName: "labelTitle"
                     anchors.verticalCenter: parent.verticalCenter
                     // Long titles shrink a little before they are cut.
-                    width: Math.min(implicitWidth, skin.width - 2 * (!skin.onMainMenu ? buttonBack.width + 18 : 12)
+                    width: Math.min(implicitWidth, grpTitle.roomRight - grpTitle.roomLeft
                                     - (!skin.onMainMenu && hostComponent.iconData !== "" ? imageIcon.width + row.spacing : 0))
                     fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: 16
@@ -109,8 +123,9 @@ Item {
                     font.bold: true
                     elide: Text.ElideRight
                     textFormat: Text.PlainText
-                    style: Text.Raised
-                    styleColor: "#40000000"
+                    // A dark edge keeps white text readable over a light picture.
+                    style: skin.titleOverPicture ? Text.Outline : Text.Raised
+                    styleColor: skin.titleOverPicture ? "#59000000" : "#40000000"
                 }
                 ImageControl {
                     id: imageIcon
