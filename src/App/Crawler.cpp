@@ -105,7 +105,8 @@ QJsonArray Images(QQuickItem* root)
             const double ratio = bitmap->window() ? bitmap->window()->effectiveDevicePixelRatio() : 1.0;
             entry[QStringLiteral("pixelRect")] =
                 QJsonArray{rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio};
-            double opacity = 1;
+            // A picture that is not shown (a page of the control not open yet) counts as transparent.
+            double opacity = bitmap->isVisible() ? 1 : 0;
             for (QQuickItem* up = bitmap; up; up = up->parentItem())
                 opacity *= up->opacity();
             entry[QStringLiteral("opacity")] = opacity;
