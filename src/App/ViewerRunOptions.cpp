@@ -3,6 +3,7 @@
 #include "Util/GlobalSettings.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace Tavlo::App {
@@ -42,7 +43,10 @@ std::optional<ViewerRunOptions> ViewerRunOptions::Parse(const QStringList& argum
         QStringLiteral("Visits every screen reachable from the start content, writes DIR/NNN-<contentId>.png "
                        "and DIR/site.json and exits (1 and the fault code on a fault)."),
         QStringLiteral("DIR"));
-    parser.addOptions({helpOption, wsdl, build, dpi, size, preview, debug, trace, screenshot, crawl});
+    const QCommandLineOption nmea(QStringLiteral("nmea"),
+                                  QStringLiteral("Replays an NMEA log as the device's position."),
+                                  QStringLiteral("FILE"));
+    parser.addOptions({helpOption, wsdl, build, dpi, size, preview, debug, trace, screenshot, crawl, nmea});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -83,6 +87,13 @@ std::optional<ViewerRunOptions> ViewerRunOptions::Parse(const QStringList& argum
     options.preview = parser.isSet(preview);
     options.debug = parser.isSet(debug);
     options.trace = parser.isSet(trace);
+    if (parser.isSet(nmea)) {
+        options.nmeaFile = parser.value(nmea);
+        if (!QFileInfo(options.nmeaFile).isReadable()) {
+            *error = QStringLiteral("--nmea: cannot read ") + options.nmeaFile;
+            return std::nullopt;
+        }
+    }
     if (parser.isSet(screenshot)) {
         options.mode = RunMode::Screenshot;
         options.screenshotFile = parser.value(screenshot);

@@ -1,5 +1,6 @@
 #include "ViewerRunner.h"
 
+#include "Core/Platform/QtGeoLocation.h"
 #include "Core/Platform/QtServices.h"
 #include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
@@ -78,6 +79,9 @@ void ViewerRunner::ApplyOptions()
         device->SetRuntimeVersionText(QStringLiteral("IOS ") + QString::fromLatin1(qVersion()));
     }
     Core::Platform::Services::Instance().SetDeviceInfo(device);
+    if (!_Options.nmeaFile.isEmpty())
+        Core::Platform::Services::Instance().SetGeoLocation(
+            std::make_shared<Core::Platform::QtGeoLocation>(_Options.nmeaFile));
 }
 
 void ViewerRunner::ShowSplashScreen()

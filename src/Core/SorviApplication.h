@@ -40,6 +40,12 @@ public:
 
     static inline const QString SkinClassStyle = QStringLiteral("skinClass");
 
+    // Raises a plain event of that type on the application object (the preview events).
+    void RaiseApplicationEvent(const QString& type) { emit applicationEvent(type); }
+
+signals:
+    void applicationEvent(const QString& type);
+
 protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 

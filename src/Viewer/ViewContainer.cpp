@@ -9,6 +9,9 @@
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/Component/Debug.h"
 #include "Viewer/Controls/Image/ImageControl.h"
+#include "Viewer/Controls/Map/GeoListButtonControl.h"
+#include "Viewer/Controls/Map/MapButtonControl.h"
+#include "Viewer/Controls/Map/MapControl.h"
 #include "Viewer/Controls/Menu/MenuButtonControl.h"
 #include "Viewer/Controls/Menu/TextMenuButtonControl.h"
 #include "Viewer/Controls/Text/TextControl.h"
@@ -54,7 +57,10 @@ void ViewContainer::RegisterViewerControls()
 {
     // In the order of the element list; controls that are not written yet are simply not filed,
     // so their elements are skipped like any unregistered child.
+    _ContentViewBuilder.RegisterContentControl<GeoListButtonControl>();
     _ContentViewBuilder.RegisterContentControl<ImageControl>();
+    _ContentViewBuilder.RegisterContentControl<MapButtonControl>();
+    _ContentViewBuilder.RegisterContentControl<MapControl>();
     _ContentViewBuilder.RegisterContentControl<MenuButtonControl>();
     _ContentViewBuilder.RegisterContentControl<TextControl>();
     _ContentViewBuilder.RegisterContentControl<TextMenuButtonControl>();

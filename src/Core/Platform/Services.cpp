@@ -1,5 +1,6 @@
 #include "Services.h"
 
+#include "QtGeoLocation.h"
 #include "QtServices.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,7 @@ void Services::Reset()
     _SoundPlayer = std::make_shared<QtSoundPlayer>();
     _Clock = std::make_shared<QtClock>();
     _BitmapLoader = std::make_shared<QtBitmapLoader>();
+    _GeoLocation = std::make_shared<QtGeoLocation>();
 }
 
 QNetworkAccessManager* Services::NetworkAccessManager()

@@ -5,6 +5,7 @@
 #include "IBitmapLoader.h"
 #include "IClock.h"
 #include "IDeviceInfo.h"
+#include "IGeoLocation.h"
 #include "ILocalStore.h"
 #include "ISoundPlayer.h"
 #include "IUniqueId.h"
@@ -29,6 +30,7 @@ public:
     ISoundPlayer& SoundPlayer() const { return *_SoundPlayer; }
     IClock& Clock() const { return *_Clock; }
     IBitmapLoader& BitmapLoader() const { return *_BitmapLoader; }
+    IGeoLocation& GeoLocation() const { return *_GeoLocation; }
     // The app's one network access manager (with a disk cache), created on first use.
     QNetworkAccessManager* NetworkAccessManager();
 
@@ -40,6 +42,7 @@ public:
     void SetSoundPlayer(std::shared_ptr<ISoundPlayer> s) { _SoundPlayer = std::move(s); }
     void SetClock(std::shared_ptr<IClock> s) { _Clock = std::move(s); }
     void SetBitmapLoader(std::shared_ptr<IBitmapLoader> s) { _BitmapLoader = std::move(s); }
+    void SetGeoLocation(std::shared_ptr<IGeoLocation> s) { _GeoLocation = std::move(s); }
     void SetNetworkAccessManager(QNetworkAccessManager* manager);
 
     // Back to the Qt implementations.
@@ -55,6 +58,7 @@ private:
     std::shared_ptr<ISoundPlayer> _SoundPlayer;
     std::shared_ptr<IClock> _Clock;
     std::shared_ptr<IBitmapLoader> _BitmapLoader;
+    std::shared_ptr<IGeoLocation> _GeoLocation;
     QNetworkAccessManager* _Network = nullptr;
 };
 

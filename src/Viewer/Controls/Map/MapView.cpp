@@ -1,0 +1,394 @@
+#include "MapView.h"
+
+#include "Core/Platform/Services.h"
+#include "MapTileSource.h"
+#include "WebMercator.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGRectangleNode>
+#include <QSGTexture>
+#include <algorithm>
+#include <cmath>
+
+namespace Tavlo::Viewer {
+
+namespace {
+constexpr int kTileTimeoutMs = 20000;
+
+// The scene graph side: a background and one image node per tile drawn.
+class MapRootNode : public QSGNode
+{
+public:
+    QSGRectangleNode* background = nullptr;
+    QHash<MapView::TileKey, QSGImageNode*> tiles;
+    ~MapRootNode() override = default; // children are deleted by QSGNode
+};
+} // namespace
+
+MapView::MapView(QQuickItem* parent) : QQuickItem(parent), _Source(new MapTileSource(this))
+{
+    setFlag(ItemHasContents, true);
+    setClip(true);
+    setAcceptedMouseButtons(Qt::LeftButton);
+    setAcceptTouchEvents(true);
+    connect(_Source, &MapTileSource::ready, this, [this] { RequestVisibleTiles(); });
+}
+
+MapView::~MapView()
+{
+    Unload();
+}
+
+void MapView::componentComplete()
+{
+    QQuickItem::componentComplete();
+    _Source->SetStyle(_Style);
+}
+
+double MapView::WorldSize() const
+{
+    return WebMercator::TileSize * std::exp2(_Zoom);
+}
+
+int MapView::TileZoom() const
+{
+    const int z = int(std::lround(_Zoom));
+    return std::clamp(z, std::max(int(MinZoom), _Source->MinZoom()), std::min(int(MaxZoom), _Source->MaxZoom()));
+}
+
+double MapView::centerLatitude() const
+{
+    return WebMercator::FromWorld(_Center).y();
+}
+
+double MapView::centerLongitude() const
+{
+    return WebMercator::FromWorld(_Center).x();
+}
+
+void MapView::SetZoomLevel(double zoom)
+{
+    zoom = std::clamp(zoom, MinZoom, MaxZoom);
+    if (zoom == _Zoom) return;
+    _Zoom = zoom;
+    ViewChanged();
+}
+
+void MapView::SetMapStyle(const QString& style)
+{
+    if (style == _Style) return;
+    _Style = style;
+    DropTiles();
+    if (isComponentComplete()) _Source->SetStyle(_Style);
+    emit mapStyleChanged();
+    update();
+}
+
+void MapView::SetInteractive(bool on)
+{
+    if (on == _Interactive) return;
+    _Interactive = on;
+    setAcceptedMouseButtons(on ? Qt::LeftButton : Qt::NoButton);
+    setAcceptTouchEvents(on);
+    emit interactiveChanged();
+}
+
+void MapView::SetBackgroundColor(const QColor& c)
+{
+    if (c == _Background) return;
+    _Background = c;
+    emit backgroundColorChanged();
+    update();
+}
+
+void MapView::CenterAt(double latitude, double longitude)
+{
+    _Center = WebMercator::ToWorld(latitude, longitude);
+    ViewChanged();
+}
+
+void MapView::ZoomIn()
+{
+    SetZoomLevel(std::floor(_Zoom + 1e-9) + 1);
+}
+
+void MapView::ZoomOut()
+{
+    SetZoomLevel(std::ceil(_Zoom - 1e-9) - 1);
+}
+
+void MapView::SetExtent(double south, double west, double north, double east)
+{
+    const QPointF a = WebMercator::ToWorld(north, west);
+    const QPointF b = WebMercator::ToWorld(south, east);
+    const double dx = std::max(std::abs(b.x() - a.x()), 1e-9);
+    const double dy = std::max(std::abs(b.y() - a.y()), 1e-9);
+    const double w = std::max(width(), 1.0), h = std::max(height(), 1.0);
+    const double fit = std::min(std::log2(w / (WebMercator::TileSize * dx)),
+                                std::log2(h / (WebMercator::TileSize * dy)));
+    _Center = (a + b) / 2;
+    _Zoom = std::clamp(std::floor(fit), MinZoom, MaxZoom);
+    ViewChanged();
+}
+
+void MapView::PanBy(const QPointF& delta)
+{
+    _Center -= delta / WorldSize();
+    _Center.setY(std::clamp(_Center.y(), 0.0, 1.0));
+    _Center.setX(_Center.x() - std::floor(_Center.x())); // the world wraps east-west
+    ViewChanged();
+}
+
+void MapView::ZoomAround(double zoom, const QPointF& anchor)
+{
+    zoom = std::clamp(zoom, MinZoom, MaxZoom);
+    const QPointF offset = anchor - QPointF(width() / 2, height() / 2);
+    const QPointF world = _Center + offset / WorldSize();
+    _Zoom = zoom;
+    _Center = world - offset / WorldSize();
+    _Center.setY(std::clamp(_Center.y(), 0.0, 1.0));
+    ViewChanged();
+}
+
+QPointF MapView::ToItem(double latitude, double longitude) const
+{
+    QPointF d = WebMercator::ToWorld(latitude, longitude) - _Center;
+    d.setX(d.x() - std::round(d.x())); // nearest copy of the wrapped world
+    return d * WorldSize() + QPointF(width() / 2, height() / 2);
+}
+
+QPointF MapView::ToGeo(const QPointF& itemPoint) const
+{
+    QPointF w = _Center + (itemPoint - QPointF(width() / 2, height() / 2)) / WorldSize();
+    w.setX(w.x() - std::floor(w.x()));
+    return WebMercator::FromWorld(w);
+}
+
+QList<MapView::TileKey> MapView::VisibleTiles() const
+{
+    QList<TileKey> keys;
+    if (width() <= 0 || height() <= 0) return keys;
+    const int z = TileZoom();
+    const int n = 1 << z;
+    const double world = WorldSize();
+    const double left = _Center.x() - width() / 2 / world, right = _Center.x() + width() / 2 / world;
+    const double top = _Center.y() - height() / 2 / world, bottom = _Center.y() + height() / 2 / world;
+    const int x0 = int(std::floor(left * n)), x1 = int(std::ceil(right * n)) - 1;
+    const int y0 = std::max(0, int(std::floor(top * n))), y1 = std::min(n - 1, int(std::ceil(bottom * n)) - 1);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1 && x - x0 < n; ++x)
+            keys.append({((x % n) + n) % n, y, z});
+    return keys;
+}
+
+void MapView::ViewChanged()
+{
+    emit viewChanged();
+    update();
+    // Gestures bring many changes per frame: ask for tiles once the burst is over.
+    if (!_RequestQueued && !_Unloaded) {
+        _RequestQueued = true;
+        QMetaObject::invokeMethod(this, [this] {
+            _RequestQueued = false;
+            RequestVisibleTiles();
+        }, Qt::QueuedConnection);
+    }
+}
+
+void MapView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) ViewChanged();
+}
+
+void MapView::RequestVisibleTiles()
+{
+    if (_Unloaded || !_Source->IsReady() || !isVisible()) return;
+    const QList<TileKey> visible = VisibleTiles();
+    // Requests for tiles that scrolled out of view are dropped.
+    for (auto it = _Pending.begin(); it != _Pending.end();) {
+        if (!visible.contains(it.key())) {
+            QNetworkReply* reply = it.value();
+            it = _Pending.erase(it);
+            reply->disconnect(this);
+            reply->abort();
+            reply->deleteLater();
+        } else {
+            ++it;
+        }
+    }
+    QNetworkAccessManager* network = Core::Platform::Services::Instance().NetworkAccessManager();
+    for (const TileKey& key : visible) {
+        if (_Tiles.contains(key) || _Pending.contains(key)) continue;
+        const QUrl url = _Source->TileUrl(key.x, key.y, key.z);
+        if (!url.isValid()) continue;
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+        request.setTransferTimeout(kTileTimeoutMs);
+        QNetworkReply* reply = network->get(request);
+        reply->setParent(this);
+        _Pending.insert(key, reply);
+        _Requested.append(url);
+        const quint64 generation = _Generation;
+        connect(reply, &QNetworkReply::finished, this,
+                [this, reply, key, generation] { TileFinished(reply, key, generation); });
+    }
+}
+
+void MapView::TileFinished(QNetworkReply* reply, const TileKey& key, quint64 generation)
+{
+    reply->deleteLater();
+    if (_Unloaded || generation != _Generation || _Pending.value(key) != reply) return;
+    _Pending.remove(key);
+    if (reply->error() != QNetworkReply::NoError) return; // the area stays plain
+    QImage image;
+    if (!image.loadFromData(reply->readAll())) return;
+    _Tiles.insert(key, new QImage(image.convertToFormat(QImage::Format_ARGB32_Premultiplied)));
+    update();
+    emit tileArrived();
+}
+
+void MapView::DropTiles()
+{
+    ++_Generation;
+    for (QNetworkReply* reply : std::as_const(_Pending)) {
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+    _Pending.clear();
+    _Tiles.clear();
+    _NodesStale = true;
+}
+
+void MapView::Unload()
+{
+    if (_Unloaded) return;
+    DropTiles();
+    _Unloaded = true;
+    delete _Source;
+    _Source = new MapTileSource(this); // never asked: stays silent
+}
+
+QSGNode* MapView::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
+{
+    auto* root = static_cast<MapRootNode*>(oldNode);
+    if (!root) {
+        root = new MapRootNode;
+        root->background = window()->createRectangleNode();
+        root->appendChildNode(root->background);
+    }
+    root->background->setRect(boundingRect());
+    root->background->setColor(_Background);
+    if (_NodesStale) {
+        for (QSGImageNode* node : std::as_const(root->tiles)) {
+            root->removeChildNode(node);
+            delete node;
+        }
+        root->tiles.clear();
+        _NodesStale = false;
+    }
+    const QList<TileKey> visible = VisibleTiles();
+    const int z = TileZoom();
+    const double tile = WorldSize() / double(1 << z);
+    const double world = WorldSize();
+    const QPointF origin = QPointF(width() / 2, height() / 2) - _Center * world;
+    const double centerTile = _Center.x() * (1 << z);
+    QSet<TileKey> drawn;
+    for (const TileKey& key : visible) {
+        QImage* image = _Tiles.object(key);
+        if (!image) continue;
+        drawn.insert(key);
+        QSGImageNode* node = root->tiles.value(key);
+        if (!node) {
+            node = window()->createImageNode();
+            node->setTexture(window()->createTextureFromImage(*image));
+            node->setOwnsTexture(true);
+            node->setFiltering(QSGTexture::Linear);
+            root->tiles.insert(key, node);
+            root->appendChildNode(node);
+        }
+        // The copy of the wrapped world nearest the centre.
+        const int n = 1 << z;
+        double x = key.x;
+        x += std::round((centerTile - x) / n) * n;
+        // Whole device pixels at whole zoom levels keep tiles sharp and seamless.
+        QRectF r(origin.x() + x * tile, origin.y() + key.y * tile, tile, tile);
+        if (std::abs(tile - WebMercator::TileSize) < 1e-6) r.moveTopLeft(QPointF(std::round(r.x()), std::round(r.y())));
+        node->setRect(r);
+    }
+    for (auto it = root->tiles.begin(); it != root->tiles.end();) {
+        if (!drawn.contains(it.key())) {
+            root->removeChildNode(it.value());
+            delete it.value();
+            it = root->tiles.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return root;
+}
+
+void MapView::mousePressEvent(QMouseEvent* event)
+{
+    if (!_Interactive) return QQuickItem::mousePressEvent(event);
+    _LastPointer = event->position();
+    setKeepMouseGrab(true);
+    event->accept();
+}
+
+void MapView::mouseMoveEvent(QMouseEvent* event)
+{
+    PanBy(event->position() - _LastPointer);
+    _LastPointer = event->position();
+    event->accept();
+}
+
+void MapView::mouseReleaseEvent(QMouseEvent* event)
+{
+    setKeepMouseGrab(false);
+    event->accept();
+}
+
+void MapView::wheelEvent(QWheelEvent* event)
+{
+    if (!_Interactive) return QQuickItem::wheelEvent(event);
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps != 0) ZoomAround(_Zoom + steps / 2, event->position());
+    event->accept();
+}
+
+void MapView::touchEvent(QTouchEvent* event)
+{
+    if (!_Interactive) return QQuickItem::touchEvent(event);
+    const auto& points = event->points();
+    if (points.size() >= 2) {
+        const QPointF a = points.at(0).position(), b = points.at(1).position();
+        const QPointF mid = (a + b) / 2;
+        const double distance = std::max(1.0, QLineF(a, b).length());
+        if (_PinchStartDistance == 0 || event->isBeginEvent() || points.at(1).state() == QEventPoint::Pressed) {
+            _PinchStartDistance = distance;
+            _PinchStartZoom = _Zoom;
+            _PinchLastCenter = mid;
+        }
+        PanBy(mid - _PinchLastCenter);
+        _PinchLastCenter = mid;
+        ZoomAround(_PinchStartZoom + std::log2(distance / _PinchStartDistance), mid);
+    } else if (points.size() == 1) {
+        const QPointF p = points.at(0).position();
+        if (points.at(0).state() == QEventPoint::Pressed || _PinchStartDistance != 0) {
+            _PinchStartDistance = 0;
+        } else {
+            PanBy(p - _LastPointer);
+        }
+        _LastPointer = p;
+    }
+    if (event->isEndEvent()) _PinchStartDistance = 0;
+    setKeepTouchGrab(!event->isEndEvent());
+    event->accept();
+}
+
+} // namespace Tavlo::Viewer
