@@ -126,6 +126,10 @@ void Database::CreateSchema()
             "CREATE TABLE IF NOT EXISTS media (media_id INTEGER PRIMARY KEY, app_id INTEGER NOT NULL,"
             " content_type TEXT NOT NULL, etag TEXT NOT NULL, data %1 NOT NULL)")
             .arg(QLatin1String(t.blob)),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS client_files (app_id INTEGER NOT NULL, path TEXT NOT NULL,"
+                       " content_type TEXT NOT NULL, etag TEXT NOT NULL, data %1 NOT NULL,"
+                       " PRIMARY KEY (app_id, path))")
+            .arg(QLatin1String(t.blob)),
         QStringLiteral(
             "CREATE TABLE IF NOT EXISTS devices (app_id INTEGER NOT NULL, identifier TEXT NOT NULL,"
             " os TEXT NOT NULL, first_seen TEXT NOT NULL, last_seen TEXT NOT NULL,"

@@ -1,5 +1,6 @@
 #include "Importer.h"
 
+#include "ClientFiles.h"
 #include "Util/NumberText.h"
 #include "Util/Xml.h"
 
@@ -187,6 +188,8 @@ int Importer::Import(const QString& dirPath)
         }
     }
 
+    const std::vector<ClientFile> mapFiles = ReadClientFiles(dirPath, QStringLiteral("maps"));
+
     QSqlDatabase& db = _Db.Connection();
     if (!db.transaction()) Fail(QStringLiteral("database error: %1").arg(db.lastError().text()));
     try {
@@ -210,7 +213,7 @@ int Importer::Import(const QString& dirPath)
                 if (taken.contains(m.id))
                     Fail(QStringLiteral("image or media id %1 belongs to another client").arg(m.id));
         }
-        for (const char* table : {"clients", "languages", "settings", "strings", "contents", "media"})
+        for (const char* table : {"clients", "languages", "settings", "strings", "contents", "media", "client_files"})
             Statement(db, QStringLiteral("DELETE FROM %1 WHERE app_id = ?").arg(QLatin1String(table)))
                 .Run(appId);
 
@@ -249,6 +252,7 @@ int Importer::Import(const QString& dirPath)
                 QCryptographicHash::hash(m.data, QCryptographicHash::Sha1).toHex().left(24));
             med.Run(m.id, appId, m.type, etag, m.data);
         }
+        InsertClientFiles(db, appId, mapFiles);
         if (!db.commit()) Fail(QStringLiteral("database error: %1").arg(db.lastError().text()));
     } catch (...) {
         db.rollback();

@@ -1,5 +1,6 @@
 #include "ServiceServer.h"
 
+#include "QtHttpAdapter.h"
 #include "Soap.h"
 #include "Util/Trace.h"
 
@@ -23,7 +24,7 @@ QHttpServerResponse Xml(QByteArray body, Status status = Status::Ok)
 } // namespace
 
 ServiceServer::ServiceServer(Store& store, bool benchRoutes, QObject* parent)
-    : QObject(parent), _Store(store), _Batches(store), _Images(store), _BenchRoutes(benchRoutes)
+    : QObject(parent), _Store(store), _Batches(store), _Images(store), _Maps(store.Db()), _BenchRoutes(benchRoutes)
 {
     _Http.route("/Service.asmx", Method::Get, [this](const QHttpServerRequest& request) {
         const QString query = request.url().query();
@@ -41,6 +42,14 @@ ServiceServer::ServiceServer(Store& store, bool benchRoutes, QObject* parent)
             Util::Trace::Write(QStringLiteral("Image: ") + QString::fromUtf8(e.what()));
             return QHttpServerResponse(QByteArrayLiteral("text/plain"), QByteArrayLiteral("server error\n"),
                                        Status::InternalServerError);
+        }
+    });
+    _Http.route("/Maps/<arg>", Method::Get, [this](const QUrl&, const QHttpServerRequest& request) {
+        try {
+            return ToQt(_Maps.Handle(FromQt(request), CheckedHost(request.value("Host"))));
+        } catch (const std::exception& e) {
+            Util::Trace::Write(QStringLiteral("Maps: ") + QString::fromUtf8(e.what()));
+            return ToQt(HttpReply::Text(QByteArrayLiteral("server error\n"), 500));
         }
     });
     if (_BenchRoutes) {

@@ -3,6 +3,7 @@
 // listener; everything runs on the event thread, one request after the other.
 #include "BatchProcessor.h"
 #include "ImageService.h"
+#include "MapFiles.h"
 
 #include <QHostAddress>
 #include <QHttpServer>
@@ -33,6 +34,7 @@ private:
     Store& _Store;
     BatchProcessor _Batches;
     ImageService _Images;
+    MapFiles _Maps;
     QHttpServer _Http;
     QString _OwnHost;
     bool _BenchRoutes = false;

@@ -10,6 +10,7 @@
 #include "Viewer/Component/MenuButton.h"
 #include "Viewer/Component/WebLink.h"
 #include "Viewer/Controls/Image/ImageControl.h"
+#include "Viewer/Controls/Map/MapButtonControl.h"
 #include "Viewer/Controls/Menu/MenuButtonControl.h"
 #include "Viewer/ViewContainer.h"
 #include "ViewerAppBase.h"
@@ -35,7 +36,8 @@ constexpr int kSettleLimitMs = 10000; // the pictures of one screen
 // Classes whose tap opens another screen; other subclasses (coupon buttons) send data instead.
 const QStringList NavigatingClasses = {QStringLiteral("MenuButtonControl"),
                                        QStringLiteral("TextMenuButtonControl"),
-                                       QStringLiteral("LinkButtonControl")};
+                                       QStringLiteral("LinkButtonControl"),
+                                       QStringLiteral("GeoListButtonControl")};
 
 QString ShortName(const QObject* object)
 {
@@ -227,6 +229,14 @@ QList<Crawler::Target> Crawler::TargetsOf(Viewer::ContentView* view, const QStri
             targets.append(t);
             continue;
         }
+        if (qobject_cast<Viewer::MapButtonControl*>(control)) {
+            Target t;
+            t.kind = Target::SubContent;
+            t.controlIndex = i;
+            t.key = QStringLiteral("s:") + screenKey + u':' + QString::number(i);
+            targets.append(t);
+            continue;
+        }
         const auto links = WebLinks(control);
         for (int l = 0; l < links.size(); ++l) {
             Target t;
@@ -271,6 +281,8 @@ void Crawler::Click(const Frame& frame, const Target& target)
             button->click();
         else
             menu->ButtonClick();
+    } else if (auto* mapButton = qobject_cast<Viewer::MapButtonControl*>(control)) {
+        mapButton->HandleButtonMapClick();
     } else {
         const auto links = WebLinks(control);
         if (target.linkIndex >= links.size()) return Next();

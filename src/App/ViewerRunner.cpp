@@ -13,6 +13,7 @@
 #include "Stage.h"
 #include "StartupImage.h"
 #include "Util/GlobalSettings.h"
+#include "Viewer/Controls/Map/MapView.h"
 #include "Util/Trace.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/Component/MessageBoxButton.h"
@@ -176,6 +177,7 @@ int ViewerRunner::LoadingImageCount() const
             if (mo->property(statusIndex).read(item).toInt() == 2) // Image.Loading
                 ++loading;
         }
+        if (auto* map = qobject_cast<Viewer::MapView*>(item); map && map->IsLoading()) ++loading;
         const auto children = item->childItems();
         for (QQuickItem* child : children)
             visit(child);

@@ -22,7 +22,7 @@ void SetEnabled(bool on);
 // True for setting keys whose values are secrets: any key containing "Secret", "Password" or "Key".
 bool IsSecretKey(QStringView key);
 // Replaces the value of every key/value pair with a secret key (XML attributes key="…" value="…",
-// in either order) by "***".
+// in either order) by "***"; so are the coordinates of GPS elements and "distance" attributes.
 QString Redact(const QString& text);
 
 } // namespace Tavlo::Util::Trace

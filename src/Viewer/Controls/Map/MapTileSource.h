@@ -9,7 +9,7 @@
 #include <QUrl>
 #include <optional>
 
-class QNetworkReply;
+#include <QNetworkReply>
 
 namespace Tavlo::Viewer {
 
@@ -25,6 +25,7 @@ public:
     void SetStyle(const QString& style);
     QString Style() const { return _Style; }
     bool IsReady() const { return !_Template.isEmpty(); }
+    bool IsResolving() const { return _Reply != nullptr; }
     // Empty until ready.
     QUrl TileUrl(int x, int y, int zoom) const;
     int MinZoom() const { return _MinZoom; }

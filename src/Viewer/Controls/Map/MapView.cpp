@@ -251,6 +251,11 @@ void MapView::TileFinished(QNetworkReply* reply, const TileKey& key, quint64 gen
     emit tileArrived();
 }
 
+bool MapView::IsLoading() const
+{
+    return !_Unloaded && isVisible() && (!_Pending.isEmpty() || _Source->IsResolving());
+}
+
 void MapView::DropTiles()
 {
     ++_Generation;

@@ -77,6 +77,8 @@ public:
     bool HasTile(const TileKey& key) const { return _Tiles.contains(key); }
     int PendingTiles() const { return int(_Pending.size()); }
     const QList<QUrl>& RequestedTiles() const { return _Requested; }
+    // Imagery addresses or visible tiles are still on their way.
+    bool IsLoading() const;
 
     // Ends the map's network traffic for good (the screen is gone).
     void Unload();
