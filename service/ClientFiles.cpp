@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,7 +22,7 @@ namespace {
 std::vector<ClientFile> ReadClientFiles(const QString& dir, const QString& sub)
 {
     std::vector<ClientFile> files;
-    const QDir root(dir);
+    const QDir root(QFileInfo(dir).absoluteFilePath());
     if (!QFileInfo(root.filePath(sub)).isDir()) return files;
     static const QRegularExpression segment(QStringLiteral("^[A-Za-z0-9_-]{1,64}(\\.[A-Za-z0-9]{1,8})?$"));
     QDirIterator it(root.filePath(sub), QDir::Files, QDirIterator::Subdirectories);

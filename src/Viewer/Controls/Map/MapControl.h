@@ -39,7 +39,7 @@ public:
     static inline const QString STYLE_AERIAL = QStringLiteral("aerialWithLabels");
     static inline const QUrl _MapStyleRoad{QStringLiteral("qrc:/tavlo/map/style-road.svg")};
     static inline const QUrl _MapStyleSatellite{QStringLiteral("qrc:/tavlo/map/style-aerial.svg")};
-    static constexpr double TargetZoom = 15;
+    static constexpr double TargetZoom = 14;
     static constexpr int GPS_INTERVAL_MS = 3000;
 
     explicit MapControl(QQuickItem* parent = nullptr);

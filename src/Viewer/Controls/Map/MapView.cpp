@@ -18,13 +18,22 @@ namespace Tavlo::Viewer {
 namespace {
 constexpr int kTileTimeoutMs = 20000;
 
-// The scene graph side: a background and one image node per tile drawn.
+// The scene graph side: a background and a fixed pool of image nodes, one per tile drawn. The pool
+// is made together with the root: the software renderer places nodes added to a live tree later
+// without their item's position, so the tree is rebuilt whole when the pool must grow.
 class MapRootNode : public QSGNode
 {
 public:
     QSGRectangleNode* background = nullptr;
-    QHash<MapView::TileKey, QSGImageNode*> tiles;
-    ~MapRootNode() override = default; // children are deleted by QSGNode
+    QList<QSGImageNode*> pool;
+    QSGTexture* blank = nullptr;
+    QHash<MapView::TileKey, int> slotOf;           // tile -> pool index
+    QHash<MapView::TileKey, QSGTexture*> textures; // owned here
+    ~MapRootNode() override
+    {
+        qDeleteAll(textures);
+        delete blank;
+    }
 };
 } // namespace
 
@@ -281,58 +290,94 @@ void MapView::Unload()
 QSGNode* MapView::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
 {
     auto* root = static_cast<MapRootNode*>(oldNode);
+    const QList<TileKey> visible = VisibleTiles();
+    const int wanted = int(visible.size());
+    if (root && (root->pool.size() < wanted || _NodesStale)) {
+        delete root;
+        root = nullptr;
+    }
+    _NodesStale = false;
     if (!root) {
         root = new MapRootNode;
         root->background = window()->createRectangleNode();
         root->appendChildNode(root->background);
+        QImage clear(1, 1, QImage::Format_ARGB32_Premultiplied);
+        clear.fill(Qt::transparent);
+        root->blank = window()->createTextureFromImage(clear);
+        const int size = std::max(48, wanted + 16);
+        for (int i = 0; i < size; ++i) {
+            QSGImageNode* node = window()->createImageNode();
+            node->setTexture(root->blank);
+            node->setOwnsTexture(false);
+            node->setFiltering(QSGTexture::Linear);
+            node->setRect(QRectF());
+            root->pool.append(node);
+            root->appendChildNode(node);
+        }
     }
     root->background->setRect(boundingRect());
     root->background->setColor(_Background);
-    if (_NodesStale) {
-        for (QSGImageNode* node : std::as_const(root->tiles)) {
-            root->removeChildNode(node);
-            delete node;
-        }
-        root->tiles.clear();
-        _NodesStale = false;
-    }
-    const QList<TileKey> visible = VisibleTiles();
+
     const int z = TileZoom();
-    const double tile = WorldSize() / double(1 << z);
-    const double world = WorldSize();
-    const QPointF origin = QPointF(width() / 2, height() / 2) - _Center * world;
-    const double centerTile = _Center.x() * (1 << z);
-    QSet<TileKey> drawn;
+    const int n = 1 << z;
+    const double tile = WorldSize() / double(n);
+    const QPointF origin = QPointF(width() / 2, height() / 2) - _Center * WorldSize();
+    const double centerTile = _Center.x() * n;
+    struct Placed
+    {
+        TileKey key;
+        QRectF rect, shown;
+    };
+    QList<Placed> placed;
     for (const TileKey& key : visible) {
-        QImage* image = _Tiles.object(key);
-        if (!image) continue;
-        drawn.insert(key);
-        QSGImageNode* node = root->tiles.value(key);
-        if (!node) {
-            node = window()->createImageNode();
-            node->setTexture(window()->createTextureFromImage(*image));
-            node->setOwnsTexture(true);
-            node->setFiltering(QSGTexture::Linear);
-            root->tiles.insert(key, node);
-            root->appendChildNode(node);
-        }
+        if (!_Tiles.contains(key)) continue;
         // The copy of the wrapped world nearest the centre.
-        const int n = 1 << z;
         double x = key.x;
         x += std::round((centerTile - x) / n) * n;
-        // Whole device pixels at whole zoom levels keep tiles sharp and seamless.
         QRectF r(origin.x() + x * tile, origin.y() + key.y * tile, tile, tile);
+        // Whole device pixels at whole zoom levels keep tiles sharp and seamless.
         if (std::abs(tile - WebMercator::TileSize) < 1e-6) r.moveTopLeft(QPointF(std::round(r.x()), std::round(r.y())));
-        node->setRect(r);
+        // Cut to the item here: the software renderer does not clip these nodes to the item.
+        const QRectF shown = r.intersected(boundingRect());
+        if (!shown.isEmpty()) placed.append({key, r, shown});
     }
-    for (auto it = root->tiles.begin(); it != root->tiles.end();) {
-        if (!drawn.contains(it.key())) {
-            root->removeChildNode(it.value());
-            delete it.value();
-            it = root->tiles.erase(it);
-        } else {
+    // Tiles no longer drawn give their node back.
+    QSet<TileKey> keep;
+    for (const Placed& p : placed)
+        keep.insert(p.key);
+    QList<int> freeSlots;
+    for (auto it = root->slotOf.begin(); it != root->slotOf.end();) {
+        if (keep.contains(it.key())) {
             ++it;
+            continue;
         }
+        QSGImageNode* node = root->pool.at(it.value());
+        node->setTexture(root->blank);
+        node->setRect(QRectF());
+        delete root->textures.take(it.key());
+        it = root->slotOf.erase(it);
+    }
+    QSet<int> used(root->slotOf.cbegin(), root->slotOf.cend());
+    for (int i = 0; i < root->pool.size(); ++i)
+        if (!used.contains(i)) freeSlots.append(i);
+    for (const Placed& p : placed) {
+        int slot = root->slotOf.value(p.key, -1);
+        if (slot < 0) {
+            if (freeSlots.isEmpty()) break;
+            slot = freeSlots.takeFirst();
+            QSGTexture* texture = window()->createTextureFromImage(*_Tiles.object(p.key));
+            root->textures.insert(p.key, texture);
+            root->slotOf.insert(p.key, slot);
+            root->pool.at(slot)->setTexture(texture);
+        }
+        QSGImageNode* node = root->pool.at(slot);
+        const QSizeF texture = node->texture()->textureSize();
+        const QRectF& r = p.rect;
+        node->setSourceRect(QRectF((p.shown.x() - r.x()) / r.width() * texture.width(),
+                                   (p.shown.y() - r.y()) / r.height() * texture.height(),
+                                   p.shown.width() / r.width() * texture.width(),
+                                   p.shown.height() / r.height() * texture.height()));
+        node->setRect(p.shown);
     }
     return root;
 }
