@@ -58,6 +58,7 @@ void Device::Next()
         const QString key = _ParamKeys.at(_CurrentIndex++);
         if (key != GPS_KEY) continue;
         if (!_GPSPosition) _GPSPosition = new BL::GPSTracker(this);
+        _Waiting = true;
         _FirstFixTimer.start(FirstFixTimeoutMs());
         // Each step goes on only once, whichever of fix, error and time-out comes first.
         _GPSPosition->StartTracking(
@@ -76,7 +77,8 @@ void Device::Next()
 
 void Device::GoOn(const Util::XmlElement* parameter)
 {
-    if (_Finished || !_FirstFixTimer.isActive()) return; // this step has already gone on
+    if (_Finished || !_Waiting) return; // this step has already gone on
+    _Waiting = false;
     _FirstFixTimer.stop();
     if (parameter) _ParametersList.append(*parameter);
     // Continue from the event loop: the tracker that called us is still on the stack.

@@ -52,6 +52,7 @@ private:
     QList<Util::XmlElement> _ParametersList;
     QPointer<BL::GPSTracker> _GPSPosition;
     QTimer _FirstFixTimer;
+    bool _Waiting = false; // a "gps" step has not gone on yet
     bool _Finished = false;
     static inline int _FirstFixTimeoutMs = -1;
 };

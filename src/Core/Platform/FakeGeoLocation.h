@@ -17,7 +17,13 @@ public:
     class Source : public GeoPositionSource
     {
     public:
-        Source(FakeGeoLocation& owner, QObject* parent) : GeoPositionSource(parent), _Owner(owner) {}
+        Source(FakeGeoLocation& owner, QObject* parent) : GeoPositionSource(parent), _Owner(owner)
+        {
+            QObject::connect(&_Timer, &QTimer::timeout, this, [this] {
+                if (_Next >= _Owner.fixes.size()) return _Timer.stop();
+                emit positionUpdated(_Owner.fixes.at(_Next++));
+            });
+        }
         bool IsMuted() const override { return _Owner.mode == Mode::Blocked; }
         void SetUpdateInterval(int ms) override { interval = ms; }
         void StartUpdates() override
@@ -28,10 +34,6 @@ public:
             _Next = 0;
             _Timer.setSingleShot(false);
             _Timer.setInterval(_Owner.replayIntervalMs);
-            QObject::connect(&_Timer, &QTimer::timeout, this, [this] {
-                if (_Next >= _Owner.fixes.size()) return _Timer.stop();
-                emit positionUpdated(_Owner.fixes.at(_Next++));
-            }, Qt::UniqueConnection);
             _Timer.start();
         }
         void StopUpdates() override
