@@ -54,7 +54,7 @@ void HttpTestServer::OnReadyRead(QTcpSocket* socket)
         const QUrl target(QString::fromLatin1(first.value(1)));
         _Requests.append(target);
         emit requestReceived(target);
-        const Answer answer = _Routes.value(target.path(), Answer{404, "text/plain", "not found", 0});
+        const Answer answer = _Routes.value(target.path(), _Fallback);
         const QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\nContent-Type: " +
                                  answer.contentType + "\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
                                  "\r\nCache-Control: no-store\r\n\r\n" + answer.body;

@@ -31,6 +31,8 @@ public:
     QUrl Url(const QString& path) const;
 
     void Route(const QString& path, Answer answer) { _Routes.insert(path, std::move(answer)); }
+    // What paths without a route get (404 unless set).
+    void SetFallback(Answer answer) { _Fallback = std::move(answer); }
     void Clear()
     {
         _Routes.clear();
@@ -50,6 +52,7 @@ private:
     QHash<QString, Answer> _Routes;
     QList<QUrl> _Requests;
     QHash<QTcpSocket*, QByteArray> _Buffers;
+    Answer _Fallback{404, "text/plain", "not found", 0};
 };
 
 } // namespace Tavlo::TestSupport

@@ -215,7 +215,12 @@ void MapView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometr
 
 void MapView::RequestVisibleTiles()
 {
-    if (_Unloaded || !_Source->IsReady() || !isVisible()) return;
+    if (_Unloaded || !isVisible()) return;
+    if (!_Source->IsReady()) {
+        // Made from C++ rather than QML: the imagery is asked for on the first view.
+        if (_Source->Style() != _Style && !_Source->IsResolving()) _Source->SetStyle(_Style);
+        return;
+    }
     const QList<TileKey> visible = VisibleTiles();
     // Requests for tiles that scrolled out of view are dropped.
     for (auto it = _Pending.begin(); it != _Pending.end();) {
