@@ -119,6 +119,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(_Dir.isValid());
+        // Without a replayed walk no fix comes here: the day-trip list waits 2 s for one, not 15.
+        qputenv("TAVLO_GPS_TIMEOUT_MS", "2000");
         const QString db = _Dir.filePath(QStringLiteral("demo.db"));
         QCOMPARE(QProcess::execute(QStringLiteral(TAVLO_SERVICE_BIN),
                                    {QStringLiteral("import"), DemoDir, QStringLiteral("--db"), db}),
