@@ -1,8 +1,8 @@
 // bench-libs: TavloViewer
 // Panning the map: frames drawn per second while the map moves across tiles it already holds,
 // against a plain QML Flickable of Images showing the same tile pictures, moved the same way. Both
-// offscreen at 480 x 800, one frame per step of 8 pixels, a fixed number of frames per run, medians
-// of alternating runs. Prints one ratio line.
+// offscreen at 480 x 800 (software renderer), one frame drawn per step of 2 pixels, a fixed number
+// of frames per run, medians of alternating runs. Prints one ratio line.
 #include "bench_viewer_support.h"
 
 #include "BL/GPS/MapSettings.h"
@@ -21,8 +21,8 @@ namespace {
 constexpr int kZoom = 14;
 constexpr int kColumns = 12, kRows = 8;
 constexpr int kX0 = 8700, kY0 = 5800; // tile numbers of the grid's corner
-constexpr int kFrames = 120;
-constexpr int kStep = 8;
+constexpr int kFrames = 600;
+constexpr int kStep = 2; // 1200 pixels over a run
 constexpr int kRuns = 7;
 const QSize kSize(480, 800);
 
@@ -88,15 +88,18 @@ struct Scene
     QQuickItem* item = nullptr;
     std::function<void(int)> moveTo; // pixels from the start
 
+    // Each frame is drawn at once (grabWindow renders the scene), so the figure is the cost of
+    // drawing, not of waiting for the render loop's next turn.
     double FramesPerSecond()
     {
         moveTo(0);
-        Bench::WaitForFrame(window.get());
+        window->grabWindow();
         QElapsedTimer timer;
         timer.start();
         for (int f = 1; f <= kFrames; ++f) {
             moveTo(f * kStep);
-            if (!Bench::WaitForFrame(window.get())) return 0;
+            QCoreApplication::processEvents();
+            if (window->grabWindow().isNull()) return 0;
         }
         return kFrames * 1000.0 / std::max<qint64>(1, timer.elapsed());
     }
@@ -123,7 +126,7 @@ int main(int argc, char** argv)
     view->SetZoomLevel(kZoom);
     const double n = 1 << kZoom;
     const auto centreAt = [&](double px) {
-        const double wx = (kX0 + 1 + (px + kSize.width() / 2.0) / 256) / n;
+        const double wx = (kX0 + 1 + (px + kSize.width() / 2.0) / 256.0) / n;
         const double wy = (kY0 + 1 + kSize.height() / 2.0 / 256) / n;
         const QPointF geo = Tavlo::Viewer::WebMercator::FromWorld({wx, wy});
         view->CenterAt(geo.y(), geo.x());

@@ -16,8 +16,7 @@ MapButtonControl::MapButtonControl(QQuickItem* parent) : ContentControl(parent)
 
 double MapButtonControl::deviceScale() const
 {
-    const double s = Util::GlobalSettings::GetCurrentScaleFactor();
-    return s > 0 ? s : 1;
+    return MapView::DeviceScale();
 }
 
 void MapButtonControl::InitializeControl()

@@ -11,21 +11,28 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
+#include <functional>
 
 namespace Tavlo::Viewer {
 
 namespace {
 constexpr int kMarkerSize = 36;
 
-// The built-in marker pictures, drawn once at their pixel size.
+// The built-in marker pictures, drawn once at twice their pixel size (sharp at any scale).
+QImage DrawIcon(const std::function<void(QPainter&)>& draw)
+{
+    QImage img(kMarkerSize * 2, kMarkerSize * 2, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(2, 2);
+    draw(p);
+    return img;
+}
+
 QImage TargetIcon()
 {
-    static const QImage icon = [] {
-        QImage img(kMarkerSize * 2, kMarkerSize * 2, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(2, 2);
+    static const QImage icon = DrawIcon([](QPainter& p) {
         QPainterPath pin;
         pin.moveTo(18, 35);
         pin.cubicTo(12, 25, 6, 20, 6, 13);
@@ -37,19 +44,13 @@ QImage TargetIcon()
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
         p.drawEllipse(QPointF(18, 13), 4.5, 4.5);
-        return img;
-    }();
+    });
     return icon;
 }
 
 QImage MeIcon()
 {
-    static const QImage icon = [] {
-        QImage img(kMarkerSize * 2, kMarkerSize * 2, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(2, 2);
+    static const QImage icon = DrawIcon([](QPainter& p) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0x25, 0x63, 0xEB, 0x40));
         p.drawEllipse(QPointF(18, 18), 17, 17);
@@ -57,8 +58,7 @@ QImage MeIcon()
         p.drawEllipse(QPointF(18, 18), 9, 9);
         p.setBrush(QColor(0x25, 0x63, 0xEB));
         p.drawEllipse(QPointF(18, 18), 6.5, 6.5);
-        return img;
-    }();
+    });
     return icon;
 }
 } // namespace
@@ -88,8 +88,7 @@ bool MapControl::isRoutingEnabled() const
 
 double MapControl::deviceScale() const
 {
-    const double s = Util::GlobalSettings::GetCurrentScaleFactor();
-    return s > 0 ? s : 1;
+    return MapView::DeviceScale();
 }
 
 void MapControl::partAdded(const QString& name, QQuickItem* part)

@@ -2,6 +2,7 @@
 
 #include "Core/Platform/Services.h"
 #include "MapTileSource.h"
+#include "Util/GlobalSettings.h"
 #include "WebMercator.h"
 
 #include <QNetworkAccessManager>
@@ -39,8 +40,8 @@ public:
 
 MapView::MapView(QQuickItem* parent) : QQuickItem(parent), _Source(new MapTileSource(this))
 {
+    // No clip: the tiles are cut to the item when they are placed, which is cheaper to draw.
     setFlag(ItemHasContents, true);
-    setClip(true);
     setAcceptedMouseButtons(Qt::LeftButton);
     setAcceptTouchEvents(true);
     connect(_Source, &MapTileSource::ready, this, [this] { RequestVisibleTiles(); });
@@ -49,6 +50,12 @@ MapView::MapView(QQuickItem* parent) : QQuickItem(parent), _Source(new MapTileSo
 MapView::~MapView()
 {
     Unload();
+}
+
+double MapView::DeviceScale()
+{
+    const double s = Util::GlobalSettings::GetCurrentScaleFactor();
+    return s > 0 ? s : 1;
 }
 
 void MapView::componentComplete()
@@ -260,7 +267,9 @@ void MapView::TileFinished(QNetworkReply* reply, const TileKey& key, quint64 gen
     if (reply->error() != QNetworkReply::NoError) return; // the area stays plain
     QImage image;
     if (!image.loadFromData(reply->readAll())) return;
-    _Tiles.insert(key, new QImage(image.convertToFormat(QImage::Format_ARGB32_Premultiplied)));
+    // Opaque tiles stay opaque: they are copied, not blended, when drawn.
+    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    _Tiles.insert(key, new QImage(image.convertToFormat(format)));
     update();
     emit tileArrived();
 }
@@ -320,7 +329,6 @@ QSGNode* MapView::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
             root->appendChildNode(node);
         }
     }
-    root->background->setRect(boundingRect());
     root->background->setColor(_Background);
 
     const int z = TileZoom();
@@ -346,6 +354,8 @@ QSGNode* MapView::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
         const QRectF shown = r.intersected(boundingRect());
         if (!shown.isEmpty()) placed.append({key, r, shown});
     }
+    // The background only shows where tiles are missing; when the tiles cover the item it is not drawn.
+    root->background->setRect(placed.size() == visible.size() ? QRectF() : boundingRect());
     // Tiles no longer drawn give their node back.
     QSet<TileKey> keep;
     for (const Placed& p : placed)

@@ -44,6 +44,10 @@ public:
     explicit MapView(QQuickItem* parent = nullptr);
     ~MapView() override;
 
+    // Screens are drawn scaled up by the viewer's scale factor; a map scaled by its inverse draws
+    // its tiles at device pixels.
+    static double DeviceScale();
+
     double centerLatitude() const;
     double centerLongitude() const;
     double zoomLevel() const { return _Zoom; }
