@@ -23,6 +23,8 @@
 #include "Viewer/Controls/Map/WebMercator.h"
 
 #include <QBuffer>
+#include <QPointingDevice>
+#include <QWheelEvent>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QQuickWindow>
@@ -267,6 +269,37 @@ private slots:
         QTRY_COMPARE(TileSet("road"), first + second);
         QTRY_VERIFY(!map->IsLoading());
         QCOMPARE(TilePaths("road").size(), first.size() + second.size());
+        delete map;
+    }
+
+    // Drag pans, the wheel zooms about the pointer, two fingers pinch.
+    void gestures()
+    {
+        auto* map = new MapView(window->contentItem());
+        map->setSize({400, 600});
+        map->SetZoomLevel(14);
+        map->CenterAt(kLat, kLong);
+        const QPointF before = map->ToItem(kLat, kLong);
+        QTest::mousePress(window.get(), Qt::LeftButton, {}, QPoint(200, 300));
+        QTest::mouseMove(window.get(), QPoint(150, 280));
+        QTest::mouseMove(window.get(), QPoint(100, 260));
+        QTest::mouseRelease(window.get(), Qt::LeftButton, {}, QPoint(100, 260));
+        QCOMPARE(map->ToItem(kLat, kLong), before + QPointF(-100, -40)); // the place went with the finger
+
+        const QPointF anchor(300, 100);
+        const QPointF underPointer = map->ToGeo(anchor);
+        QWheelEvent wheel(anchor, window->mapToGlobal(anchor), {}, QPoint(0, 240), Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window.get(), &wheel);
+        QCOMPARE(map->zoomLevel(), 15.0);
+        const QPointF still = map->ToItem(underPointer.y(), underPointer.x());
+        QVERIFY(QLineF(still, anchor).length() < 1e-6);
+
+        std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice());
+        QTest::touchEvent(window.get(), screen.get()).press(0, QPoint(150, 300)).press(1, QPoint(250, 300));
+        QTest::touchEvent(window.get(), screen.get()).move(0, QPoint(100, 300)).move(1, QPoint(300, 300));
+        QTest::touchEvent(window.get(), screen.get()).release(0, QPoint(100, 300)).release(1, QPoint(300, 300));
+        QVERIFY(std::abs(map->zoomLevel() - 16.0) < 1e-9); // fingers twice as far apart: one level in
         delete map;
     }
 
