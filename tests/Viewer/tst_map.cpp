@@ -303,6 +303,28 @@ private slots:
         delete map;
     }
 
+    // The zoom stays within the levels the imagery holds, so no tile beyond them is asked for.
+    void zoomStaysWithinTheImagery()
+    {
+        QByteArray meta = Metadata(*server, "road").replace("\"zoomMin\":1,\"zoomMax\":19", "\"zoomMin\":12,\"zoomMax\":15");
+        server->Route(QStringLiteral("/meta/Road"), {200, "application/json", meta, 0});
+        auto* control = Show<MapControl>(R"(<Map><Location lat="47.458" long="11.152"/></Map>)");
+        QVERIFY(control);
+        MapView* map = control->Map();
+        QTRY_VERIFY(!TilePaths("road").isEmpty());
+        for (int i = 0; i < 6; ++i)
+            map->ZoomOut();
+        QCOMPARE(map->zoomLevel(), 12.0);
+        for (int i = 0; i < 6; ++i)
+            map->ZoomIn();
+        QCOMPARE(map->zoomLevel(), 15.0);
+        QTRY_VERIFY(!map->IsLoading());
+        for (const QString& path : TilePaths("road")) {
+            const qsizetype level = path.section(u'.', 0, 0).size();
+            QVERIFY2(level >= 12 && level <= 15, qPrintable(path));
+        }
+    }
+
     void tileServiceFailures_data()
     {
         QTest::addColumn<int>("metadataStatus");

@@ -44,7 +44,11 @@ MapView::MapView(QQuickItem* parent) : QQuickItem(parent), _Source(new MapTileSo
     setFlag(ItemHasContents, true);
     setAcceptedMouseButtons(Qt::LeftButton);
     setAcceptTouchEvents(true);
-    connect(_Source, &MapTileSource::ready, this, [this] { RequestVisibleTiles(); });
+    connect(_Source, &MapTileSource::ready, this, [this] {
+        const double zoom = ClampZoom(_Zoom);
+        if (zoom != _Zoom) SetZoomLevel(zoom);
+        RequestVisibleTiles();
+    });
 }
 
 MapView::~MapView()
@@ -69,6 +73,12 @@ double MapView::WorldSize() const
     return WebMercator::TileSize * std::exp2(_Zoom);
 }
 
+double MapView::ClampZoom(double zoom) const
+{
+    // Beyond the imagery's levels there is nothing to draw (and far below them, too much).
+    return std::clamp(zoom, std::max(MinZoom, double(_Source->MinZoom())), std::min(MaxZoom, double(_Source->MaxZoom())));
+}
+
 int MapView::TileZoom() const
 {
     const int z = int(std::lround(_Zoom));
@@ -87,7 +97,7 @@ double MapView::centerLongitude() const
 
 void MapView::SetZoomLevel(double zoom)
 {
-    zoom = std::clamp(zoom, MinZoom, MaxZoom);
+    zoom = ClampZoom(zoom);
     if (zoom == _Zoom) return;
     _Zoom = zoom;
     ViewChanged();
@@ -146,7 +156,7 @@ void MapView::SetExtent(double south, double west, double north, double east)
     const double fit = std::min(std::log2(w / (WebMercator::TileSize * dx)),
                                 std::log2(h / (WebMercator::TileSize * dy)));
     _Center = (a + b) / 2;
-    _Zoom = std::clamp(std::floor(fit), MinZoom, MaxZoom);
+    _Zoom = ClampZoom(std::floor(fit));
     ViewChanged();
 }
 
@@ -160,7 +170,7 @@ void MapView::PanBy(const QPointF& delta)
 
 void MapView::ZoomAround(double zoom, const QPointF& anchor)
 {
-    zoom = std::clamp(zoom, MinZoom, MaxZoom);
+    zoom = ClampZoom(zoom);
     const QPointF offset = anchor - QPointF(width() / 2, height() / 2);
     const QPointF world = _Center + offset / WorldSize();
     _Zoom = zoom;

@@ -106,6 +106,7 @@ protected:
 
 private:
     double WorldSize() const;
+    double ClampZoom(double zoom) const;
     void ViewChanged();
     void RequestVisibleTiles();
     void TileFinished(QNetworkReply* reply, const TileKey& key, quint64 generation);
