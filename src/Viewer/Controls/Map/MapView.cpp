@@ -239,6 +239,9 @@ void MapView::RequestVisibleTiles()
         return;
     }
     const QList<TileKey> visible = VisibleTiles();
+    // Room for the view and as much again around it: panning back finds its tiles, and a map
+    // keeps no more pictures than that.
+    _Tiles.setMaxCost(std::max<qsizetype>(48, visible.size() * 2));
     // Requests for tiles that scrolled out of view are dropped.
     for (auto it = _Pending.begin(); it != _Pending.end();) {
         if (!visible.contains(it.key())) {

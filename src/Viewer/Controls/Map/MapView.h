@@ -118,7 +118,7 @@ private:
     bool _Interactive = true;
     QColor _Background{0xE8, 0xE4, 0xDA};
     MapTileSource* _Source = nullptr;
-    QCache<TileKey, QImage> _Tiles{256};
+    QCache<TileKey, QImage> _Tiles{48};
     QHash<TileKey, QNetworkReply*> _Pending;
     QList<QUrl> _Requested;
     quint64 _Generation = 0; // bumped when the style changes: older answers are dropped
