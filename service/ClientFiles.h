@@ -1,14 +1,35 @@
 #pragma once
-// ClientFiles: GET /clients/<appId>/feeds/<file>: the files a client folder publishes beside its
-// contents (the demo's news feed and forecast), as imported, so a demo runs with no internet.
+// ClientFiles: files of a client folder that the service hands out as they are, read at import
+// into the client_files table: the news feeds and forecast fixtures below feeds/ (served at
+// GET /clients/<appId>/feeds/<file> from the client's snapshot) and the map tiles below maps/
+// (served by MapFiles), so a demo runs with no internet.
 #include "HttpMessage.h"
 
+#include <QByteArray>
+#include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
+
+class QSqlDatabase;
 
 namespace Tavlo::Service {
 
 struct ClientSnapshot;
+
+// A file of a client folder as read at import.
+struct FolderFile
+{
+    QString path; // relative to the client folder, '/'-separated: "maps/road/1202.png"
+    QByteArray contentType;
+    QByteArray data;
+};
+
+// Every file below dir/sub; throws std::runtime_error for a name that is not plain
+// (letters, digits, '-', '_' and one dot before the extension) or an unknown type.
+std::vector<FolderFile> ReadClientFiles(const QString& dir, const QString& sub);
+// Inside the importer's transaction; the client's earlier files are gone by then.
+void InsertClientFiles(QSqlDatabase& db, int appId, const std::vector<FolderFile>& files);
 
 class ClientFiles
 {

@@ -144,7 +144,8 @@ void Database::CreateSchema()
                        " content_type TEXT NOT NULL, data %1 NOT NULL, PRIMARY KEY (app_id, path))")
             .arg(QLatin1String(t.blob)),
         QStringLiteral("CREATE TABLE IF NOT EXISTS client_files (app_id INTEGER NOT NULL, path TEXT NOT NULL,"
-                       " content_type TEXT NOT NULL, data %1 NOT NULL, PRIMARY KEY (app_id, path))")
+                       " content_type TEXT NOT NULL, etag TEXT NOT NULL, data %1 NOT NULL,"
+                       " PRIMARY KEY (app_id, path))")
             .arg(QLatin1String(t.blob)),
         QStringLiteral(
             "CREATE TABLE IF NOT EXISTS devices (app_id INTEGER NOT NULL, identifier TEXT NOT NULL,"

@@ -89,17 +89,10 @@ private:
     QSqlQuery _Q;
 };
 
-struct PublishedFile
-{
-    QString path;
-    QString contentType;
-    QByteArray data;
-};
-
 // The files below feeds/ (news feeds, forecast fixtures), served as they are.
-std::vector<PublishedFile> ReadPublishedFiles(const QDir& dir)
+std::vector<FolderFile> ReadPublishedFiles(const QDir& dir)
 {
-    std::vector<PublishedFile> files;
+    std::vector<FolderFile> files;
     const QString root = dir.filePath(QStringLiteral("feeds"));
     if (!QFileInfo(root).isDir()) return files;
     QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -109,11 +102,11 @@ std::vector<PublishedFile> ReadPublishedFiles(const QDir& dir)
         if (!ClientFiles::IsPublishedPath(path))
             Fail(QStringLiteral("%1: file names below feeds/ are letters, digits and ._- only").arg(full));
         const QString ext = QFileInfo(full).suffix().toLower();
-        QString type;
+        QByteArray type;
         if (ext == u"xml" || ext == u"rss" || ext == u"atom")
-            type = QStringLiteral("application/xml");
+            type = QByteArrayLiteral("application/xml");
         else if (ext == u"json")
-            type = QStringLiteral("application/json");
+            type = QByteArrayLiteral("application/json");
         else
             Fail(QStringLiteral("%1: feeds/ holds .xml, .rss, .atom and .json files").arg(full));
         files.push_back({path, type, ReadFile(full)});
@@ -229,6 +222,8 @@ int Importer::Import(const QString& dirPath)
     const std::vector<PageFile> pages = PageService::ReadFolder(dir.path());
     const auto published = ReadPublishedFiles(dir);
 
+    const std::vector<FolderFile> mapFiles = ReadClientFiles(dirPath, QStringLiteral("maps"));
+
     QSqlDatabase& db = _Db.Connection();
     if (!db.transaction()) Fail(QStringLiteral("database error: %1").arg(db.lastError().text()));
     try {
@@ -293,10 +288,8 @@ int Importer::Import(const QString& dirPath)
                 QCryptographicHash::hash(m.data, QCryptographicHash::Sha1).toHex().left(24));
             med.Run(m.id, appId, m.type, etag, m.data);
         }
-        Statement file(db, QStringLiteral("INSERT INTO client_files (app_id, path, content_type, data)"
-                                          " VALUES (?, ?, ?, ?)"));
-        for (const PublishedFile& f : published)
-            file.Run(appId, f.path, f.contentType, f.data);
+        InsertClientFiles(db, appId, published);
+        InsertClientFiles(db, appId, mapFiles);
         if (!db.commit()) Fail(QStringLiteral("database error: %1").arg(db.lastError().text()));
     } catch (...) {
         db.rollback();

@@ -25,7 +25,7 @@ QHttpServerResponse Xml(QByteArray body, Status status = Status::Ok)
 
 ServiceServer::ServiceServer(Store& store, bool benchRoutes, QObject* parent)
     : QObject(parent), _Store(store), _Batches(store), _Images(store), _Pages(store.Db()), _Webcam(store),
-      _Files([this](int appId) { return _Store.Client(appId); }), _BenchRoutes(benchRoutes)
+      _Maps(store.Db()), _Files([this](int appId) { return _Store.Client(appId); }), _BenchRoutes(benchRoutes)
 {
     _Http.route("/clients/<arg>", [this](const QUrl&, const QHttpServerRequest& request) {
         try {
@@ -60,6 +60,14 @@ ServiceServer::ServiceServer(Store& store, bool benchRoutes, QObject* parent)
             return ToQt(_Pages.Handle(FromQt(request)));
         } catch (const std::exception& e) {
             Util::Trace::Write(QStringLiteral("Pages: ") + QString::fromUtf8(e.what()));
+            return ToQt(HttpReply::Text(QByteArrayLiteral("server error\n"), 500));
+        }
+    });
+    _Http.route("/Maps/<arg>", Method::Get, [this](const QUrl&, const QHttpServerRequest& request) {
+        try {
+            return ToQt(_Maps.Handle(FromQt(request), CheckedHost(request.value("Host"))));
+        } catch (const std::exception& e) {
+            Util::Trace::Write(QStringLiteral("Maps: ") + QString::fromUtf8(e.what()));
             return ToQt(HttpReply::Text(QByteArrayLiteral("server error\n"), 500));
         }
     });

@@ -4,6 +4,7 @@
 #include "BatchProcessor.h"
 #include "ClientFiles.h"
 #include "ImageService.h"
+#include "MapFiles.h"
 #include "PageService.h"
 #include "Webcam.h"
 
@@ -40,6 +41,7 @@ private:
     ImageService _Images;
     PageService _Pages;
     Webcam _Webcam;
+    MapFiles _Maps;
     ClientFiles _Files;
     FeedFiller* _Feeds = nullptr;
     QHttpServer _Http;

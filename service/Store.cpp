@@ -173,7 +173,9 @@ std::shared_ptr<ClientSnapshot> Store::Load(int appId)
     }
     {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT path, content_type, data FROM client_files WHERE app_id = ?"));
+        // The feeds are answered from the snapshot; the map tiles are read when asked for.
+        q.prepare(QStringLiteral(
+            "SELECT path, content_type, data FROM client_files WHERE app_id = ? AND path LIKE 'feeds/%'"));
         q.bindValue(0, appId);
         Run(q);
         while (q.next())

@@ -502,13 +502,14 @@ def site(t):
     ], icon="1208"))
 
     # -- getting here and day trips; the day-trip list asks for the device position
+    # The map button fills the rest of the screen, so it comes last.
     C.append(content(80, 1, t("Anreise & Ausflüge", "Getting here & day trips"), [
-        text(t("So finden Sie uns", "How to find us"),
-             t("Tippen Sie auf die Karte, um sie groß zu öffnen.", "Tap the map to open it full size.")),
-        E("MapButton", children=[location(*HOTEL)]),
         textmenu(81, t("Anreise mit Bahn und Auto", "By train and by car"),
                  t("Wegbeschreibung und Abholservice", "Directions and pick-up service"), None, 1209),
         menu(82, t("Ausflugsziele in der Nähe", "Day trips nearby"), 1212, paramKeys="gps"),
+        text(t("So finden Sie uns", "How to find us"),
+             t("Tippen Sie auf die Karte, um sie groß zu öffnen.", "Tap the map to open it full size.")),
+        E("MapButton", children=[location(*HOTEL)]),
     ], icon="1209"))
 
     C.append(content(81, 80, t("Anreise", "Getting here"), [
@@ -518,7 +519,7 @@ def site(t):
                     '<flow><p><span fontWeight="bold">By train:</span> to Sonnwies station, we are happy '
                     'to pick you up.</p><p><span fontWeight="bold">By car:</span> in the village follow the '
                     'signs to “Glimmerhorn”; parking next to the hotel.</p></flow>'), isTLF="true"),
-        location(*HOTEL),
+        E("MapButton", children=[location(*HOTEL)]),
     ], icon="1209"))
 
     trips = [
@@ -545,7 +546,7 @@ def site(t):
     ] + [E("GeoListButton", {"contentId": str(cid), "label": label, "icon": str(ic)})
          for cid, label, ic, _, _, _ in trips], icon="1212"))
     for cid, label, ic, banner, (lat, long), body in trips:
-        C.append(content(cid, 82, label, [text(label, body), location(lat, long)],
+        C.append(content(cid, 82, label, [text(label, body), E("MapButton", children=[location(lat, long)])],
                          icon=str(ic), image=str(banner)))
 
     # -- contact

@@ -14,6 +14,7 @@
 #include "Viewer/Component/MessageBox.h"
 #include "Viewer/Component/WebLink.h"
 #include "Viewer/Controls/Image/ImageControl.h"
+#include "Viewer/Controls/Map/MapButtonControl.h"
 #include "Viewer/Controls/Menu/MenuButtonControl.h"
 #include "Viewer/Controls/RSS/RSSControl.h"
 #include "Viewer/ViewContainer.h"
@@ -46,7 +47,8 @@ constexpr int kPngQuality = 90;       // zlib's fastest level but one
 const QStringList NavigatingClasses = {QStringLiteral("MenuButtonControl"),
                                        QStringLiteral("TextMenuButtonControl"),
                                        QStringLiteral("LinkButtonControl"),
-                                       QStringLiteral("CouponListButtonControl")};
+                                       QStringLiteral("CouponListButtonControl"),
+                                       QStringLiteral("GeoListButtonControl")};
 
 QString ShortName(const QObject* object)
 {
@@ -105,7 +107,8 @@ QJsonArray Images(QQuickItem* root)
             const double ratio = bitmap->window() ? bitmap->window()->effectiveDevicePixelRatio() : 1.0;
             entry[QStringLiteral("pixelRect")] =
                 QJsonArray{rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio};
-            double opacity = 1;
+            // A picture that is not shown (a page of the control not open yet) counts as transparent.
+            double opacity = bitmap->isVisible() ? 1 : 0;
             for (QQuickItem* up = bitmap; up; up = up->parentItem())
                 opacity *= up->opacity();
             entry[QStringLiteral("opacity")] = opacity;
@@ -367,6 +370,14 @@ QList<Crawler::Target> Crawler::TargetsOf(Viewer::ContentView* view, const QStri
             }
             continue;
         }
+        if (qobject_cast<Viewer::MapButtonControl*>(control)) {
+            Target t;
+            t.kind = Target::SubContent;
+            t.controlIndex = i;
+            t.key = QStringLiteral("s:") + screenKey + u':' + QString::number(i);
+            targets.append(t);
+            continue;
+        }
         const auto links = WebLinks(control);
         for (int l = 0; l < links.size(); ++l) {
             Target t;
@@ -419,6 +430,8 @@ void Crawler::Click(const Frame& frame, const Target& target)
             button->click();
         else
             menu->ButtonClick();
+    } else if (auto* mapButton = qobject_cast<Viewer::MapButtonControl*>(control)) {
+        mapButton->HandleButtonMapClick();
     } else {
         const auto links = WebLinks(control);
         if (target.linkIndex >= links.size()) return Next();

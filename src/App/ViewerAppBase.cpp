@@ -7,6 +7,7 @@
 #include "BL/Controller.h"
 #include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
+#include "BL/GPS/MapSettings.h"
 #include "Device.h"
 #include "ErrorStartupScreen.h"
 #include "ServiceAccess/Transfer/AppClientDataPostRequest.h"
@@ -104,6 +105,8 @@ void ViewerAppBase::Construct()
         throw std::runtime_error(kNoAppId);
     }
     _Constructed = true;
+    // Unless the deployment names other imagery, the map shows the content service's own.
+    BL::MapSettings::UseServiceDefaults(QUrl(Util::GlobalSettings::ServiceWSDL), _AppId);
     Initialize();
     OnStartupBatchSent();
 }
@@ -380,13 +383,18 @@ void ViewerAppBase::ExitApp()
 void ViewerAppBase::ContentSelectedHandler(double contentId, const QStringList& paramKeys)
 {
     _CurrentRequestingContentId = contentId;
+    // A new selection replaces a gathering still in flight; each gathering asks for its own id.
+    delete _Gathering;
     if (!paramKeys.isEmpty()) {
         auto* device = new Device(this);
+        _Gathering = device;
         connect(device, &Device::contentRequestParamsCreated, this,
-                [this, device](const QList<Util::XmlElement>& parameters) {
+                [this, device, contentId](const QList<Util::XmlElement>& parameters) {
                     device->deleteLater();
-                    RequestContent(_CurrentRequestingContentId, parameters);
+                    RequestContent(contentId, parameters);
                 });
+        // Waiting for a position can take a while: the user sees that the tap was taken.
+        ShowLoadingBox();
         device->CreateContentRequestParameters(paramKeys);
         return;
     }

@@ -163,6 +163,7 @@ private:
     QPointer<Viewer::LoadingBox> _LoadingBox;
     std::function<void(bool)> _DataSubmittedCallback;
     double _CurrentRequestingContentId = -1;
+    QPointer<QObject> _Gathering; // the Device gathering request parameters, while it runs
     bool _AllowLandscape = false;
     std::optional<ScreenOrientation> _PortraitOrientation;
     QPointer<Core::Platform::ISound> _Sound;

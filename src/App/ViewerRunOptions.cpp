@@ -3,6 +3,7 @@
 #include "Util/GlobalSettings.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace Tavlo::App {
@@ -47,7 +48,11 @@ std::optional<ViewerRunOptions> ViewerRunOptions::Parse(const QStringList& argum
         QStringLiteral("Plays the journey in FILE (a JSON list of steps: wait, tap, type/into, back, box, "
                        "picture) offscreen and exits (1 with the failed step and the reason)."),
         QStringLiteral("FILE"));
-    parser.addOptions({helpOption, wsdl, build, dpi, size, preview, debug, trace, screenshot, crawl, script});
+    const QCommandLineOption nmea(QStringLiteral("nmea"),
+                                  QStringLiteral("Replays an NMEA log as the device's position."),
+                                  QStringLiteral("FILE"));
+    parser.addOptions(
+        {helpOption, wsdl, build, dpi, size, preview, debug, trace, screenshot, crawl, script, nmea});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -88,6 +93,13 @@ std::optional<ViewerRunOptions> ViewerRunOptions::Parse(const QStringList& argum
     options.preview = parser.isSet(preview);
     options.debug = parser.isSet(debug);
     options.trace = parser.isSet(trace);
+    if (parser.isSet(nmea)) {
+        options.nmeaFile = parser.value(nmea);
+        if (!QFileInfo(options.nmeaFile).isReadable()) {
+            *error = QStringLiteral("--nmea: cannot read ") + options.nmeaFile;
+            return std::nullopt;
+        }
+    }
     if (parser.isSet(screenshot)) {
         options.mode = RunMode::Screenshot;
         options.screenshotFile = parser.value(screenshot);

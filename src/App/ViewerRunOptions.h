@@ -30,6 +30,7 @@ struct ViewerRunOptions
     QString screenshotFile;
     QString crawlDir;
     QString scriptFile;
+    QString nmeaFile; // replayed as the device's position source
 
     // Parses the arguments (argv[0] first). On failure: nullopt and the message in *error; for
     // --help: nullopt and the help text in *help.

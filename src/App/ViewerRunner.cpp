@@ -1,5 +1,6 @@
 #include "ViewerRunner.h"
 
+#include "Core/Platform/QtGeoLocation.h"
 #include "Core/Platform/QtServices.h"
 #include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
@@ -14,6 +15,7 @@
 #include "Stage.h"
 #include "StartupImage.h"
 #include "Util/GlobalSettings.h"
+#include "Viewer/Controls/Map/MapView.h"
 #include "Util/Trace.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/Component/MessageBoxButton.h"
@@ -96,6 +98,9 @@ void ViewerRunner::ApplyOptions()
         device->SetRuntimeVersionText(QStringLiteral("IOS ") + QString::fromLatin1(qVersion()));
     }
     Core::Platform::Services::Instance().SetDeviceInfo(device);
+    if (!_Options.nmeaFile.isEmpty())
+        Core::Platform::Services::Instance().SetGeoLocation(
+            std::make_shared<Core::Platform::QtGeoLocation>(_Options.nmeaFile));
 }
 
 void ViewerRunner::ShowSplashScreen()
@@ -194,6 +199,7 @@ int ViewerRunner::LoadingImageCount() const
             if (mo->property(statusIndex).read(item).toInt() == 2) // Image.Loading
                 ++loading;
         }
+        if (auto* map = qobject_cast<Viewer::MapView*>(item); map && map->IsLoading()) ++loading;
         const auto children = item->childItems();
         for (QQuickItem* child : children)
             visit(child);

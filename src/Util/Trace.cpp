@@ -66,9 +66,30 @@ static QString MaskSubmissions(const QString& text)
     return out;
 }
 
+namespace {
+// A device's position and the distances worked out from it say where the user is.
+QString RedactPositions(const QString& text)
+{
+    if (!text.contains(u"<GPS") && !text.contains(u"distance=")) return text;
+    static const QRegularExpression gps(QStringLiteral(R"(<GPS\b[^>]*>)"));
+    static const QRegularExpression coordinate(QStringLiteral(R"(\b(lat|long)\s*=\s*(["'])[^"']*\2)"));
+    static const QRegularExpression distance(QStringLiteral(R"(\bdistance\s*=\s*(["'])[^"']*\1)"));
+    QString out = text;
+    qsizetype from = 0;
+    for (auto m = gps.match(out, from); m.hasMatch(); m = gps.match(out, from)) {
+        QString tag = m.captured(0);
+        tag.replace(coordinate, QStringLiteral("\\1=\\2***\\2"));
+        out.replace(m.capturedStart(0), m.capturedLength(0), tag);
+        from = m.capturedStart(0) + tag.size();
+    }
+    out.replace(distance, QStringLiteral("distance=\\1***\\1"));
+    return out;
+}
+} // namespace
+
 QString Redact(const QString& input)
 {
-    const QString text = MaskSubmissions(input);
+    const QString text = RedactPositions(MaskSubmissions(input));
     if (!text.contains(u"Secret") && !text.contains(u"Password") && !text.contains(u"Key"))
         return text;
     // key="K" ... value="V" and value="V" ... key="K" inside one tag.

@@ -22,8 +22,9 @@ void SetEnabled(bool on);
 // True for setting keys whose values are secrets: any key containing "Secret", "Password" or "Key".
 bool IsSecretKey(QStringView key);
 // Replaces the value of every key/value pair with a secret key (XML attributes key="…" value="…",
-// in either order) by "***", and every text and attribute value inside a submission record
-// (AppClientDataPostRequest: what a guest typed) by "***".
+// in either order) by "***", every text and attribute value inside a submission record
+// (AppClientDataPostRequest: what a guest typed) by "***", and so the coordinates of GPS elements
+// and "distance" attributes.
 QString Redact(const QString& text);
 
 } // namespace Tavlo::Util::Trace

@@ -19,6 +19,9 @@
 #include "Viewer/Controls/Gallery/GalleryControl.h"
 #include "Viewer/Controls/Gallery/WebcamGalleryControl.h"
 #include "Viewer/Controls/Image/ImageControl.h"
+#include "Viewer/Controls/Map/GeoListButtonControl.h"
+#include "Viewer/Controls/Map/MapButtonControl.h"
+#include "Viewer/Controls/Map/MapControl.h"
 #include "Viewer/Controls/Menu/LinkButtonControl.h"
 #include "Viewer/Controls/Menu/MenuButtonControl.h"
 #include "Viewer/Controls/Menu/TextMenuButtonControl.h"
@@ -81,8 +84,11 @@ void ViewContainer::RegisterViewerControls()
     _ContentViewBuilder.RegisterContentControl<EmailAddressControl>();
     _ContentViewBuilder.RegisterContentControl<FacebookControl>();
     _ContentViewBuilder.RegisterContentControl<GalleryControl>();
+    _ContentViewBuilder.RegisterContentControl<GeoListButtonControl>();
     _ContentViewBuilder.RegisterContentControl<ImageControl>();
     _ContentViewBuilder.RegisterContentControl<LinkButtonControl>();
+    _ContentViewBuilder.RegisterContentControl<MapButtonControl>();
+    _ContentViewBuilder.RegisterContentControl<MapControl>();
     _ContentViewBuilder.RegisterContentControl<MenuButtonControl>();
     _ContentViewBuilder.RegisterContentControl<NewsletterControl>();
     _ContentViewBuilder.RegisterContentControl<PhoneNumberControl>();

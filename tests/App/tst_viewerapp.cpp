@@ -1,11 +1,13 @@
 // The application's life against a loopback service: identity, the start-up batch and its
 // completion, the fault policy, retry, content requests, submissions, loading box and music.
+#include "App/Device.h"
 #include "App/ErrorStartupScreen.h"
 #include "App/Main_Android.h"
 #include "App/Main_IPhone.h"
 #include "App/Splash/DefaultSplashScreen.h"
 #include "AppTestSupport.h"
 #include "App/AppTexts.h"
+#include "Core/Platform/FakeGeoLocation.h"
 #include "SoapTestServer.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/Component/LoadingBox.h"
@@ -556,9 +558,12 @@ private slots:
     }
 
     // Content requests before the language answer carry language 1; parameter keys go through
-    // the device (which knows no key yet) and the request follows at once.
+    // the device, and on a device without geolocation the request follows at once.
     void languageDefaultAndParameterKeys()
     {
+        auto geo = std::make_shared<FakeGeoLocation>();
+        geo->mode = FakeGeoLocation::Mode::Unsupported;
+        Services::Instance().SetGeoLocation(geo);
         queueAnswers(
             {startAnswer().remove(QRegularExpression(QStringLiteral("<SelectedLanguageResponse[^>]*/>")))});
         auto* app = start();
@@ -568,6 +573,49 @@ private slots:
         waitForBatches(2);
         QVERIFY(_Service->ReceivedBatches()[1].contains(
             QStringLiteral(R"(<ContentViewRequest ContentId="4" LanguageId="1" RequestId="2"/>)")));
+    }
+
+    // A position request shows the loading box while it waits; the fix goes into the request; a
+    // tap while one waits replaces it; without a fix the request goes after the time limit.
+    void gpsKeyGathering_data()
+    {
+        QTest::addColumn<bool>("fix");
+        QTest::addColumn<bool>("secondTap");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("fix") << true << false
+                             << R"(<ContentViewRequest ContentId="7" LanguageId="3" RequestId="2"><GPS lat="47.46" long="11.16"/></ContentViewRequest>)";
+        QTest::newRow("no fix: after the time limit") << false << false
+                             << R"(<ContentViewRequest ContentId="7" LanguageId="3" RequestId="2"/>)";
+        QTest::newRow("second tap replaces the first") << true << true
+                             << R"(<ContentViewRequest ContentId="8" LanguageId="3" RequestId="2"><GPS lat="47.46" long="11.16"/></ContentViewRequest>)";
+    }
+    void gpsKeyGathering()
+    {
+        QFETCH(bool, fix);
+        QFETCH(bool, secondTap);
+        QFETCH(QString, expected);
+        auto geo = std::make_shared<FakeGeoLocation>();
+        Services::Instance().SetGeoLocation(geo);
+        App::Device::SetFirstFixTimeoutMs(400);
+        queueAnswers({startAnswer()});
+        auto* app = start();
+        QTRY_VERIFY(!app->IsInitializing());
+        queueAnswers({contentAnswer(secondTap ? 8 : 7), contentAnswer(7)});
+        emit app->Viewer()->contentSelected(7, {QStringLiteral("gps")});
+        QVERIFY(app->CurrentLoadingBox()); // the tap is seen to be taken
+        if (secondTap) emit app->Viewer()->contentSelected(8, {QStringLiteral("gps")});
+        QTest::qWait(50);
+        QCOMPARE(_Service->ReceivedBatches().size(), 1); // nothing sent while waiting
+        if (fix) geo->Push(Util::GEOLocationData(47.46, 11.16));
+        waitForBatches(2);
+        QVERIFY2(_Service->ReceivedBatches()[1].contains(expected), qPrintable(_Service->ReceivedBatches()[1]));
+        QTest::qWait(500); // past the time limit of a replaced gathering: nothing more is sent
+        geo->Push(Util::GEOLocationData(1, 1));
+        QTest::qWait(50);
+        QCOMPARE(_Service->ReceivedBatches().size(), 2);
+        QCOMPARE(geo->RunningSources(), 0);
+        QTRY_VERIFY(!app->CurrentLoadingBox());
+        App::Device::SetFirstFixTimeoutMs(-1);
     }
 
     void backgroundMusic_data()

@@ -4,6 +4,8 @@
 #include "Util/Xml.h"
 
 #include <QDir>
+#include <QHash>
+#include <QPointF>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <numbers>
+#include <optional>
 
 using Tavlo::Util::XmlElement;
 
@@ -86,6 +90,60 @@ double MeanDifference(const QImage& screen, const QJsonArray& rect, const QImage
         }
     return counted * 4 < qint64(r.width()) * r.height() ? -1 : sum / (3.0 * counted);
 }
+
+// Where a content is: the first Location in it.
+std::optional<QPointF> ContentLocation(double id)
+{
+    QFile file(QStringLiteral("%1/contents/de/%2.xml").arg(DemoDir).arg(id));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray xml = file.readAll();
+    const QRegularExpression location(QStringLiteral(R"re(<Location lat="([-0-9.]+)" long="([-0-9.]+)")re"));
+    const auto m = location.match(QString::fromUtf8(xml));
+    if (!m.hasMatch()) return std::nullopt;
+    return QPointF(m.captured(2).toDouble(), m.captured(1).toDouble());
+}
+
+// The distance text a guest at (lat, lon) should see: great-circle kilometres, shown in metres
+// under 1 km, with one decimal under 10 km, whole above.
+QString ExpectedDistance(double lat, double lon, QPointF place)
+{
+    const double r = 6371.0088, rad = std::numbers::pi / 180;
+    const double dLat = (place.y() - lat) * rad, dLon = (place.x() - lon) * rad;
+    const double h = std::pow(std::sin(dLat / 2), 2) +
+                     std::cos(lat * rad) * std::cos(place.y() * rad) * std::pow(std::sin(dLon / 2), 2);
+    const double km = 2 * r * std::asin(std::sqrt(h));
+    if (km < 0.9995) return QStringLiteral("(%1 m)").arg(std::lround(km * 1000));
+    if (km < 10) return QStringLiteral("(%1 km)").arg(QString::number(std::round(km * 10) / 10, 'g', 3));
+    return QStringLiteral("(%1 km)").arg(std::lround(km));
+}
+
+// The geo list shows each day trip's distance from the walk's first position (47.46, 11.16).
+void CheckDistances(const QJsonArray& screens)
+{
+    QHash<QString, QString> expected; // label -> distance text
+    QFile list(DemoDir + QStringLiteral("/contents/de/82.xml"));
+    QVERIFY(list.open(QIODevice::ReadOnly));
+    for (const XmlElement& button : XmlElement::Parse(list.readAll()).Children()) {
+        if (button.Name() != u"GeoListButton") continue;
+        const auto place = ContentLocation(button.Attribute("contentId").toDouble());
+        QVERIFY(place);
+        expected.insert(button.Attribute("label"), ExpectedDistance(47.46, 11.16, *place));
+    }
+    QVERIFY(expected.size() >= 5);
+    int checked = 0;
+    for (const QJsonValue& value : screens) {
+        if (value.toObject().value(QStringLiteral("contentId")).toDouble() != 82) continue;
+        for (const QJsonValue& c : value.toObject().value(QStringLiteral("controls")).toArray()) {
+            const QJsonObject control = c.toObject();
+            if (control.value(QStringLiteral("class")).toString() != u"GeoListButtonControl") continue;
+            const QJsonArray texts = control.value(QStringLiteral("texts")).toArray();
+            QCOMPARE(texts.size(), 2);
+            QCOMPARE(texts.last().toString(), expected.value(texts.first().toString()));
+            ++checked;
+        }
+    }
+    QCOMPARE(checked, expected.size());
+}
 } // namespace
 
 class TestE2ECrawl : public QObject
@@ -99,6 +157,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(_Dir.isValid());
+        // Without a replayed walk no fix comes here: the day-trip list waits 2 s for one, not 15.
+        qputenv("TAVLO_GPS_TIMEOUT_MS", "2000");
         const QString db = _Dir.filePath(QStringLiteral("demo.db"));
         QCOMPARE(QProcess::execute(QStringLiteral(TAVLO_SERVICE_BIN),
                                    {QStringLiteral("import"), DemoDir, QStringLiteral("--db"), db}),
@@ -151,7 +211,9 @@ private slots:
         // device cannot show is printed.
         QTest::newRow("phone at 1, debug")
             << QStringList{QStringLiteral("--dpi"), QStringLiteral("200"), QStringLiteral("--debug")};
-        QTest::newRow("phone at 1.2") << QStringList{};
+        // The phone replays the demo's walk: the day trips show their distance from its first fix.
+        QTest::newRow("phone at 1.2 with a position")
+            << QStringList{QStringLiteral("--nmea"), DemoDir + QStringLiteral("/gps/walk.nmea")};
         QTest::newRow("iPhone build at 1.5")
             << QStringList{QStringLiteral("--build"), QStringLiteral("iphone")};
     }
@@ -246,6 +308,7 @@ private slots:
             }
         }
         QVERIFY2(comparedPictures >= 5, qPrintable(QString::number(comparedPictures)));
+        if (options.contains(QStringLiteral("--nmea"))) CheckDistances(screens);
         const QSet<double> expected = MenuTargets();
         for (double id : expected)
             QVERIFY2(visited.contains(id), qPrintable(QStringLiteral("content %1 not visited").arg(id)));

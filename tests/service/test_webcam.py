@@ -19,6 +19,9 @@ class WebcamTest(unittest.TestCase):
         h.run_cli("import", h.FIXTURE, "--db", cls.db)
         cam = os.path.join(cls.tmp, "cam")
         os.makedirs(os.path.join(cam, "images"))
+        os.makedirs(os.path.join(cam, "contents", "de"))
+        with open(os.path.join(cam, "contents", "de", "1.xml"), "w") as f:
+            f.write('<Content contentId="1" title="Cam"/>')
         with open(os.path.join(cam, "client.json"), "w") as f:
             json.dump({"appId": 247, "name": "Cam", "defaultLanguage": "de", "startContentId": 1,
                        "languages": [{"id": 1, "code": "de", "name": "Deutsch"}]}, f)

@@ -1,6 +1,7 @@
 #include "Services.h"
 
 #include "QtNativeWebView.h"
+#include "QtGeoLocation.h"
 #include "QtServices.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,7 @@ void Services::Reset()
     _Clock = std::make_shared<QtClock>();
     _BitmapLoader = std::make_shared<QtBitmapLoader>();
     _WebViews = std::make_shared<QtWebViewFactory>();
+    _GeoLocation = std::make_shared<QtGeoLocation>();
 }
 
 QNetworkAccessManager* Services::NetworkAccessManager()

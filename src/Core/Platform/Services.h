@@ -5,6 +5,7 @@
 #include "IBitmapLoader.h"
 #include "IClock.h"
 #include "IDeviceInfo.h"
+#include "IGeoLocation.h"
 #include "ILocalStore.h"
 #include "INativeWebView.h"
 #include "ISoundPlayer.h"
@@ -31,6 +32,7 @@ public:
     IClock& Clock() const { return *_Clock; }
     IBitmapLoader& BitmapLoader() const { return *_BitmapLoader; }
     IWebViewFactory& WebViews() const { return *_WebViews; }
+    IGeoLocation& GeoLocation() const { return *_GeoLocation; }
     // The app's one network access manager (with a disk cache), created on first use.
     QNetworkAccessManager* NetworkAccessManager();
 
@@ -43,6 +45,7 @@ public:
     void SetClock(std::shared_ptr<IClock> s) { _Clock = std::move(s); }
     void SetBitmapLoader(std::shared_ptr<IBitmapLoader> s) { _BitmapLoader = std::move(s); }
     void SetWebViews(std::shared_ptr<IWebViewFactory> s) { _WebViews = std::move(s); }
+    void SetGeoLocation(std::shared_ptr<IGeoLocation> s) { _GeoLocation = std::move(s); }
     void SetNetworkAccessManager(QNetworkAccessManager* manager);
 
     // Back to the Qt implementations.
@@ -59,6 +62,7 @@ private:
     std::shared_ptr<IClock> _Clock;
     std::shared_ptr<IBitmapLoader> _BitmapLoader;
     std::shared_ptr<IWebViewFactory> _WebViews;
+    std::shared_ptr<IGeoLocation> _GeoLocation;
     QNetworkAccessManager* _Network = nullptr;
 };
 
