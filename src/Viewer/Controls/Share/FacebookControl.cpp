@@ -13,7 +13,7 @@
 namespace Tavlo::Viewer {
 
 FacebookControl::FacebookControl(QQuickItem* parent)
-    : SocialPostingControl(parent), _AppID(BL::AppSettingManager::Instance().facebookAppID()),
+    : SocialPostingControl(STATE_LOADING, parent), _AppID(BL::AppSettingManager::Instance().facebookAppID()),
       _Endpoints(FacebookEndpoints::FromEnvironment())
 {
     // A settings answer that has not been applied yet leaves the id without any text.
@@ -24,19 +24,12 @@ FacebookControl::~FacebookControl() = default;
 
 QString FacebookControl::statusText() const
 {
-    return _CurrentState == STATE_WAIT ? QStringLiteral("Wait...") : QStringLiteral("Loading...");
+    return getCurrentSkinState() == STATE_WAIT ? QStringLiteral("Wait...") : QStringLiteral("Loading...");
 }
 
 bool FacebookControl::IsSignedIn() const
 {
     return _Flow && !_Flow->token().isEmpty();
-}
-
-void FacebookControl::SetState(const QString& state)
-{
-    if (_CurrentState == state) return;
-    _CurrentState = state;
-    invalidateSkinState();
 }
 
 void FacebookControl::StartSignIn()

@@ -36,7 +36,6 @@ public:
     bool IsSignedIn() const;
 
 protected:
-    QString getCurrentSkinState() const override { return _CurrentState; }
     void StartSignIn() override;
     bool TakeRedirect(const QUrl& url) override;
     void SignOut() override;
@@ -45,11 +44,9 @@ protected:
 
 private:
     void Post();
-    void SetState(const QString& state);
 
     QString _AppID;
     FacebookEndpoints _Endpoints;
-    QString _CurrentState = STATE_LOADING;
     QOAuth2AuthorizationCodeFlow* _Flow = nullptr;
     OAuthReplyHandler* _ReplyHandler = nullptr;
 };

@@ -36,7 +36,8 @@ void installLoggingFilter()
 }
 } // namespace
 
-SocialPostingControl::SocialPostingControl(QQuickItem* parent) : ContentControl(parent)
+SocialPostingControl::SocialPostingControl(const QString& initialState, QQuickItem* parent)
+    : ContentControl(parent), _CurrentState(initialState)
 {
     installLoggingFilter();
     SetFitHeightToContainer(true);
@@ -105,6 +106,13 @@ void SocialPostingControl::UnloadControl()
     SetSignInURL({});
     SignOut();
     if (_Network) _Network->deleteLater();
+}
+
+void SocialPostingControl::SetState(const QString& state)
+{
+    if (_CurrentState == state) return;
+    _CurrentState = state;
+    invalidateSkinState();
 }
 
 void SocialPostingControl::SetSignInURL(const QUrl& url)

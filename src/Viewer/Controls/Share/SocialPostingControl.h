@@ -24,7 +24,8 @@ class SocialPostingControl : public ContentControl
 public:
     static constexpr int RequestTimeoutMs = 30000;
 
-    explicit SocialPostingControl(QQuickItem* parent = nullptr);
+    // initialState: the skin state until the control moves on.
+    explicit SocialPostingControl(const QString& initialState, QQuickItem* parent = nullptr);
     ~SocialPostingControl() override;
 
     QUrl signInURL() const { return _SignInURL; }
@@ -51,6 +52,8 @@ signals:
     void finished(bool success);
 
 protected:
+    QString getCurrentSkinState() const override { return _CurrentState; }
+    void SetState(const QString& state);
     void itemChange(ItemChange change, const ItemChangeData& value) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void InitializeControl() override;
@@ -78,6 +81,7 @@ private:
     // follows its place on screen, and hides while a pop-up is open, since it is drawn above them.
     void UpdateWebView();
 
+    QString _CurrentState;
     CommunFeatPostData _PostData;
     QPointer<Core::Platform::INativeWebView> _WebView;
     QUrl _ShownURL; // the page loaded into _WebView

@@ -19,7 +19,7 @@ QString text(const char* key, const char* fallback)
 }
 } // namespace
 
-TwitterControl::TwitterControl(QQuickItem* parent) : SocialPostingControl(parent)
+TwitterControl::TwitterControl(QQuickItem* parent) : SocialPostingControl(STATE_CODE, parent)
 {
     Viewer::MessageBoxButton::RegisterQmlTypes(); // the skin's confirm button
     const BL::AppSettingManager& settings = BL::AppSettingManager::Instance();
@@ -40,7 +40,7 @@ bool TwitterControl::HasSettings() const
 
 QString TwitterControl::captionText() const
 {
-    if (_CurrentState == STATE_CODE_ERROR) return QStringLiteral("Wrong PIN");
+    if (getCurrentSkinState() == STATE_CODE_ERROR) return QStringLiteral("Wrong PIN");
     return text("Label_Twitter_PinCaption", "PIN nach der Anmeldung:");
 }
 
@@ -57,13 +57,6 @@ QString TwitterControl::confirmLabel() const
 bool TwitterControl::IsSignedIn() const
 {
     return _TwitterService && !_TwitterService->token().isEmpty();
-}
-
-void TwitterControl::SetState(const QString& state)
-{
-    if (_CurrentState == state) return;
-    _CurrentState = state;
-    invalidateSkinState();
 }
 
 void TwitterControl::SetConfirming(bool on)

@@ -50,7 +50,6 @@ signals:
     void isConfirmingChanged();
 
 protected:
-    QString getCurrentSkinState() const override { return _CurrentState; }
     QStringList requiredSkinParts() const override { return {QStringLiteral("vGroupMain")}; }
     void StartSignIn() override;
     void SignOut() override;
@@ -58,7 +57,6 @@ protected:
     QString FailTextKey() const override { return TEXT_FAIL; }
 
 private:
-    void SetState(const QString& state);
     void SetConfirming(bool on);
     void Tweet();
 
@@ -66,7 +64,6 @@ private:
     QString _ConsumerKey;
     QString _ConsumerSecret;
     TwitterEndpoints _Endpoints;
-    QString _CurrentState = STATE_CODE;
     bool _IsConfirming = false;
     QOAuth1* _TwitterService = nullptr;
     OAuthReplyHandler* _ReplyHandler = nullptr;
