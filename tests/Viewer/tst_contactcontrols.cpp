@@ -4,6 +4,7 @@
 
 #include "Core/Platform/Fakes.h"
 #include "Viewer/Component/MenuButton.h"
+#include "Viewer/Component/TextComponent.h"
 #include "Viewer/Component/WebLink.h"
 #include "Viewer/Controls/Contact/ContactControl.h"
 #include "Viewer/Controls/Contact/EmailAddressControl.h"
@@ -143,6 +144,10 @@ private slots:
         QCOMPARE(link->webUrl(), QStringLiteral("http://127.0.0.1/p.html"));
         link->HandleLabelLinkClick();
         QCOMPARE(opener->opened, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1/p.html"))});
+        // A line above it says why there is no page.
+        auto* info = qobject_cast<TextComponent*>(web.skinPart(QStringLiteral("txtInfo")));
+        QVERIFY(info);
+        QVERIFY(!info->text().isEmpty());
     }
 
     void linkButton_data()

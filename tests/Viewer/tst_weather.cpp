@@ -92,6 +92,12 @@ private slots:
         QVERIFY(!Button(c, "iconLeft")->isEnabled());
         QVERIFY(!Button(c, "iconRight")->isEnabled());
 
+        // A day the service could not name (an empty Condition) shows no condition text.
+        WeatherControl* unnamed =
+            Show(QStringLiteral("<Weather><Current><Temp>5 °C</Temp><Condition/></Current></Weather>"));
+        QVERIFY(unnamed && unnamed->Current());
+        QCOMPARE(unnamed->Current()->Condition(), QString());
+
         WeatherControl* empty = Show(QStringLiteral("<Weather/>"));
         QVERIFY(empty && !empty->Current() && !empty->Forecast());
         QCOMPARE(empty->CurrentIconName(), QString());

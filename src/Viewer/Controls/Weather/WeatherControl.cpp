@@ -22,6 +22,12 @@ QString ChildText(const Util::XmlElement& parent, const char* name)
 {
     return parent.FirstChild(name).Text();
 }
+
+// A day whose condition the service could not name shows no condition text, not "[WeatherCode_]".
+QString ConditionText(const BL::AppStringTableManager& strings, const QString& code)
+{
+    return code.isEmpty() ? QString() : strings.GetWeatherString(code);
+}
 } // namespace
 
 WeatherControl::WeatherControl(QQuickItem* parent) : ContentControl(parent)
@@ -57,7 +63,7 @@ void WeatherControl::InitializeControl()
         data->SetDayOfWeek(ChildText(current, "DayOfWeek"));
         data->SetDate(ChildText(current, "Date"));
         data->SetTemp(ChildText(current, "Temp"));
-        data->SetCondition(strings.GetWeatherString(ChildText(current, "Condition")));
+        data->SetCondition(ConditionText(strings, ChildText(current, "Condition")));
         data->SetHumidity(ChildText(current, "Humidity"));
         data->SetWindSpeed(ChildText(current, "WindSpeed"));
         data->SetWindDirection(ChildText(current, "WindDirection"));
@@ -72,7 +78,7 @@ void WeatherControl::InitializeControl()
         data->SetDate(ChildText(day, "Date"));
         data->SetTempLow(ChildText(day, "TempLow"));
         data->SetTempHigh(ChildText(day, "TempHigh"));
-        data->SetCondition(strings.GetWeatherString(ChildText(day, "Condition")));
+        data->SetCondition(ConditionText(strings, ChildText(day, "Condition")));
         data->SetIcon(ChildText(day, "Icon"));
         _Forecasts.push_back(data);
     }

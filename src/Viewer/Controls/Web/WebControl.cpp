@@ -1,10 +1,20 @@
 #include "WebControl.h"
 
+#include "BL/AppStringTableManager.h"
+
 namespace Tavlo::Viewer {
 
 WebControl::WebControl(QQuickItem* parent) : ContentControl(parent)
 {
     SetFitHeightToContainer(true);
+}
+
+QString WebControl::infoText() const
+{
+    const QString text = BL::AppStringTableManager::Instance().ReadString(QString(INFO_TEXT_KEY));
+    return text.isEmpty() ? QStringLiteral("Diese Seite kann hier nicht angezeigt werden. Über den Link "
+                                           "öffnet sie sich im Browser.")
+                          : text;
 }
 
 void WebControl::InitializeControl()

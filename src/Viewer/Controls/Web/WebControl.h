@@ -9,13 +9,17 @@ class WebControl : public ContentControl
 {
     Q_OBJECT
     Q_PROPERTY(QString webURL READ webURL NOTIFY webURLChanged FINAL)
+    // The line above the link: the client's "Label_Web_Fallback", else a built-in German one.
+    Q_PROPERTY(QString infoText READ infoText CONSTANT FINAL)
 
 public:
     static constexpr QLatin1StringView URL_ELEMENT{"URL"};
+    static constexpr QLatin1StringView INFO_TEXT_KEY{"Label_Web_Fallback"};
 
     explicit WebControl(QQuickItem* parent = nullptr);
 
     QString webURL() const { return _WebURL; }
+    QString infoText() const;
 
 signals:
     void webURLChanged();

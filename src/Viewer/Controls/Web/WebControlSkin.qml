@@ -1,15 +1,25 @@
 import QtQuick
 import Tavlo.Viewer
 
-// No page here: the address as a link, which opens outside the app.
+// No page here: a line that says so, and the address as a link, which opens outside the app.
 Item {
     id: skin
 
-    WebLink {
-        objectName: "webLink"
+    Column {
         x: 18
         y: 14
         width: skin.width - 2 * x
-        webUrl: hostComponent.webURL
+        spacing: 8
+
+        TextComponent {
+            objectName: "txtInfo"
+            width: parent.width
+            text: hostComponent.infoText
+        }
+        WebLink {
+            objectName: "webLink"
+            width: parent.width
+            webUrl: hostComponent.webURL
+        }
     }
 }
