@@ -3,55 +3,109 @@
 #include "Soap.h"
 #include "Util/Trace.h"
 
-#include <QHttpServerRequest>
+#include <QCryptographicHash>
 #include <QRegularExpression>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 namespace Tavlo::Service {
 
 namespace {
-using Method = QHttpServerRequest::Method;
-using Status = QHttpServerResponder::StatusCode;
 constexpr qsizetype MemoBodyLimit = 16 * 1024;
-constexpr qsizetype MemoEntries = 1024;
+constexpr qsizetype HostHeaderLimit = 300;
 
-QHttpServerResponse Xml(QByteArray body, Status status = Status::Ok)
+HttpReply Xml(QByteArray body, int status = 200)
 {
-    return QHttpServerResponse(QByteArrayLiteral("text/xml; charset=utf-8"), std::move(body), status);
+    return {status, QByteArrayLiteral("text/xml; charset=utf-8"), std::move(body), {}};
 }
 } // namespace
 
-ServiceServer::ServiceServer(Store& store, bool benchRoutes, QObject* parent)
-    : QObject(parent), _Store(store), _Batches(store), _Images(store), _BenchRoutes(benchRoutes)
+// What a worker thread needs of its own: Qt Sql connections belong to the thread that made them.
+struct ServiceServer::Worker
 {
-    _Http.route("/Service.asmx", Method::Get, [this](const QHttpServerRequest& request) {
-        const QString query = request.url().query();
-        if (query.compare(u"wsdl", Qt::CaseInsensitive) != 0)
-            return QHttpServerResponse(QByteArrayLiteral("text/plain; charset=utf-8"),
-                                       QByteArrayLiteral("SOAP endpoint; the description is at ?WSDL\n"));
-        return Xml(Soap::Wsdl(CheckedHost(request.value("Host"))));
-    });
-    _Http.route("/Service.asmx", Method::Post,
-                [this](const QHttpServerRequest& request) { return HandleSoap(request); });
-    _Http.route("/Image.ashx", Method::Get, [this](const QHttpServerRequest& request) {
-        try {
-            return _Images.Handle(request);
-        } catch (const std::exception& e) {
-            Util::Trace::Write(QStringLiteral("Image: ") + QString::fromUtf8(e.what()));
-            return QHttpServerResponse(QByteArrayLiteral("text/plain"), QByteArrayLiteral("server error\n"),
-                                       Status::InternalServerError);
-        }
-    });
-    if (_BenchRoutes) {
-        _Http.route("/bench/static", Method::Get,
-                    [this](const QHttpServerRequest&) { return Xml(_LastAnswer); });
+    explicit Worker(const QString& address) : db(address), store(db), batches(store), images(store) {}
+    Database db;
+    Store store;
+    BatchProcessor batches;
+    ImageService images;
+};
+
+thread_local std::unique_ptr<ServiceServer::Worker>* ServiceServer::tWorkerSlot = nullptr;
+thread_local QString ServiceServer::tDbAddress;
+
+ServiceServer::Worker& ServiceServer::ThisWorker()
+{
+    if (!tWorkerSlot) throw std::logic_error("not on a worker thread of the service");
+    if (!*tWorkerSlot) *tWorkerSlot = std::make_unique<Worker>(tDbAddress); // retried when it failed
+    return **tWorkerSlot;
+}
+
+Store& ServiceServer::ThreadStore()
+{
+    return ThisWorker().store;
+}
+
+ServiceServer::ServiceServer(QString dbAddress, ServeOptions options)
+    : _DbAddress(std::move(dbAddress)), _Options(options), _Http(options.http)
+{
+    auto start = [address = _DbAddress] {
+        tDbAddress = address;
+        tWorkerSlot = new std::unique_ptr<Worker>;
+    };
+    auto end = [] {
+        delete tWorkerSlot; // closes the thread's connection on its own thread
+        tWorkerSlot = nullptr;
+    };
+    _Content = std::make_unique<WorkerPool>(QStringLiteral("content"), options.contentWorkers,
+                                            options.contentQueue, start, end);
+    _Pictures = std::make_unique<WorkerPool>(QStringLiteral("pictures"), options.pictureWorkers,
+                                             options.pictureQueue, start, end);
+    _Memo.setMaxCost(MemoBudget);
+
+    Route("GET", QStringLiteral("/Service.asmx"), [this](const HttpRequest& request) {
+        if (request.query.query().compare(u"wsdl", Qt::CaseInsensitive) != 0)
+            return HttpReply::Text(QByteArrayLiteral("SOAP endpoint; the description is at ?WSDL\n"));
+        return Xml(Soap::Wsdl(CheckedHost(request.Header("host"))));
+    }, Pool::Network);
+    Route("POST", QStringLiteral("/Service.asmx"), [this](const HttpRequest& request) { return HandleSoap(request); });
+    _Http.TooLargeReply(QStringLiteral("/Service.asmx"),
+                        Xml(Soap::Fault(QStringLiteral("The request is larger than 1 MiB"), true), 413));
+    Route("GET", QStringLiteral("/Image.ashx"),
+          [](const HttpRequest& request) { return ThisWorker().images.Handle(request); }, Pool::Pictures);
+    if (_Options.benchRoutes) {
+        Route("GET", QStringLiteral("/bench/static"), [this](const HttpRequest&) {
+            std::lock_guard lock(_LastMutex);
+            return Xml(_LastAnswer);
+        }, Pool::Network);
     }
+}
+
+ServiceServer::~ServiceServer()
+{
+    StopListening();
+    // The pools finish what they hold first: their answers resume connections of the listener.
+    _Content.reset();
+    _Pictures.reset();
+    _Http.Stop();
+}
+
+WorkerPool* ServiceServer::PoolOf(Pool pool)
+{
+    switch (pool) {
+    case Pool::Network: return nullptr;
+    case Pool::Content: return _Content.get();
+    case Pool::Pictures: return _Pictures.get();
+    }
+    return _Content.get();
+}
+
+void ServiceServer::Route(const QByteArray& method, const QString& path, HttpHandler handler, Pool pool,
+                          HttpServer::Match match)
+{
+    _Http.Route(method, path, std::move(handler), PoolOf(pool), match);
 }
 
 quint16 ServiceServer::Listen(const QHostAddress& address, quint16 port)
 {
-    const quint16 bound = _Http.listen(address, port);
+    const quint16 bound = _Http.Listen(address, port);
     if (bound) {
         const QString a = address.protocol() == QAbstractSocket::IPv6Protocol
                               ? u'[' + address.toString() + u']'
@@ -63,16 +117,7 @@ quint16 ServiceServer::Listen(const QHostAddress& address, quint16 port)
 
 void ServiceServer::StopListening()
 {
-    for (QTcpServer* s : _Http.servers())
-        s->close();
-}
-
-qint64 ServiceServer::PendingOutput() const
-{
-    qint64 bytes = 0;
-    for (const QTcpSocket* s : _Http.findChildren<QTcpSocket*>())
-        bytes += s->bytesToWrite();
-    return bytes;
+    _Http.StopListening();
 }
 
 QString ServiceServer::CheckedHost(const QByteArray& hostHeader) const
@@ -81,51 +126,60 @@ QString ServiceServer::CheckedHost(const QByteArray& hostHeader) const
     // as it ends up in the WSDL and in the settings.
     static const QRegularExpression plain(
         QStringLiteral(R"(^(?:[A-Za-z0-9](?:[A-Za-z0-9.\-]{0,252})|\[[0-9A-Fa-f:.]+\])(?::[0-9]{1,5})?$)"));
-    auto it = _CheckedHosts.constFind(hostHeader);
-    if (it != _CheckedHosts.constEnd()) return *it;
-    const QString host = QString::fromLatin1(hostHeader.trimmed());
-    const QString checked = plain.match(host).hasMatch() ? host : _OwnHost;
-    if (_CheckedHosts.size() > 256) _CheckedHosts.clear();
-    _CheckedHosts.insert(hostHeader, checked);
-    return checked;
+    const QByteArray trimmed = hostHeader.trimmed();
+    if (trimmed.isEmpty() || trimmed.size() > HostHeaderLimit) return _OwnHost;
+    const QString host = QString::fromLatin1(trimmed);
+    return plain.match(host).hasMatch() ? host : _OwnHost;
 }
 
-QHttpServerResponse ServiceServer::HandleSoap(const QHttpServerRequest& request)
+HttpReply ServiceServer::HandleSoap(const HttpRequest& request)
 {
-    const QByteArray body = request.body();
+    const QByteArray& body = request.body;
     if (body.size() > Soap::MaxEnvelopeBytes)
-        return Xml(Soap::Fault(QStringLiteral("The request is larger than 1 MiB"), true),
-                   Status::PayloadTooLarge);
-    const QByteArray action = request.value("SOAPAction");
-    const QString host = CheckedHost(request.value("Host"));
+        return Xml(Soap::Fault(QStringLiteral("The request is larger than 1 MiB"), true), 413);
+    const QByteArray action = request.Header("soapaction");
+    const QString host = CheckedHost(request.Header("host"));
+    Worker& worker = ThisWorker();
     // The same request (mostly the start-up batch of every device of a client) gets the same
-    // answer while what it was made of is unchanged.
+    // answer while what it was made of is unchanged. Kept by a digest, within a byte budget.
     QByteArray memoKey;
     if (body.size() <= MemoBodyLimit) {
-        memoKey = host.toUtf8() + '\n' + action + '\n' + body;
-        auto it = _Memo.constFind(memoKey);
-        if (it != _Memo.constEnd() && _Batches.StillValid(it->basis)) return Xml(it->answer);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(host.toUtf8());
+        hash.addData(QByteArrayView("\n", 1));
+        hash.addData(action);
+        hash.addData(QByteArrayView("\n", 1));
+        hash.addData(body);
+        memoKey = hash.result();
+        std::optional<Memo> hit;
+        {
+            std::lock_guard lock(_MemoMutex);
+            if (const Memo* m = _Memo.object(memoKey)) hit = *m;
+        }
+        if (hit && worker.batches.StillValid(hit->basis)) return Xml(hit->answer);
     }
     const Soap::Request soap = Soap::ReadRequest(body, action);
-    if (!soap.ok) return Xml(Soap::Fault(soap.fault, true), Status::InternalServerError);
+    if (!soap.ok) return Xml(Soap::Fault(soap.fault, true), 500);
     QByteArray answer = Soap::ResultHead();
     AnswerBasis basis;
     try {
-        answer += _Batches.AnswerEscaped(soap.argument, host, &basis);
+        answer += worker.batches.AnswerEscaped(soap.argument, host, &basis);
     } catch (const std::exception& e) {
         Util::Trace::Write(QStringLiteral("Service: ") + QString::fromUtf8(e.what()));
-        return Xml(Soap::Fault(QStringLiteral("Internal error"), false), Status::InternalServerError);
+        return Xml(Soap::Fault(QStringLiteral("Internal error"), false), 500);
     }
     answer += Soap::ResultTail();
     if (!memoKey.isEmpty()) {
-        if (basis.reusable) {
-            if (_Memo.size() >= MemoEntries) _Memo.clear();
-            _Memo.insert(memoKey, {basis, answer});
-        } else {
+        std::lock_guard lock(_MemoMutex);
+        if (basis.reusable)
+            _Memo.insert(memoKey, new Memo{basis, answer}, qsizetype(answer.size() + memoKey.size() + 256));
+        else
             _Memo.remove(memoKey);
-        }
     }
-    if (_BenchRoutes) _LastAnswer = answer;
+    if (_Options.benchRoutes) {
+        std::lock_guard lock(_LastMutex);
+        _LastAnswer = answer;
+    }
     return Xml(std::move(answer));
 }
 

@@ -1,49 +1,81 @@
 #pragma once
-// ServiceServer: the HTTP side. /Service.asmx (WSDL and the SOAP operation) and /Image.ashx on one
-// listener; everything runs on the event thread, one request after the other.
+// ServiceServer: the service's routes on one HttpServer. /Service.asmx (the WSDL, answered on the
+// network threads, and the SOAP operation, on the content workers) and /Image.ashx (on a pool of its
+// own, so a flood of new picture sizes never holds up a start-up batch). Each worker thread has its
+// own database connection, Store, BatchProcessor and ImageService.
 #include "BatchProcessor.h"
+#include "HttpServer.h"
 #include "ImageService.h"
+#include "WorkerPool.h"
 
+#include <QCache>
 #include <QHostAddress>
-#include <QHttpServer>
-#include <QObject>
+
+#include <memory>
+#include <mutex>
 
 namespace Tavlo::Service {
 
-class ServiceServer : public QObject
+struct ServeOptions
 {
-    Q_OBJECT
+    HttpLimits http;
+    int contentWorkers = 4;
+    int contentQueue = 256; // requests waiting for a content worker before 503
+    int pictureWorkers = 2;
+    int pictureQueue = 32;  // requests waiting for a picture worker before 503
+    bool benchRoutes = false; // adds /bench/static: the bytes of the last SOAP answer
+};
+
+class ServiceServer
+{
 public:
-    // benchRoutes adds /bench/static: the bytes of the last SOAP answer, for comparing throughput.
-    ServiceServer(Store& store, bool benchRoutes, QObject* parent = nullptr);
+    enum class Pool { Network, Content, Pictures };
+    static constexpr qsizetype MemoBudget = 32 * 1024 * 1024; // bytes of kept SOAP answers
+
+    // dbAddress: as for Database; every worker opens its own connection to it.
+    explicit ServiceServer(QString dbAddress, ServeOptions options = {});
+    ~ServiceServer();
+
+    // A route of another part of the service; Content and Pictures handlers may use ThreadStore().
+    void Route(const QByteArray& method, const QString& path, HttpHandler handler, Pool pool = Pool::Content,
+               HttpServer::Match match = HttpServer::Match::Exact);
 
     // Returns the port, or 0 when the address cannot be bound.
     quint16 Listen(const QHostAddress& address, quint16 port);
     // Stops accepting connections; requests already read are answered.
     void StopListening();
-    // Bytes of answers not yet handed to the network.
-    qint64 PendingOutput() const;
+    // Requests read and not yet answered.
+    int InFlight() const { return _Http.InFlight(); }
 
     // The Host header when it is a plain host[:port], else the listening address.
     QString CheckedHost(const QByteArray& hostHeader) const;
 
-private:
-    QHttpServerResponse HandleSoap(const QHttpServerRequest& request);
+    // The Store of the worker thread the caller runs on; throws when its database cannot be opened.
+    static Store& ThreadStore();
 
-    Store& _Store;
-    BatchProcessor _Batches;
-    ImageService _Images;
-    QHttpServer _Http;
+private:
+    struct Worker;
+    static Worker& ThisWorker();
+    static thread_local std::unique_ptr<Worker>* tWorkerSlot; // set on the pools' threads
+    static thread_local QString tDbAddress;
+    WorkerPool* PoolOf(Pool pool);
+    HttpReply HandleSoap(const HttpRequest& request);
+
+    QString _DbAddress;
+    ServeOptions _Options;
+    HttpServer _Http;
+    std::unique_ptr<WorkerPool> _Content, _Pictures;
     QString _OwnHost;
-    bool _BenchRoutes = false;
-    QByteArray _LastAnswer;
+
     struct Memo
     {
         AnswerBasis basis;
         QByteArray answer;
     };
-    QHash<QByteArray, Memo> _Memo;                    // host, SOAPAction and body -> answer
-    mutable QHash<QByteArray, QString> _CheckedHosts; // Host header -> host to use
+    std::mutex _MemoMutex;
+    QCache<QByteArray, Memo> _Memo; // hash of host, SOAPAction and body -> answer
+    std::mutex _LastMutex;
+    QByteArray _LastAnswer;
 };
 
 } // namespace Tavlo::Service
