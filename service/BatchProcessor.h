@@ -5,6 +5,7 @@
 #include "Store.h"
 
 #include <QByteArray>
+#include <QCache>
 #include <QHash>
 #include <QString>
 #include <optional>
@@ -46,7 +47,10 @@ struct AnswerBasis
 class BatchProcessor
 {
 public:
-    explicit BatchProcessor(Store& store) : _Store(store) {}
+    static constexpr int MaxRecords = 64;       // a batch holds at most this many records
+    static constexpr size_t RequestIdLength = 20; // a RequestId is a number of at most 20 digits
+
+    explicit BatchProcessor(Store& store);
 
     // The answer batch as XML text, escaped for the SOAP result element. host (already checked)
     // fills an "ImageServiceURL" of "auto".
@@ -67,7 +71,7 @@ private:
     void HandlePost(Context& c, const Util::XmlElement& request);
 
     Store& _Store;
-    QHash<QByteArray, QByteArray> _Fragments; // escaped answer records, by what they depend on
+    QCache<QByteArray, QByteArray> _Fragments; // escaped answer records, by what they depend on
     qint64 _FragmentRevisionSum = -1;
 };
 

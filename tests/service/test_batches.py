@@ -210,6 +210,16 @@ class BatchTest(unittest.TestCase):
              [("ErrorResponse", "2", "UnknownContent"), ("ErrorResponse", "3", "UnknownContent")]),
             ("another app's settings", "<Data>" + credentials() + '<AppSettingsRequest AppId="1" RequestId="2"/></Data>',
              [("ErrorResponse", "2", "WrongApp")]),
+            ("longest RequestId", "<Data>" + credentials() + '<ContentViewRequest RequestId="' + "0" * 19 + '2"/></Data>',
+             [("ContentViewResponse", "2", None)]),
+            ("RequestId too long", "<Data>" + credentials() + '<ContentViewRequest RequestId="' + "1" * 21 + '"/></Data>',
+             [("ErrorResponse", None, "MalformedBatch")]),
+            ("RequestId no number", "<Data>" + credentials() + '<ContentViewRequest RequestId="2x"/></Data>',
+             [("ErrorResponse", None, "MalformedBatch")]),
+            ("64 records", "<Data>" + credentials() + '<ContentViewRequest RequestId="2"/>' * 63 + "</Data>",
+             [("ContentViewResponse", "2", None)] * 63),
+            ("65 records", "<Data>" + credentials() + '<ContentViewRequest RequestId="2"/>' * 64 + "</Data>",
+             [("ErrorResponse", None, "MalformedBatch")]),
         ]
         for name, text, expected in table:
             with self.subTest(name):
