@@ -1,12 +1,8 @@
 #include "ImageService.h"
 
-#include "Util/NumberText.h"
+#include "PictureScaler.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
-#include <QImageReader>
-#include <QImageWriter>
-#include <cmath>
 
 namespace Tavlo::Service {
 
@@ -76,7 +72,6 @@ struct Query
 
 ImageService::ImageService(Store& store) : _Store(store)
 {
-    _Decoded.setMaxCost(DecodedBudget);
     _Scaled.setMaxCost(ScaledBudget);
 }
 
@@ -125,67 +120,23 @@ HttpReply ImageService::Handle(const HttpRequest& request)
     if (const Encoded* hit = _Scaled.object(key)) {
         result = *hit;
     } else {
-        const QImage* source = Decoded(id, *info);
-        if (!source) return Plain("the stored picture cannot be read", 500);
-        QImage picture = *source;
-        if (crop) {
-            // Clipped to the picture; worked out in 64 bits, so no sum of two large values wraps.
-            if (*cx >= picture.width() || *cy >= picture.height())
-                return Plain("the crop lies outside the picture", 400);
-            const qint64 right = std::min<qint64>(*cx + *cw, picture.width());
-            const qint64 bottom = std::min<qint64>(*cy + *ch, picture.height());
-            picture = picture.copy(QRect(int(*cx), int(*cy), int(right - *cx), int(bottom - *cy)));
-        }
-        int w = int(width), h = int(height);
-        if (w == 0 && h == 0) {
-            const int longest = std::max(picture.width(), picture.height());
-            const double f = longest > DefaultBound ? double(DefaultBound) / longest : 1.0;
-            w = std::max(1, int(std::lround(picture.width() * f)));
-            h = std::max(1, int(std::lround(picture.height() * f)));
-        } else if (h == 0) {
-            h = std::max(1, int(std::lround(double(w) * picture.height() / picture.width())));
-        } else if (w == 0) {
-            w = std::max(1, int(std::lround(double(h) * picture.width() / picture.height())));
-        }
-        if (w > MaxSide || h > MaxSide)
-            return Plain("the kept aspect ratio gives more than 4096 pixels on a side", 400);
-        if (picture.size() != QSize(w, h))
-            picture = picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-
-        const bool png = type == "png" || (type.isEmpty() && picture.hasAlphaChannel());
-        result.type = png ? "image/png" : "image/jpeg";
-        QBuffer buffer(&result.data);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, png ? "png" : "jpg");
-        if (!png) {
-            writer.setQuality(85);
-            if (picture.hasAlphaChannel()) picture = picture.convertToFormat(QImage::Format_RGB32);
-        }
-        if (!writer.write(picture)) return Plain("the picture cannot be written", 500);
-        buffer.close();
+        PictureScaler::Request job;
+        job.data = _Store.MediaData(id);
+        job.contentType = info->contentType;
+        if (crop) job.crop = PictureScaler::Crop{*cx, *cy, *cw, *ch};
+        job.width = width;
+        job.height = height;
+        job.type = type;
+        job.maxSide = MaxSide;
+        job.defaultBound = DefaultBound;
+        PictureScaler::Result scaled = PictureScaler::Scale(job);
+        if (scaled.status != 200) return Plain(scaled.message, scaled.status);
+        result.type = scaled.contentType;
+        result.data = std::move(scaled.data);
         const int cost = int(result.data.size());
         if (cost < _Scaled.maxCost() / 8) _Scaled.insert(key, new Encoded(result), cost);
     }
     return WithValidators(HttpReply{200, result.type, result.data, {}}, etag);
-}
-
-const QImage* ImageService::Decoded(int id, const MediaInfo& info)
-{
-    if (auto* cached = _Decoded.object(id); cached && cached->first == info.etag) return &cached->second;
-    QByteArray data = _Store.MediaData(id);
-    QBuffer buffer(&data);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull()) return nullptr;
-    const qsizetype bytes = image.sizeInBytes();
-    if (bytes >= _Decoded.maxCost()) {
-        // Too large to cache: keep just this one for the request in hand.
-        _Uncached = std::move(image);
-        return &_Uncached;
-    }
-    _Decoded.insert(id, new std::pair<QByteArray, QImage>(info.etag, std::move(image)), int(bytes));
-    return &_Decoded.object(id)->second;
 }
 
 HttpReply ImageService::Original(const HttpRequest& request, int id, const MediaInfo& info)

@@ -1,5 +1,6 @@
 #include "ServiceServer.h"
 
+#include "PictureScaler.h"
 #include "Soap.h"
 #include "Util/Trace.h"
 
@@ -51,6 +52,7 @@ ServiceServer::ServiceServer(QString dbAddress, ServeOptions options)
         tWorkerSlot = new std::unique_ptr<Worker>;
     };
     auto end = [] {
+        PictureScaler::ThreadEnd();
         delete tWorkerSlot; // closes the thread's connection on its own thread
         tWorkerSlot = nullptr;
     };
