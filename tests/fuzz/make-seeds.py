@@ -61,9 +61,11 @@ def contents():
 
 
 def main(out):
-    seeds = {name: [] for name in ["answer", "wsdl", "markup", "soap_batch", "image_request", "importer"]}
+    seeds = {name: [] for name in ["answer", "wsdl", "markup", "soap_batch", "image_request", "importer",
+                                   "content_builder"]}
     for i, path in enumerate(contents()):
         body = re.sub(r"^<\?xml[^>]*>\s*", "", read(path))
+        seeds["content_builder"].append(body)
         seeds["answer"].append(result(f'<Data><ContentViewResponse RequestId="{i}">{body}</ContentViewResponse></Data>'))
     settings = re.sub(r"^<\?xml[^>]*>\s*", "", read(os.path.join(FIXTURE, "settings.xml")))
     settings = settings.replace("<Settings>", '<SettingsResponse RequestId="3">').replace("</Settings>", "</SettingsResponse>")
