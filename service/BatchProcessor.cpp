@@ -52,6 +52,13 @@ std::optional<qint64> WholeId(double d)
     return qint64(d);
 }
 
+// A language id as asked for: a whole number an int holds, else none.
+std::optional<int> LanguageId(double d)
+{
+    const auto id = WholeId(d);
+    return id && *id <= 2147483647 ? std::optional<int>(int(*id)) : std::nullopt;
+}
+
 } // namespace
 
 BatchProcessor::BatchProcessor(Store& store) : _Store(store)
@@ -306,8 +313,8 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
                     continue;
                 }
                 int language = c.languageId;
-                if (request.HasLanguageId() && client.HasLanguage(int(request.LanguageId())))
-                    language = int(request.LanguageId());
+                const std::optional<int> asked = request.HasLanguageId() ? LanguageId(request.LanguageId()) : std::nullopt;
+                if (asked && client.HasLanguage(*asked)) language = *asked;
                 if (!client.strings.contains(language)) language = client.defaultLanguageId;
                 cached(keyOf("strings", r, {language}), [&] {
                     auto answer = std::make_shared<StringTableResponse>();
@@ -321,9 +328,8 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
                 ContentViewRequest request;
                 request.FromXML(r);
                 int language = c.languageId;
-                const double asked = request.LanguageId();
-                if (asked != 0 && std::isfinite(asked) && client.HasLanguage(int(asked)))
-                    language = int(asked);
+                const std::optional<int> asked = LanguageId(request.LanguageId());
+                if (asked && client.HasLanguage(*asked)) language = *asked;
                 const auto contentId = request.HasContentId() ? WholeId(request.ContentId())
                                                               : std::optional<qint64>(client.startContentId);
                 const qint64 key = contentId ? client.ResolveKey(language, *contentId) : -1;

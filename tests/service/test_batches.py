@@ -210,6 +210,11 @@ class BatchTest(unittest.TestCase):
              [("ErrorResponse", "2", "UnknownContent"), ("ErrorResponse", "3", "UnknownContent")]),
             ("another app's settings", "<Data>" + credentials() + '<AppSettingsRequest AppId="1" RequestId="2"/></Data>',
              [("ErrorResponse", "2", "WrongApp")]),
+            # Language ids no int holds are not asked for: the client's default language answers.
+            ("language id no number", "<Data>" + credentials() + '<AppStringTableRequest LanguageId="" RequestId="2"/>'
+             '<ContentViewRequest LanguageId="1e10" RequestId="3"/><AppStringTableRequest LanguageId="-1e300" RequestId="4"/>'
+             "</Data>",
+             [("StringTableResponse", "2", None), ("ContentViewResponse", "3", None), ("StringTableResponse", "4", None)]),
             ("longest RequestId", "<Data>" + credentials() + '<ContentViewRequest RequestId="' + "0" * 19 + '2"/></Data>',
              [("ContentViewResponse", "2", None)]),
             ("RequestId too long", "<Data>" + credentials() + '<ContentViewRequest RequestId="' + "1" * 21 + '"/></Data>',
