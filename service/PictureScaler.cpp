@@ -114,8 +114,10 @@ Result Scale(const Request& r)
     // Decode, shrunk on the way where the format allows, and turn upright.
     const int shrink = jpeg ? JpegShrink(cw, ch, w, h) : 1;
     Image picture;
-    if (!picture.Replace(jpeg ? vips_jpegload_buffer(data, size, &next, "shrink", shrink, nullptr)
-                              : vips_pngload_buffer(data, size, &next, nullptr),
+    // An upright picture is read top to bottom only as far as the crop needs; turning one needs it whole.
+    const VipsAccess access = orientation > 1 ? VIPS_ACCESS_RANDOM : VIPS_ACCESS_SEQUENTIAL;
+    if (!picture.Replace(jpeg ? vips_jpegload_buffer(data, size, &next, "shrink", shrink, "access", access, nullptr)
+                              : vips_pngload_buffer(data, size, &next, "access", access, nullptr),
                          next))
         return Fail(500, "the stored picture cannot be read");
     if (!picture.Replace(vips_autorot(picture.p, &next, nullptr), next))
