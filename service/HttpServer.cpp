@@ -160,6 +160,16 @@ struct HttpCallbacks
         if (x->reply) return Send(connection, std::move(*x->reply));
         const HttpServer::RouteEntry& route = *x->route;
         if (!route.pool) return Send(connection, Call(route, x->request));
+        if (route.quick) {
+            std::optional<HttpReply> quick;
+            try {
+                quick = route.quick(x->request);
+            } catch (const std::exception& e) {
+                Util::Trace::Write(QStringLiteral("HTTP: ") + x->request.path + QStringLiteral(": ") +
+                                   QString::fromUtf8(e.what()));
+            }
+            if (quick) return Send(connection, std::move(*quick));
+        }
         // Off the network thread: the connection waits, suspended, until its answer is ready.
         MHD_suspend_connection(connection);
         const bool queued = route.pool->TrySubmit([x, connection] {
@@ -197,7 +207,13 @@ HttpServer::~HttpServer()
 void HttpServer::Route(const QByteArray& method, const QString& path, HttpHandler handler, WorkerPool* pool,
                        Match match)
 {
-    _Routes.append({method, path, match, std::move(handler), pool});
+    _Routes.append({method, path, match, std::move(handler), pool, {}});
+}
+
+void HttpServer::Route(const QByteArray& method, const QString& path, QuickHandler quick, HttpHandler handler,
+                       WorkerPool* pool)
+{
+    _Routes.append({method, path, Match::Exact, std::move(handler), pool, std::move(quick)});
 }
 
 const HttpServer::RouteEntry* HttpServer::Find(const QByteArray& method, const QString& path,

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct MHD_Daemon;
 struct MHD_Connection;
@@ -22,6 +23,8 @@ namespace Tavlo::Service {
 class WorkerPool;
 
 using HttpHandler = std::function<HttpReply(const HttpRequest&)>;
+// Answers on the network thread when it can do so at once (say from memory), else nullopt.
+using QuickHandler = std::function<std::optional<HttpReply>(const HttpRequest&)>;
 
 struct HttpLimits
 {
@@ -49,6 +52,10 @@ public:
     // Routes are added before Listen.
     void Route(const QByteArray& method, const QString& path, HttpHandler handler, WorkerPool* pool = nullptr,
                Match match = Match::Exact);
+    // The same with a quick path tried on the network thread first; the handler runs in the pool
+    // only when the quick path has no answer.
+    void Route(const QByteArray& method, const QString& path, QuickHandler quick, HttpHandler handler,
+               WorkerPool* pool);
 
     // The 413 of a route's path in its own form (say a SOAP fault); plain text otherwise.
     void TooLargeReply(const QString& path, HttpReply reply) { _TooLarge.insert(path, std::move(reply)); }
@@ -71,6 +78,7 @@ private:
         Match match;
         HttpHandler handler;
         WorkerPool* pool;
+        QuickHandler quick;
     };
     struct Exchange;
     friend struct HttpCallbacks;

@@ -29,14 +29,13 @@ struct ServiceServer::Worker
     ImageService images;
 };
 
-thread_local std::unique_ptr<ServiceServer::Worker>* ServiceServer::tWorkerSlot = nullptr;
-thread_local QString ServiceServer::tDbAddress;
+thread_local std::unique_ptr<ServiceServer::Worker> ServiceServer::tWorker;
+QString ServiceServer::sDbAddress;
 
 ServiceServer::Worker& ServiceServer::ThisWorker()
 {
-    if (!tWorkerSlot) throw std::logic_error("not on a worker thread of the service");
-    if (!*tWorkerSlot) *tWorkerSlot = std::make_unique<Worker>(tDbAddress); // retried when it failed
-    return **tWorkerSlot;
+    if (!tWorker) tWorker = std::make_unique<Worker>(sDbAddress); // retried when it failed
+    return *tWorker;
 }
 
 Store& ServiceServer::ThreadStore()
@@ -47,19 +46,15 @@ Store& ServiceServer::ThreadStore()
 ServiceServer::ServiceServer(QString dbAddress, ServeOptions options)
     : _DbAddress(std::move(dbAddress)), _Options(options), _Http(options.http)
 {
-    auto start = [address = _DbAddress] {
-        tDbAddress = address;
-        tWorkerSlot = new std::unique_ptr<Worker>;
-    };
+    sDbAddress = _DbAddress;
     auto end = [] {
         PictureScaler::ThreadEnd();
-        delete tWorkerSlot; // closes the thread's connection on its own thread
-        tWorkerSlot = nullptr;
+        tWorker.reset(); // closes the thread's connection on its own thread
     };
     _Content = std::make_unique<WorkerPool>(QStringLiteral("content"), options.contentWorkers,
-                                            options.contentQueue, start, end);
+                                            options.contentQueue, nullptr, end);
     _Pictures = std::make_unique<WorkerPool>(QStringLiteral("pictures"), options.pictureWorkers,
-                                             options.pictureQueue, start, end);
+                                             options.pictureQueue, nullptr, end);
     _Memo.setMaxCost(MemoBudget);
 
     Route("GET", QStringLiteral("/Service.asmx"), [this](const HttpRequest& request) {
@@ -67,7 +62,10 @@ ServiceServer::ServiceServer(QString dbAddress, ServeOptions options)
             return HttpReply::Text(QByteArrayLiteral("SOAP endpoint; the description is at ?WSDL\n"));
         return Xml(Soap::Wsdl(CheckedHost(request.Header("host"))));
     }, Pool::Network);
-    Route("POST", QStringLiteral("/Service.asmx"), [this](const HttpRequest& request) { return HandleSoap(request); });
+    _Http.Route(
+        "POST", QStringLiteral("/Service.asmx"),
+        [this](const HttpRequest& request) { return KeptSoapAnswer(request); },
+        [this](const HttpRequest& request) { return HandleSoap(request); }, _Content.get());
     _Http.TooLargeReply(QStringLiteral("/Service.asmx"),
                         Xml(Soap::Fault(QStringLiteral("The request is larger than 1 MiB"), true), 413));
     Route("GET", QStringLiteral("/Image.ashx"),
@@ -134,6 +132,33 @@ QString ServiceServer::CheckedHost(const QByteArray& hostHeader) const
     return plain.match(host).hasMatch() ? host : _OwnHost;
 }
 
+QByteArray ServiceServer::MemoKey(const HttpRequest& request) const
+{
+    if (request.body.size() > MemoBodyLimit) return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(CheckedHost(request.Header("host")).toUtf8());
+    hash.addData(QByteArrayView("\n", 1));
+    hash.addData(request.Header("soapaction"));
+    hash.addData(QByteArrayView("\n", 1));
+    hash.addData(request.body);
+    return hash.result();
+}
+
+std::optional<HttpReply> ServiceServer::KeptSoapAnswer(const HttpRequest& request)
+{
+    // The same request (mostly the start-up batch of every device of a client) gets the same
+    // answer while what it was made of is unchanged. Kept by a digest, within a byte budget.
+    const QByteArray key = MemoKey(request);
+    if (key.isEmpty()) return std::nullopt;
+    std::optional<Memo> hit;
+    {
+        std::lock_guard lock(_MemoMutex);
+        if (const Memo* m = _Memo.object(key)) hit = *m;
+    }
+    if (hit && ThisWorker().batches.StillValid(hit->basis)) return Xml(hit->answer);
+    return std::nullopt;
+}
+
 HttpReply ServiceServer::HandleSoap(const HttpRequest& request)
 {
     const QByteArray& body = request.body;
@@ -142,24 +167,7 @@ HttpReply ServiceServer::HandleSoap(const HttpRequest& request)
     const QByteArray action = request.Header("soapaction");
     const QString host = CheckedHost(request.Header("host"));
     Worker& worker = ThisWorker();
-    // The same request (mostly the start-up batch of every device of a client) gets the same
-    // answer while what it was made of is unchanged. Kept by a digest, within a byte budget.
-    QByteArray memoKey;
-    if (body.size() <= MemoBodyLimit) {
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        hash.addData(host.toUtf8());
-        hash.addData(QByteArrayView("\n", 1));
-        hash.addData(action);
-        hash.addData(QByteArrayView("\n", 1));
-        hash.addData(body);
-        memoKey = hash.result();
-        std::optional<Memo> hit;
-        {
-            std::lock_guard lock(_MemoMutex);
-            if (const Memo* m = _Memo.object(memoKey)) hit = *m;
-        }
-        if (hit && worker.batches.StillValid(hit->basis)) return Xml(hit->answer);
-    }
+    const QByteArray memoKey = MemoKey(request);
     const Soap::Request soap = Soap::ReadRequest(body, action);
     if (!soap.ok) return Xml(Soap::Fault(soap.fault, true), 500);
     QByteArray answer = Soap::ResultHead();

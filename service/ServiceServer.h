@@ -1,8 +1,9 @@
 #pragma once
 // ServiceServer: the service's routes on one HttpServer. /Service.asmx (the WSDL, answered on the
-// network threads, and the SOAP operation, on the content workers) and /Image.ashx (on a pool of its
-// own, so a flood of new picture sizes never holds up a start-up batch). Each worker thread has its
-// own database connection, Store, BatchProcessor and ImageService.
+// network threads, and the SOAP operation: a request whose answer is kept and still valid is answered
+// on the network thread, every other one on the content workers) and /Image.ashx (on a pool of its
+// own, so a flood of new picture sizes never holds up a start-up batch). Each thread that answers
+// has its own database connection, Store, BatchProcessor and ImageService.
 #include "BatchProcessor.h"
 #include "HttpServer.h"
 #include "ImageService.h"
@@ -13,6 +14,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace Tavlo::Service {
 
@@ -56,9 +58,13 @@ public:
 private:
     struct Worker;
     static Worker& ThisWorker();
-    static thread_local std::unique_ptr<Worker>* tWorkerSlot; // set on the pools' threads
-    static thread_local QString tDbAddress;
+    static thread_local std::unique_ptr<Worker> tWorker; // made on first use, gone with its thread
+    static QString sDbAddress;                            // what the workers open (one server a process)
     WorkerPool* PoolOf(Pool pool);
+    // The digest a request's answer is kept by; empty when it is not kept.
+    QByteArray MemoKey(const HttpRequest& request) const;
+    // The kept answer of a request while it is still valid, else nullopt. On any thread.
+    std::optional<HttpReply> KeptSoapAnswer(const HttpRequest& request);
     HttpReply HandleSoap(const HttpRequest& request);
 
     QString _DbAddress;
