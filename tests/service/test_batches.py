@@ -9,7 +9,6 @@ import shutil
 import sqlite3
 import tempfile
 import time
-import unittest
 
 import service_harness as h
 from service_harness import credentials
@@ -40,19 +39,7 @@ def sweepstake(first="Erika", last="Mustermann", street="Hauptstr. 1", zip_="101
     return "<Sweepstake>" + "".join(f"<{k}>{e(v)}</{k}>" for k, v in parts if v is not None) + "</Sweepstake>"
 
 
-class BatchTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.tmp = tempfile.mkdtemp(prefix="tavlo-svc-")
-        cls.db = h.new_db(cls.tmp)
-        h.run_cli("import", h.FIXTURE, "--db", cls.db)
-        cls.svc = h.Service(cls.db)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.svc.stop()
-        shutil.rmtree(cls.tmp, ignore_errors=True)
-
+class BatchTest(h.ServiceTestCase):
     def batch(self, *records, device="device-1", version="1.2.4825 - 11.09.2012"):
         return self.svc.batch("<Data>" + credentials(device, version=version) + "".join(records) + "</Data>")
 
@@ -333,8 +320,4 @@ class BatchTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    h.require_storage()
-    try:
-        unittest.main(verbosity=2)
-    finally:
-        h.shutdown_storage()
+    h.main()

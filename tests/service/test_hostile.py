@@ -1,12 +1,9 @@
 """The service under hostile load: bodies refused before they are stored, silent connections closed,
 HTTP/1.0 and "Connection: close" honoured, pictures never holding up a batch, a full queue answered
 503, long RequestIds kept out of memory, the per-address connection limit."""
-import shutil
 import socket
-import tempfile
 import threading
 import time
-import unittest
 
 import service_harness as h
 from service_harness import credentials
@@ -51,20 +48,14 @@ def read_answer(sock):
     return int(lines[0].split()[1]), headers, rest
 
 
-class HostileTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.tmp = tempfile.mkdtemp(prefix="tavlo-hostile-")
-        cls.db = h.new_db(cls.tmp)
-        h.run_cli("import", h.FIXTURE, "--db", cls.db)
-        cls.svc = h.Service(cls.db, "--timeout", str(TIMEOUT), "--max-connections-per-address", "64",
-                            "--picture-workers", "2", "--picture-queue", "4")
-        cls.port = int(cls.svc.host.rsplit(":", 1)[1])
+class HostileTest(h.ServiceTestCase):
+    service_args = ("--timeout", str(TIMEOUT), "--max-connections-per-address", "64",
+                    "--picture-workers", "2", "--picture-queue", "4")
 
     @classmethod
-    def tearDownClass(cls):
-        cls.svc.stop()
-        shutil.rmtree(cls.tmp, ignore_errors=True)
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.port = int(cls.svc.host.rsplit(":", 1)[1])
 
     def connect(self):
         s = socket.create_connection(("127.0.0.1", self.port), timeout=10)
@@ -204,8 +195,4 @@ class HostileTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    h.require_storage()
-    try:
-        unittest.main(verbosity=2)
-    finally:
-        h.shutdown_storage()
+    h.main()
