@@ -89,6 +89,23 @@ class HostileTest(h.ServiceTestCase):
         self.assertLess(rss_kib(self.svc.proc.pid) - before, 64 * 1024)
         self.assertEqual(len(self.svc.batch("<Data>" + credentials() + "</Data>")), 0)
 
+    def test_oversized_heads_are_refused(self):
+        table = [  # name, request head, status
+            ("header line", b"GET /Service.asmx?WSDL HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Big: " + b"a" * 131072, 431),
+            ("request target", b"GET /Service.asmx?" + b"a" * 131072 + b" HTTP/1.1\r\n", 414),
+        ]
+        before = rss_kib(self.svc.proc.pid)
+        for name, head, status in table:
+            with self.subTest(name):
+                s = self.connect()
+                try:
+                    s.sendall(head)  # never finished: the service answers once its limit is reached
+                except (BrokenPipeError, ConnectionResetError):
+                    pass
+                self.assertEqual(read_answer(s)[0], status)
+                self.assertTrue(closed_within(s, 2))
+        self.assertLess(rss_kib(self.svc.proc.pid) - before, 16 * 1024)
+
     def test_silent_connections_are_closed(self):
         table = [
             ("idle", b""),
