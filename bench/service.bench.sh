@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tavlo-service throughput: SOAP start-up batches answered per second against a static GET of the
-# same answer bytes from the same server (50 connections, 10 s each, loopback), and scaled pictures
-# per second for a 480-pixel-wide request. Usage: bench/service.bench.sh BUILD_DIR
+# same answer bytes from the same server (50 connections, 10 s each, loopback); start-up batches of
+# devices never seen before (each records a device) against the same batch answered from memory;
+# and scaled pictures per second for a 480-pixel-wide request. Usage: bench/service.bench.sh BUILD_DIR
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:?usage: service.bench.sh BUILD_DIR}" && pwd)
@@ -53,6 +54,9 @@ ratio=$(awk -v a="$service" -v b="$static" 'BEGIN { printf "%.3f", (b > 0 ? a / 
 echo "figure service-batch-static ${static} per-second" >&2
 echo "figure service-batch ${service} per-second" >&2
 echo "ratio service-batch-throughput $ratio goal >= 0.9"
+cold=$(rate -s "$root/bench/service/batch_cold.lua" "$base/Service.asmx")
+echo "figure service-batch-cold ${cold} per-second" >&2
+echo "ratio service-batch-cold $(awk -v a="$cold" -v b="$service" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }') goal >= 0.5"
 
 image=$(ls "$client/images" 2>/dev/null | sed -n 's/^\([0-9]*\)\.\(png\|jpg\|jpeg\)$/\1/p' | head -1)
 if [[ -n $image ]]; then

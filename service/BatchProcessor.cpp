@@ -36,7 +36,17 @@ constexpr char AutoValue[] = "auto";
 // The app sends no mail; the mail server's password has no business on every device.
 constexpr char MailPasswordKey[] = "NewsletterConfigPassword";
 constexpr qsizetype FieldLimit = 1000;
-constexpr qsizetype FragmentLimit = 4096;
+constexpr qsizetype FragmentBudget = 16 * 1024 * 1024; // bytes of kept answer records per worker
+
+// A RequestId is a decimal number, at most this long (the app counts up from 1).
+bool ValidRequestId(const char* text)
+{
+    const size_t n = std::strlen(text);
+    if (n == 0 || n > BatchProcessor::RequestIdLength) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
 
 std::optional<qint64> WholeId(double d)
 {
@@ -44,7 +54,19 @@ std::optional<qint64> WholeId(double d)
     return qint64(d);
 }
 
+// A language id as asked for: a whole number an int holds, else none.
+std::optional<int> LanguageId(double d)
+{
+    const auto id = WholeId(d);
+    return id && *id <= 2147483647 ? std::optional<int>(int(*id)) : std::nullopt;
+}
+
 } // namespace
+
+BatchProcessor::BatchProcessor(Store& store) : _Store(store)
+{
+    _Fragments.setMaxCost(FragmentBudget);
+}
 
 struct BatchProcessor::Context
 {
@@ -170,6 +192,14 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
         return finish();
     }
     const std::vector<Util::XmlElement> records = batch.Children();
+    const bool wellFormed = records.size() <= size_t(MaxRecords) &&
+                            std::all_of(records.begin(), records.end(), [](const Util::XmlElement& r) {
+                                return !r.HasAttribute("RequestId") || ValidRequestId(r.AttributeUtf8("RequestId"));
+                            });
+    if (!wellFormed) {
+        error(ErrorCode::MalformedBatch, {});
+        return finish();
+    }
     if (records.empty() || std::strcmp(records.front().NameUtf8(), "DeviceCredentials") != 0) {
         error(ErrorCode::MissingCredentials, {});
         return finish();
@@ -209,7 +239,6 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
     }
     const ClientSnapshot& client = *c.client;
     if (_Feeds) _Feeds->Warm(client);
-    if (_Fragments.size() > FragmentLimit) _Fragments.clear();
 
     auto withId = [](TransferData& answer, const Util::XmlElement& request) -> TransferData& {
         if (request.HasAttribute("RequestId"))
@@ -222,15 +251,17 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
             c.Emit(*build());
             return;
         }
-        auto it = _Fragments.constFind(key);
-        if (it == _Fragments.constEnd()) {
-            QByteArray fragment;
-            Soap::AppendEscaped(fragment, build()->ToXML().ToUtf8());
-            it = _Fragments.insert(key, fragment);
+        if (const QByteArray* hit = _Fragments.object(key)) {
+            out.append(*hit);
+            return;
         }
-        out.append(*it);
+        auto* fragment = new QByteArray;
+        Soap::AppendEscaped(*fragment, build()->ToXML().ToUtf8());
+        out.append(*fragment);
+        _Fragments.insert(key, fragment, fragment->size() + key.size() + 64);
     };
     auto keyOf = [&](const char* kind, const Util::XmlElement& request, std::initializer_list<qint64> parts) {
+        // The RequestId is a checked number of at most RequestIdLength digits.
         QByteArray k = QByteArray::number(client.appId) + '/' + QByteArray::number(client.revision) + '/' +
                        kind + '/' + request.AttributeUtf8("RequestId");
         for (qint64 p : parts)
@@ -288,8 +319,8 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
                     continue;
                 }
                 int language = c.languageId;
-                if (request.HasLanguageId() && client.HasLanguage(int(request.LanguageId())))
-                    language = int(request.LanguageId());
+                const std::optional<int> asked = request.HasLanguageId() ? LanguageId(request.LanguageId()) : std::nullopt;
+                if (asked && client.HasLanguage(*asked)) language = *asked;
                 if (!client.strings.contains(language)) language = client.defaultLanguageId;
                 cached(keyOf("strings", r, {language}), [&] {
                     auto answer = std::make_shared<StringTableResponse>();
@@ -303,9 +334,8 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
                 ContentViewRequest request;
                 request.FromXML(r);
                 int language = c.languageId;
-                const double asked = request.LanguageId();
-                if (asked != 0 && std::isfinite(asked) && client.HasLanguage(int(asked)))
-                    language = int(asked);
+                const std::optional<int> asked = LanguageId(request.LanguageId());
+                if (asked && client.HasLanguage(*asked)) language = *asked;
                 const auto contentId = request.HasContentId() ? WholeId(request.ContentId())
                                                               : std::optional<qint64>(client.startContentId);
                 const qint64 key = contentId ? client.ResolveKey(language, *contentId) : -1;

@@ -6,6 +6,7 @@
 #include "Store.h"
 
 #include <QByteArray>
+#include <QCache>
 #include <QHash>
 #include <QString>
 #include <optional>
@@ -51,7 +52,10 @@ struct AnswerBasis
 class BatchProcessor
 {
 public:
-    explicit BatchProcessor(Store& store) : _Store(store) {}
+    static constexpr int MaxRecords = 64;       // a batch holds at most this many records
+    static constexpr size_t RequestIdLength = 20; // a RequestId is a number of at most 20 digits
+
+    explicit BatchProcessor(Store& store);
     // Fills weather places and news feeds of contents; without it they go as stored.
     void SetFeeds(FeedFiller* feeds) { _Feeds = feeds; }
 
@@ -75,7 +79,7 @@ private:
 
     Store& _Store;
     FeedFiller* _Feeds = nullptr;
-    QHash<QByteArray, QByteArray> _Fragments; // escaped answer records, by what they depend on
+    QCache<QByteArray, QByteArray> _Fragments; // escaped answer records, by what they depend on
     qint64 _FragmentRevisionSum = -1;
 };
 

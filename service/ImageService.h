@@ -1,15 +1,12 @@
 #pragma once
 // ImageService: pictures and media items by id at /Image.ashx. Pictures are cropped, then scaled to
-// the requested pixel size; originals are delivered as uploaded, with byte ranges so sound streams.
+// the requested pixel size (PictureScaler); originals are delivered as uploaded, with byte ranges so sound streams.
 // Results carry an ETag and may be cached by the client for a day.
+// One instance per worker thread: it reads through that thread's Store.
+#include "HttpMessage.h"
 #include "Store.h"
 
 #include <QCache>
-#include <QHttpServerResponse>
-#include <QImage>
-#include <QUrlQuery>
-
-class QHttpServerRequest;
 
 namespace Tavlo::Service {
 
@@ -17,10 +14,11 @@ class ImageService
 {
 public:
     static constexpr int MaxSide = 4096;
-    static constexpr int DefaultBound = 1024;
+    static constexpr int DefaultBound = 1024; // longest side when no size is asked for
+    static constexpr int ScaledBudget = 24 * 1024 * 1024;  // bytes of encoded results kept
 
     explicit ImageService(Store& store);
-    QHttpServerResponse Handle(const QHttpServerRequest& request);
+    HttpReply Handle(const HttpRequest& request);
 
 private:
     struct Encoded
@@ -28,12 +26,9 @@ private:
         QByteArray type;
         QByteArray data;
     };
-    QHttpServerResponse Original(const QHttpServerRequest& request, int id, const MediaInfo& info);
-    const QImage* Decoded(int id, const MediaInfo& info);
+    HttpReply Original(const HttpRequest& request, int id, const MediaInfo& info);
 
     Store& _Store;
-    QCache<int, std::pair<QByteArray, QImage>> _Decoded; // id -> (etag, picture)
-    QImage _Uncached;
     QCache<QByteArray, Encoded> _Scaled; // etag + parameters -> encoded result
 };
 

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <memory>
+#include <sys/resource.h>
 
 using namespace Tavlo::Service;
 
@@ -46,9 +47,50 @@ void Prepare(QCommandLineParser& p, const QString& description, const QStringLis
     if (p.isSet(QStringLiteral("verbose"))) Tavlo::Util::Trace::SetEnabled(true);
 }
 
+// A serve option with a whole-number value and its default.
+struct Limit
+{
+    const char* name;
+    const char* help;
+    long long fallback;
+    long long min, max;
+};
+
+// Every connection is a descriptor; the soft limit is often far below what the service may hold.
+void RaiseDescriptorLimit()
+{
+    rlimit r{};
+    if (getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur < r.rlim_max) {
+        r.rlim_cur = r.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &r);
+    }
+}
+
 int Serve(QCoreApplication& app, const QStringList& args)
 {
+    const ServeOptions defaults;
+    const Limit limits[] = {
+        {"max-connections", "Open connections in all (default %1).", defaults.http.connections, 1, 1000000},
+        {"max-connections-per-address", "Open connections from one address (default %1).",
+         defaults.http.connectionsPerAddress, 1, 1000000},
+        {"timeout", "Seconds a connection may stay silent: idle, in its headers or its body (default %1).",
+         defaults.http.timeoutSeconds, 1, 3600},
+        {"connection-memory", "Bytes a connection may hold for its request line and headers (default %1).",
+         (long long)defaults.http.connectionMemory, 8192, 16 * 1024 * 1024},
+        {"network-threads", "Threads reading and writing connections (default %1).", defaults.http.networkThreads, 1,
+         256},
+        {"workers", "Threads answering SOAP batches, each with its own database connection (default %1).",
+         defaults.contentWorkers, 1, 256},
+        {"queue", "Batches waiting for a worker before the service answers 503 (default %1).",
+         defaults.contentQueue, 0, 1000000},
+        {"picture-workers", "Threads scaling pictures (default %1).", defaults.pictureWorkers, 1, 256},
+        {"picture-queue", "Pictures waiting for a worker before the service answers 503 (default %1).",
+         defaults.pictureQueue, 0, 1000000},
+    };
     QCommandLineParser p;
+    for (const Limit& l : limits)
+        p.addOption({QString::fromLatin1(l.name), QString::fromLatin1(l.help).arg(l.fallback), QStringLiteral("n"),
+                     QString::number(l.fallback)});
     p.addOption(
         {QStringLiteral("listen"),
          QStringLiteral("Address and port to listen on (default 127.0.0.1:8245; port 0 picks a free one)."),
@@ -89,8 +131,6 @@ int Serve(QCoreApplication& app, const QStringList& args)
         std::fprintf(stderr, "--listen wants HOST:PORT with a numeric address, e.g. 127.0.0.1:8245\n");
         return 2;
     }
-    Database db(p.value(QStringLiteral("db")), Database::Open::Existing);
-    Store store(db);
     FeedFiller::Settings feedSettings = FeedFiller::Settings::FromEnvironment();
     if (p.isSet(QStringLiteral("weather-url")))
         feedSettings.weatherUrl = QUrl(p.value(QStringLiteral("weather-url")));
@@ -113,8 +153,34 @@ int Serve(QCoreApplication& app, const QStringList& args)
         }
         feedSettings.maxItems = items;
     }
+    long long value[std::size(limits)];
+    for (size_t i = 0; i < std::size(limits); ++i) {
+        bool ok = false;
+        value[i] = p.value(QString::fromLatin1(limits[i].name)).toLongLong(&ok);
+        if (!ok || value[i] < limits[i].min || value[i] > limits[i].max) {
+            std::fprintf(stderr, "--%s wants a whole number from %lld to %lld\n", limits[i].name, limits[i].min,
+                         limits[i].max);
+            return 2;
+        }
+    }
+    ServeOptions options;
+    options.http.connections = unsigned(value[0]);
+    options.http.connectionsPerAddress = unsigned(value[1]);
+    options.http.timeoutSeconds = unsigned(value[2]);
+    options.http.connectionMemory = size_t(value[3]);
+    options.http.networkThreads = int(value[4]);
+    options.contentWorkers = int(value[5]);
+    options.contentQueue = int(value[6]);
+    options.pictureWorkers = int(value[7]);
+    options.pictureQueue = int(value[8]);
+    options.benchRoutes = p.isSet(QStringLiteral("bench-routes"));
+    RaiseDescriptorLimit();
+
+    // Opened here first, so a database that cannot be opened stops the start with its message.
+    const QString dbAddress = p.value(QStringLiteral("db"));
+    Database db(dbAddress, Database::Open::Existing);
     FeedFiller feeds(feedSettings);
-    ServiceServer server(store, p.isSet(QStringLiteral("bench-routes")));
+    ServiceServer server(dbAddress, options);
     server.SetFeeds(&feeds);
     const quint16 bound = server.Listen(address, quint16(port));
     if (!bound) {
@@ -129,7 +195,7 @@ int Serve(QCoreApplication& app, const QStringList& args)
         auto started = std::make_shared<QElapsedTimer>();
         started->start();
         QObject::connect(drain, &QTimer::timeout, &app, [&, drain, started] {
-            if ((started->elapsed() >= 200 && server.PendingOutput() == 0) || started->elapsed() > 5000) {
+            if ((started->elapsed() >= 200 && server.InFlight() == 0) || started->elapsed() > 5000) {
                 drain->stop();
                 app.exit(0);
             }

@@ -1,60 +1,92 @@
 #pragma once
-// ServiceServer: the HTTP side. /Service.asmx (WSDL and the SOAP operation) and /Image.ashx on one
-// listener; everything runs on the event thread, one request after the other.
+// ServiceServer: the service's routes on one HttpServer. /Service.asmx (the WSDL, answered on the
+// network threads, and the SOAP operation: a request whose answer is kept and still valid is answered
+// on the network thread, every other one on the content workers), /Image.ashx and the client's map
+// tiles at /Maps/ (on a pool of their own, so a flood of new picture sizes never holds up a start-up
+// batch), the client's pages at /pages/ and its feed files at /clients/ (content workers). Each
+// thread that answers has its own database connection, Store and handlers.
 #include "BatchProcessor.h"
-#include "ClientFiles.h"
-#include "ImageService.h"
-#include "MapFiles.h"
-#include "PageService.h"
-#include "Webcam.h"
+#include "FeedFiller.h"
+#include "HttpServer.h"
+#include "WorkerPool.h"
 
+#include <QCache>
 #include <QHostAddress>
-#include <QHttpServer>
-#include <QObject>
+
+#include <memory>
+#include <mutex>
+#include <optional>
 
 namespace Tavlo::Service {
 
-class ServiceServer : public QObject
+struct ServeOptions
 {
-    Q_OBJECT
+    HttpLimits http;
+    int contentWorkers = 4;
+    int contentQueue = 256; // requests waiting for a content worker before 503
+    int pictureWorkers = 2;
+    int pictureQueue = 32;  // requests waiting for a picture worker before 503
+    bool benchRoutes = false; // adds /bench/static: the bytes of the last SOAP answer
+};
+
+class ServiceServer
+{
 public:
-    // benchRoutes adds /bench/static: the bytes of the last SOAP answer, for comparing throughput.
-    ServiceServer(Store& store, bool benchRoutes, QObject* parent = nullptr);
+    enum class Pool { Network, Content, Pictures };
+    static constexpr qsizetype MemoBudget = 32 * 1024 * 1024; // bytes of kept SOAP answers
+
+    // dbAddress: as for Database; every worker opens its own connection to it.
+    explicit ServiceServer(QString dbAddress, ServeOptions options = {});
+    ~ServiceServer();
+
+    // A route of another part of the service; Content and Pictures handlers may use ThreadStore().
+    void Route(const QByteArray& method, const QString& path, HttpHandler handler, Pool pool = Pool::Content,
+               HttpServer::Match match = HttpServer::Match::Exact);
 
     // Returns the port, or 0 when the address cannot be bound.
     quint16 Listen(const QHostAddress& address, quint16 port);
     // Stops accepting connections; requests already read are answered.
     void StopListening();
-    // Weather and news for contents that name them; feeds on this service are read in place.
+    // Weather and news for contents that name them; feeds on this service are read in place. Set
+    // before Listen, and kept as long as the server.
     void SetFeeds(FeedFiller* feeds);
-    // Bytes of answers not yet handed to the network.
-    qint64 PendingOutput() const;
+    // Requests read and not yet answered.
+    int InFlight() const { return _Http.InFlight(); }
 
     // The Host header when it is a plain host[:port], else the listening address.
     QString CheckedHost(const QByteArray& hostHeader) const;
 
-private:
-    QHttpServerResponse HandleSoap(const QHttpServerRequest& request);
+    // The Store of the worker thread the caller runs on; throws when its database cannot be opened.
+    static Store& ThreadStore();
 
-    Store& _Store;
-    BatchProcessor _Batches;
-    ImageService _Images;
-    PageService _Pages;
-    Webcam _Webcam;
-    MapFiles _Maps;
-    ClientFiles _Files;
-    FeedFiller* _Feeds = nullptr;
-    QHttpServer _Http;
+private:
+    struct Worker;
+    static Worker& ThisWorker();
+    static thread_local std::unique_ptr<Worker> tWorker; // made on first use, gone with its thread
+    static QString sDbAddress;                            // what the workers open (one server a process)
+    static FeedFiller* sFeeds;                            // what the workers' batches fill contents from
+    WorkerPool* PoolOf(Pool pool);
+    // The digest a request's answer is kept by; empty when it is not kept.
+    QByteArray MemoKey(const HttpRequest& request) const;
+    // The kept answer of a request while it is still valid, else nullopt. On any thread.
+    std::optional<HttpReply> KeptSoapAnswer(const HttpRequest& request);
+    HttpReply HandleSoap(const HttpRequest& request);
+
+    QString _DbAddress;
+    ServeOptions _Options;
+    HttpServer _Http;
+    std::unique_ptr<WorkerPool> _Content, _Pictures;
     QString _OwnHost;
-    bool _BenchRoutes = false;
-    QByteArray _LastAnswer;
+
     struct Memo
     {
         AnswerBasis basis;
         QByteArray answer;
     };
-    QHash<QByteArray, Memo> _Memo;                    // host, SOAPAction and body -> answer
-    mutable QHash<QByteArray, QString> _CheckedHosts; // Host header -> host to use
+    std::mutex _MemoMutex;
+    QCache<QByteArray, Memo> _Memo; // hash of host, SOAPAction and body -> answer
+    std::mutex _LastMutex;
+    QByteArray _LastAnswer;
 };
 
 } // namespace Tavlo::Service

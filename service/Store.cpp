@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QSqlError>
+#include <atomic>
 #include <stdexcept>
 
 namespace Tavlo::Service {
@@ -15,6 +16,9 @@ namespace {
 constexpr qint64 DeviceRefreshMs = 60'000;
 constexpr qsizetype DeviceMemoryLimit = 100'000;
 constexpr qint64 RecheckMs = 250;
+// Bumped when any Store of this process loads a new revision of a client, so the Stores of the other
+// worker threads look again at once and no client is answered from an older revision after a newer.
+std::atomic<qint64> revisionsSeen{0};
 } // namespace
 
 Store::Store(Database& db) : _Db(db)
@@ -46,7 +50,9 @@ bool Store::OthersMayHaveWritten()
 {
     // Asking costs a locked read; an import shows at most RecheckMs late.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now - _LastCheckMs < RecheckMs) return false;
+    const qint64 seen = revisionsSeen.load();
+    if (now - _LastCheckMs < RecheckMs && seen == _RevisionsSeen) return false;
+    _RevisionsSeen = seen;
     _LastCheckMs = now;
     if (_Db.Kind() != Database::Dialect::Sqlite) return true;
     QSqlQuery& q = Prepared("dataversion", QStringLiteral("PRAGMA data_version"));
@@ -80,6 +86,7 @@ std::shared_ptr<const ClientSnapshot> Store::Client(int appId)
     if (it != _Clients.constEnd() && (*it)->revision == revision) return *it;
     auto snap = Load(appId);
     if (!snap) return nullptr;
+    _RevisionsSeen = ++revisionsSeen;
     _Clients.insert(appId, snap);
     return snap;
 }

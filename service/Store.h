@@ -68,6 +68,7 @@ private:
     QHash<QString, QSet<qint64>> _UsedCoupons; // app and device -> coupons, while nobody else writes
     qint64 _DataVersion = -1;
     qint64 _LastCheckMs = 0;
+    qint64 _RevisionsSeen = 0;
 };
 
 } // namespace Tavlo::Service

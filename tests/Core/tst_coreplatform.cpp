@@ -2,6 +2,8 @@
 #include "Core/Platform/QtSound.h"
 #include "Util/StreamDuration.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -10,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
+#include <memory>
 
 using namespace Tavlo::Core::Platform;
 
@@ -153,6 +156,63 @@ private slots:
         sound.Play(2);
         QTest::qWait(300);
         QCOMPARE(requests, 1);
+    }
+
+    // A picture larger than asked for, or a download without end, fails the load instead of filling
+    // the memory.
+    void bitmapDownloadLimits_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QSize>("served"); // an empty size: endless bytes without a length
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("as asked") << "id=1&width=20&height=10" << QSize(20, 10) << true;
+        QTest::newRow("one side asked") << "id=1&width=20&height=0" << QSize(20, 300) << true;
+        QTest::newRow("larger than asked") << "id=1&width=20&height=10" << QSize(200, 100) << false;
+        QTest::newRow("endless") << "id=1" << QSize() << false;
+    }
+    void bitmapDownloadLimits()
+    {
+        QFETCH(QString, query);
+        QFETCH(QSize, served);
+        QFETCH(bool, loads);
+        QByteArray png;
+        if (served.isValid()) {
+            QImage picture(served, QImage::Format_RGB32);
+            picture.fill(Qt::darkCyan);
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            picture.save(&buffer, "PNG");
+        }
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket* socket = server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, png] {
+                if (!socket->readAll().contains("\r\n\r\n")) return;
+                if (!png.isEmpty()) {
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+                                  QByteArray::number(png.size()) + "\r\nConnection: close\r\n\r\n" + png);
+                    socket->disconnectFromHost();
+                    return;
+                }
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n");
+                const QByteArray filler(256 * 1024, 'x');
+                auto more = [socket, filler] {
+                    while (socket->bytesToWrite() < 2 * filler.size())
+                        socket->write(filler);
+                };
+                connect(socket, &QTcpSocket::bytesWritten, socket, more);
+                more();
+            });
+        });
+        QtBitmapLoader loader;
+        std::unique_ptr<BitmapRequest> request(loader.Load(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/Image.ashx?%2").arg(server.serverPort()).arg(query)), nullptr));
+        QSignalSpy completed(request.get(), &BitmapRequest::completed);
+        QSignalSpy failed(request.get(), &BitmapRequest::failed);
+        QTRY_COMPARE_WITH_TIMEOUT(completed.size() + failed.size(), 1, 20000);
+        QCOMPARE(completed.size(), loads ? 1 : 0);
+        if (loads) QCOMPARE(completed[0][0].value<QImage>().size(), served);
     }
 
     void densityClass_data()

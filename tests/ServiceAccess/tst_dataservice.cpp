@@ -220,6 +220,36 @@ private slots:
         QCOMPARE(s.WebServiceState(), DataService::SERVICE_NOTLOADED);
     }
 
+    // A description or an answer that never ends is cut off at its limit, long before the time-out.
+    void endlessAnswers_data()
+    {
+        QTest::addColumn<bool>("endlessWsdl");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<qint64>("limit");
+        QTest::newRow("description") << true << QByteArray() << SoapClient::MaxWsdlBytes;
+        QTest::newRow("answer") << false << QByteArray() << SoapClient::MaxAnswerBytes;
+        QTest::newRow("answer of an announced length") << false << QByteArray("announced")
+                                                       << SoapClient::MaxAnswerBytes;
+    }
+    void endlessAnswers()
+    {
+        QFETCH(bool, endlessWsdl);
+        QFETCH(QByteArray, payload);
+        QFETCH(qint64, limit);
+        SoapTestServer server;
+        server.SetWsdlEndless(endlessWsdl);
+        server.Enqueue({Kind::Endless, payload, 0});
+        GlobalSettings::ServiceWSDL = server.WsdlUrl();
+        GlobalSettings::ServiceRequestTimeout = 60;
+        DataService& s = DataService::Instance();
+        Outcomes out(s);
+        s.ProcessXmlRequest(batch("<Data/>"));
+        QTRY_COMPARE_WITH_TIMEOUT(out.Count(), 1, 30000);
+        QCOMPARE(out.faults.size(), 1);
+        QVERIFY2(out.faults[0].contains(QString::number(limit)), qPrintable(out.faults[0]));
+        QCOMPARE(s.WebServiceState(), DataService::SERVICE_NOTLOADED);
+    }
+
     void traceKeepsSecretsOut()
     {
         SoapTestServer server;

@@ -9,6 +9,7 @@
 #include "Util/GlobalSettings.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/ViewContainer.h"
+#include "SoapTestServer.h"
 
 #include <QImage>
 #include <QProcess>
@@ -19,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 
 namespace {
@@ -166,6 +168,36 @@ private slots:
         QVERIFY(runner.Window()->contentItem()->boundingRect().contains(onScreen));
         QVERIFY(badge->z() > runner.App()->z());
         Tavlo::Util::GlobalSettings::ViewerRunsInPreviewMode = false;
+    }
+
+    // A description or an answer without end is cut off and reported like any other bad answer.
+    void endlessAnswerReportsServiceError_data()
+    {
+        QTest::addColumn<bool>("endlessWsdl");
+        QTest::newRow("description") << true;
+        QTest::newRow("answer") << false;
+    }
+    void endlessAnswerReportsServiceError()
+    {
+        QFETCH(bool, endlessWsdl);
+        using Tavlo::TestSupport::SoapTestServer;
+        // The server runs on a thread of its own while this one waits for the viewer.
+        QThread thread;
+        QObject home;
+        home.moveToThread(&thread);
+        thread.start();
+        SoapTestServer* server = nullptr;
+        QMetaObject::invokeMethod(&home, [&] {
+            server = new SoapTestServer;
+            server->SetWsdlEndless(endlessWsdl);
+            server->SetDefaultAnswer({SoapTestServer::Kind::Endless, {}, 0});
+        }, Qt::BlockingQueuedConnection);
+        const Run run = runViewer(server->WsdlUrl(), _Dir.filePath(QStringLiteral("endless.png")));
+        QMetaObject::invokeMethod(&home, [&] { delete server; }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("ServiceError")), qPrintable(run.err));
     }
 
     // In-process: the error screen offers Retry and Exit; Retry after the service is back shows

@@ -7,6 +7,7 @@ import socket
 import subprocess
 import tempfile
 import time
+import unittest
 import urllib.error
 import urllib.request
 import xml.etree.ElementTree as ET
@@ -181,3 +182,30 @@ class Service:
 def is_fault(body):
     root = ET.fromstring(body)
     return root.find(".//{http://schemas.xmlsoap.org/soap/envelope/}Fault") is not None
+
+
+class ServiceTestCase(unittest.TestCase):
+    """One service for the whole class, on a fresh database holding the test client; service_args
+    are extra options of serve."""
+    service_args = ()
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp(prefix="tavlo-svc-")
+        cls.db = new_db(cls.tmp)
+        run_cli("import", FIXTURE, "--db", cls.db)
+        cls.svc = Service(cls.db, *cls.service_args)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.svc.stop()
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+
+def main():
+    """unittest.main for a test file, on the storage this run tests."""
+    require_storage()
+    try:
+        unittest.main(verbosity=2)
+    finally:
+        shutdown_storage()

@@ -9,7 +9,6 @@ import shutil
 import sqlite3
 import tempfile
 import time
-import unittest
 
 import service_harness as h
 from service_harness import credentials
@@ -40,19 +39,7 @@ def sweepstake(first="Erika", last="Mustermann", street="Hauptstr. 1", zip_="101
     return "<Sweepstake>" + "".join(f"<{k}>{e(v)}</{k}>" for k, v in parts if v is not None) + "</Sweepstake>"
 
 
-class BatchTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.tmp = tempfile.mkdtemp(prefix="tavlo-svc-")
-        cls.db = h.new_db(cls.tmp)
-        h.run_cli("import", h.FIXTURE, "--db", cls.db)
-        cls.svc = h.Service(cls.db)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.svc.stop()
-        shutil.rmtree(cls.tmp, ignore_errors=True)
-
+class BatchTest(h.ServiceTestCase):
     def batch(self, *records, device="device-1", version="1.2.4825 - 11.09.2012"):
         return self.svc.batch("<Data>" + credentials(device, version=version) + "".join(records) + "</Data>")
 
@@ -222,6 +209,21 @@ class BatchTest(unittest.TestCase):
              [("ErrorResponse", "2", "UnknownContent"), ("ErrorResponse", "3", "UnknownContent")]),
             ("another app's settings", "<Data>" + credentials() + '<AppSettingsRequest AppId="1" RequestId="2"/></Data>',
              [("ErrorResponse", "2", "WrongApp")]),
+            # Language ids no int holds are not asked for: the client's default language answers.
+            ("language id no number", "<Data>" + credentials() + '<AppStringTableRequest LanguageId="" RequestId="2"/>'
+             '<ContentViewRequest LanguageId="1e10" RequestId="3"/><AppStringTableRequest LanguageId="-1e300" RequestId="4"/>'
+             "</Data>",
+             [("StringTableResponse", "2", None), ("ContentViewResponse", "3", None), ("StringTableResponse", "4", None)]),
+            ("longest RequestId", "<Data>" + credentials() + '<ContentViewRequest RequestId="' + "0" * 19 + '2"/></Data>',
+             [("ContentViewResponse", "2", None)]),
+            ("RequestId too long", "<Data>" + credentials() + '<ContentViewRequest RequestId="' + "1" * 21 + '"/></Data>',
+             [("ErrorResponse", None, "MalformedBatch")]),
+            ("RequestId no number", "<Data>" + credentials() + '<ContentViewRequest RequestId="2x"/></Data>',
+             [("ErrorResponse", None, "MalformedBatch")]),
+            ("64 records", "<Data>" + credentials() + '<ContentViewRequest RequestId="2"/>' * 63 + "</Data>",
+             [("ContentViewResponse", "2", None)] * 63),
+            ("65 records", "<Data>" + credentials() + '<ContentViewRequest RequestId="2"/>' * 64 + "</Data>",
+             [("ErrorResponse", None, "MalformedBatch")]),
         ]
         for name, text, expected in table:
             with self.subTest(name):
@@ -330,8 +332,4 @@ class BatchTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    h.require_storage()
-    try:
-        unittest.main(verbosity=2)
-    finally:
-        h.shutdown_storage()
+    h.main()

@@ -76,6 +76,7 @@ class ImageTest(unittest.TestCase):
             ("id=10&cropX=10&cropY=5&cropWidth=20&cropHeight=10", ("png", 20, 10)),
             ("id=10&cropX=0&cropY=0&cropWidth=20&cropHeight=20&height=10&width=10", ("png", 10, 10)),
             ("id=10&cropX=30&cropY=0&cropWidth=20&cropHeight=20", ("png", 10, 20)),  # clipped to the picture
+            ("id=10&cropX=39&cropY=19&cropWidth=2147483647&cropHeight=2147483647", ("png", 1, 1)),
             ("id=10&cropX=0&cropY=0&cropWidth=0&cropHeight=20", ("png", 40, 20)),    # empty crop: none
             ("id=10&height=10&width=10&type=jpg", ("jpeg", 10, 10)),
             ("id=10&height=10&width=10&type=image/jpeg", ("jpeg", 10, 10)),
@@ -97,6 +98,12 @@ class ImageTest(unittest.TestCase):
             ("id=999", 404), ("id=abc", 400), ("", 400), ("id=10&width=4097&height=0", 400),
             ("id=10&width=-1", 400), ("id=10&width=1.5", 400), ("id=30&width=0&height=4096", 400),
             ("id=10&cropX=100&cropY=100&cropWidth=5&cropHeight=5", 400),
+            # Crop values that are no whole pixel numbers, or lie beyond the picture however large.
+            ("id=10&cropX=1e10&cropY=0&cropWidth=10&cropHeight=10", 400),
+            ("id=10&cropX=2147483647&cropY=0&cropWidth=2147483647&cropHeight=10", 400),
+            ("id=10&cropX=0&cropY=0&cropWidth=99999999999&cropHeight=10", 400),
+            ("id=10&cropX=-1&cropY=0&cropWidth=10&cropHeight=10", 400),
+            ("id=10&cropX=1.5&cropY=0&cropWidth=10&cropHeight=10", 400),
             ("id=20&width=10", 400),  # a sound is no picture
         ]
         for query, status in table:

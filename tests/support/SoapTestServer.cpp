@@ -58,7 +58,9 @@ void SoapTestServer::Handle(QTcpSocket* socket, const QByteArray& head, const QB
 {
     if (head.startsWith("GET ")) {
         ++_WsdlRequests;
-        if (_WsdlAvailable)
+        if (_WsdlEndless)
+            Stream(socket, "<?xml version=\"1.0\" encoding=\"utf-8\"?><wsdl:definitions>", false);
+        else if (_WsdlAvailable)
             Reply(socket, 200, "text/xml; charset=utf-8", Wsdl(Port()), 0);
         else
             Reply(socket, 404, "text/plain", "not here", 0);
@@ -109,7 +111,32 @@ void SoapTestServer::Handle(QTcpSocket* socket, const QByteArray& head, const QB
     case Kind::Never:
         _Held.append(socket);
         break;
+    case Kind::Endless:
+        Stream(socket,
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+               "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><ProcessXmlRequestResponse "
+               "xmlns=\"http://tempuri.org/\"><ProcessXmlRequestResult>",
+               a.payload == "announced");
+        break;
     }
+}
+
+void SoapTestServer::Stream(QTcpSocket* socket, const QByteArray& head, bool announced)
+{
+    QByteArray out = "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\n";
+    if (announced) out += "Content-Length: 17179869184\r\n";
+    out += "Connection: close\r\n\r\n" + head;
+    socket->write(out);
+    const QByteArray filler(256 * 1024, 'a');
+    auto more = [socket, filler, sent = qint64(0)]() mutable {
+        if (sent > (qint64(4) << 30)) return;
+        while (socket->bytesToWrite() < 2 * filler.size()) {
+            socket->write(filler);
+            sent += filler.size();
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, more);
+    more();
 }
 
 void SoapTestServer::Reply(QTcpSocket* socket, int status, const QByteArray& contentType,

@@ -1,8 +1,8 @@
 #pragma once
 // SoapTestServer: a SOAP endpoint of the .asmx form on 127.0.0.1 (ephemeral port) for tests. It
 // serves a WSDL, records every request it receives, and answers calls from a queue: a result text,
-// a structured result, an HTTP error, a SOAP fault, garbage, or no answer at all, each after an
-// optional delay.
+// a structured result, an HTTP error, a SOAP fault, garbage, an answer that never ends, or no answer
+// at all, each after an optional delay.
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -19,7 +19,9 @@ class SoapTestServer : public QObject
 {
     Q_OBJECT
 public:
-    enum class Kind { Result, StructuredResult, HttpError, SoapFault, Garbage, Never };
+    // Endless: a result envelope whose text goes on until the client stops reading (payload
+    // "announced": with a Content-Length of 16 GiB, else without a length).
+    enum class Kind { Result, StructuredResult, HttpError, SoapFault, Garbage, Never, Endless };
     struct Answer
     {
         Kind kind = Kind::Result;
@@ -40,6 +42,8 @@ public:
     void SetDefaultAnswer(Answer answer) { _DefaultAnswer = std::move(answer); }
     // The call is answered but the WSDL request fails with HTTP 404 while set.
     void SetWsdlAvailable(bool on) { _WsdlAvailable = on; }
+    // The WSDL request gets a description that never ends while set.
+    void SetWsdlEndless(bool on) { _WsdlEndless = on; }
 
     int WsdlRequests() const { return _WsdlRequests; }
     // Bodies of the POSTs received, and the batch text that each carried.
@@ -58,11 +62,14 @@ private:
     void Handle(QTcpSocket* socket, const QByteArray& head, const QByteArray& body);
     void Reply(QTcpSocket* socket, int status, const QByteArray& contentType, const QByteArray& body,
                int delayMs);
+    // Sends the head and then filler for as long as the client reads (at most a few GiB).
+    void Stream(QTcpSocket* socket, const QByteArray& head, bool announced);
 
     QTcpServer* _Server;
     std::deque<Answer> _Answers;
     Answer _DefaultAnswer{Kind::Result, "<Data/>", 0};
     bool _WsdlAvailable = true;
+    bool _WsdlEndless = false;
     int _WsdlRequests = 0;
     QList<QByteArray> _Bodies;
     QList<QByteArray> _SoapActions;

@@ -2,11 +2,14 @@
 
 #include "Services.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
+#include <QImageReader>
+#include <QUrlQuery>
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -149,8 +152,14 @@ public:
         QNetworkRequest request(u);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                              fresh ? QNetworkRequest::AlwaysNetwork : QNetworkRequest::PreferCache);
+        const QtBitmapLoader::Limit limit = QtBitmapLoader::LimitFor(u);
         _Reply = Services::Instance().NetworkAccessManager()->get(request);
-        connect(_Reply, &QNetworkReply::finished, this, [this] {
+        connect(_Reply, &QNetworkReply::downloadProgress, this, [this, limit](qint64 received, qint64 total) {
+            if (received <= limit.bytes && total <= limit.bytes) return;
+            Abort();
+            emit failed(QStringLiteral("The picture is larger than %1 bytes: ").arg(limit.bytes) + url.toString());
+        });
+        connect(_Reply, &QNetworkReply::finished, this, [this, limit] {
             QNetworkReply* reply = _Reply;
             _Reply = nullptr;
             reply->deleteLater();
@@ -158,8 +167,17 @@ public:
                 emit failed(reply->errorString());
                 return;
             }
-            QImage image;
-            if (!image.loadFromData(reply->readAll()))
+            QByteArray data = reply->readAll();
+            QBuffer buffer(&data);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer);
+            const QSize size = reader.size();
+            if (size.isValid() && (size.width() > limit.pixels.width() || size.height() > limit.pixels.height())) {
+                emit failed(QStringLiteral("The picture is larger than asked for: ") + url.toString());
+                return;
+            }
+            const QImage image = reader.read();
+            if (image.isNull())
                 emit failed(QStringLiteral("Cannot decode ") + url.toString());
             else
                 emit completed(image);
@@ -191,6 +209,28 @@ private:
     bool _Pending = false;
 };
 } // namespace
+
+QtBitmapLoader::Limit QtBitmapLoader::LimitFor(const QUrl& url)
+{
+    const QUrlQuery query(url);
+    int width = 0, height = 0;
+    for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
+        bool ok = false;
+        const int n = value.toInt(&ok);
+        if (!ok || n <= 0) continue;
+        if (key.compare(u"width", Qt::CaseInsensitive) == 0) width = n;
+        if (key.compare(u"height", Qt::CaseInsensitive) == 0) height = n;
+    }
+    auto side = [](int asked) {
+        return asked > 0 ? int(std::min<qint64>(MaxSide, std::max<qint64>(2 * qint64(asked), asked + 64))) : MaxSide;
+    };
+    // One side asked for: the other follows the picture's aspect, so only the general bound holds.
+    const QSize pixels(side(width), side(height));
+    const qint64 bytes = width > 0 && height > 0
+                             ? std::min(MaxBytes, 4 * qint64(pixels.width()) * pixels.height() + 64 * 1024)
+                             : MaxBytes;
+    return {pixels, bytes};
+}
 
 int QtBitmapLoader::PendingCount() const
 {

@@ -82,6 +82,18 @@ public:
 class QtBitmapLoader : public IBitmapLoader
 {
 public:
+    // What a download may bring: a picture asked for at a size (width/height in the address) may
+    // have at most about twice that on a side; anything else at most MaxSide. Longer downloads are cut
+    // off, larger pictures are not decoded; both fail the load.
+    static constexpr int MaxSide = 8192;
+    static constexpr qint64 MaxBytes = 32 * 1024 * 1024;
+    struct Limit
+    {
+        QSize pixels;
+        qint64 bytes;
+    };
+    static Limit LimitFor(const QUrl& url);
+
     BitmapRequest* Load(const QUrl& url, QObject* parent) override;
     BitmapRequest* Reload(const QUrl& url, QObject* parent) override;
     int PendingCount() const override;

@@ -68,6 +68,7 @@ void appendEscaped(QByteArray& out, const QByteArray& text)
 }
 
 const char* const TIMED_OUT = "timedOut";
+const char* const TOO_LARGE = "tooLarge";
 } // namespace
 
 SoapClient::SoapClient(const QString& operation, QObject* parent) : QObject(parent), _OperationName(operation)
@@ -81,7 +82,7 @@ SoapClient::~SoapClient()
     _Thread->wait();
 }
 
-void SoapClient::Request(const QNetworkRequest& request, std::optional<QByteArray> body,
+void SoapClient::Request(const QNetworkRequest& request, std::optional<QByteArray> body, qint64 maxBytes,
                          std::function<void(const Outcome&)> done)
 {
     if (!_Thread) {
@@ -94,7 +95,7 @@ void SoapClient::Request(const QNetworkRequest& request, std::optional<QByteArra
     }
     const int timeoutMs = int(_TimeoutSeconds * 1000);
     QMetaObject::invokeMethod(_Worker, [worker = _Worker, client = this, request, body = std::move(body),
-                                        timeoutMs, done = std::move(done)]() mutable {
+                                        timeoutMs, maxBytes, done = std::move(done)]() mutable {
         auto* network = worker->findChild<QNetworkAccessManager*>(QString(), Qt::FindDirectChildrenOnly);
         if (!network) network = new QNetworkAccessManager(worker);
         QNetworkReply* reply = body ? network->post(request, *body) : network->get(request);
@@ -106,15 +107,23 @@ void SoapClient::Request(const QNetworkRequest& request, std::optional<QByteArra
             reply->abort();
         });
         timer->start(timeoutMs);
+        // The announced length is known with the headers; the bytes are counted as they come.
+        connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxBytes](qint64 received, qint64 total) {
+            if ((received > maxBytes || total > maxBytes) && !reply->property(TOO_LARGE).isValid()) {
+                reply->setProperty(TOO_LARGE, maxBytes);
+                reply->abort();
+            }
+        });
         connect(reply, &QNetworkReply::finished, reply, [reply, client, done = std::move(done)] {
             reply->deleteLater();
             Outcome outcome;
             outcome.timedOut = reply->property(TIMED_OUT).toBool();
+            outcome.tooLarge = reply->property(TOO_LARGE).toLongLong();
             outcome.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             outcome.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
             outcome.error = reply->error();
             outcome.errorString = reply->errorString();
-            outcome.body = reply->isOpen() ? reply->readAll() : QByteArray();
+            outcome.body = reply->isOpen() && !outcome.tooLarge ? reply->readAll() : QByteArray();
             outcome.url = reply->url();
             // The client outlives this thread (it stops the thread before it goes), so it is safe
             // to post to it here.
@@ -126,6 +135,7 @@ void SoapClient::Request(const QNetworkRequest& request, std::optional<QByteArra
 QString SoapClient::ReplyFailure(const Outcome& outcome) const
 {
     if (outcome.timedOut) return QStringLiteral("Request timed out after %1 s").arg(_TimeoutSeconds);
+    if (outcome.tooLarge) return QStringLiteral("The answer is larger than %1 bytes").arg(outcome.tooLarge);
     if (outcome.error == QNetworkReply::NoError && outcome.status >= 200 && outcome.status < 300) return {};
     if (outcome.status != 0) {
         // A SOAP fault travels with HTTP 500; its text says more than the status.
@@ -141,7 +151,7 @@ QString SoapClient::ReplyFailure(const Outcome& outcome) const
 void SoapClient::LoadWsdl()
 {
     _Operation.reset();
-    Request(QNetworkRequest{QUrl(_Wsdl)}, std::nullopt, [this](const Outcome& outcome) {
+    Request(QNetworkRequest{QUrl(_Wsdl)}, std::nullopt, MaxWsdlBytes, [this](const Outcome& outcome) {
         const QString failure = ReplyFailure(outcome);
         if (!failure.isNull()) {
             emit fault(failure);
@@ -231,7 +241,7 @@ void SoapClient::Call(const QString& argument)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
     request.setRawHeader("SOAPAction", '"' + _Operation->SoapAction.toUtf8() + '"');
     const SoapOperation op = *_Operation;
-    Request(request, BuildEnvelope(op, argument), [this, op](const Outcome& outcome) {
+    Request(request, BuildEnvelope(op, argument), MaxAnswerBytes, [this, op](const Outcome& outcome) {
         const QString failure = ReplyFailure(outcome);
         if (!failure.isNull()) {
             emit fault(failure);

@@ -22,6 +22,11 @@ class SoapClient : public QObject
 {
     Q_OBJECT
 public:
+    // Larger answers are cut off as they arrive and reported as a fault, so a broken or hostile
+    // service cannot fill the memory before the time-out.
+    static constexpr qint64 MaxWsdlBytes = 1024 * 1024;
+    static constexpr qint64 MaxAnswerBytes = 32 * 1024 * 1024;
+
     explicit SoapClient(const QString& operation, QObject* parent = nullptr);
     ~SoapClient() override;
 
@@ -49,6 +54,7 @@ private:
     struct Outcome
     {
         bool timedOut = false;
+        qint64 tooLarge = 0; // the limit the answer went over, or 0
         int status = 0;
         QString reasonPhrase;
         QNetworkReply::NetworkError error = QNetworkReply::NoError;
@@ -58,7 +64,7 @@ private:
     };
     // Runs a GET (no body) or a POST on the network thread; `done` runs on this object's thread,
     // as an event, never from inside the caller.
-    void Request(const QNetworkRequest& request, std::optional<QByteArray> body,
+    void Request(const QNetworkRequest& request, std::optional<QByteArray> body, qint64 maxBytes,
                  std::function<void(const Outcome&)> done);
     // The failure text of a finished request, or a null text when it succeeded.
     QString ReplyFailure(const Outcome& outcome) const;

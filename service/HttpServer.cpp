@@ -1,0 +1,288 @@
+#include "HttpServer.h"
+
+#include "Util/Trace.h"
+#include "WorkerPool.h"
+
+#include <QUrl>
+
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <optional>
+
+namespace Tavlo::Service {
+
+// One request on its way through the callbacks.
+struct HttpServer::Exchange
+{
+    QByteArray rawUri;
+    bool started = false;
+    HttpRequest request;
+    const RouteEntry* route = nullptr;
+    std::optional<HttpReply> reply;
+    bool draining = false; // the body is read and dropped, the reply (413) goes out after it
+    qint64 dropped = 0;
+};
+
+namespace {
+// A refused body up to this size is read and dropped before the 413, so a client that sends its
+// body without waiting (no "Expect: 100-continue") still reads the answer; a larger one is cut off.
+constexpr qint64 DrainLimit = 8 * 1024 * 1024;
+} // namespace
+
+struct HttpCallbacks
+{
+    using Exchange = HttpServer::Exchange;
+
+    static HttpReply Status(int status, const char* text)
+    {
+        return HttpReply::Text(QByteArray(text) + '\n', status);
+    }
+
+    static HttpReply TooLarge(const HttpServer& self, const QString& path)
+    {
+        return self._TooLarge.value(path, Status(413, "the request body is too large"));
+    }
+
+    // The raw target as sent (MHD hands the path decoded and the query split up); it also makes the
+    // request's state, so every request has one.
+    static void* UriLog(void* /*cls*/, const char* uri, MHD_Connection* /*connection*/)
+    {
+        auto* x = new Exchange;
+        x->rawUri = QByteArray(uri);
+        return x;
+    }
+
+    static MHD_Result Header(void* cls, MHD_ValueKind, const char* key, const char* value)
+    {
+        auto* request = static_cast<HttpRequest*>(cls);
+        const QByteArray name = QByteArray(key).toLower();
+        QByteArray& slot = request->headers[name];
+        if (!slot.isEmpty()) slot += ", ";
+        slot += value ? value : "";
+        return MHD_YES;
+    }
+
+    static void FreeBody(void* cls) { delete static_cast<QByteArray*>(cls); }
+
+    static MHD_Result Send(MHD_Connection* connection, HttpReply reply)
+    {
+        auto* body = new QByteArray(std::move(reply.body));
+        MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+            size_t(body->size()), body->data(), &FreeBody, body);
+        if (!response) {
+            delete body;
+            return MHD_NO;
+        }
+        if (!reply.contentType.isEmpty())
+            MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType.constData());
+        for (const auto& [name, value] : reply.headers)
+            MHD_add_response_header(response, name.constData(), value.constData());
+        const MHD_Result queued = MHD_queue_response(connection, unsigned(reply.status), response);
+        MHD_destroy_response(response);
+        return queued;
+    }
+
+    static HttpReply Call(const HttpServer::RouteEntry& route, const HttpRequest& request)
+    {
+        try {
+            return route.handler(request);
+        } catch (const std::exception& e) {
+            Util::Trace::Write(QStringLiteral("HTTP: ") + request.path + QStringLiteral(": ") +
+                               QString::fromUtf8(e.what()));
+            return Status(500, "server error");
+        }
+    }
+
+    static void Start(HttpServer& self, MHD_Connection* connection, const char* method, Exchange& x)
+    {
+        x.started = true;
+        ++self._InFlight;
+        HttpRequest& r = x.request;
+        r.method = QByteArray(method);
+        const QUrl url = QUrl::fromEncoded(x.rawUri);
+        r.path = url.path(QUrl::FullyDecoded);
+        r.query = QUrlQuery(url.query(QUrl::FullyEncoded));
+        MHD_get_connection_values(connection, MHD_HEADER_KIND, &Header, &r);
+        bool pathKnown = false;
+        x.route = self.Find(r.method == "HEAD" ? QByteArrayLiteral("GET") : r.method, r.path, &pathKnown);
+        if (!x.route) {
+            x.reply = pathKnown ? Status(405, "method not allowed") : Status(404, "not found");
+            return;
+        }
+        const QByteArray length = r.Header("content-length");
+        if (!length.isEmpty()) {
+            bool ok = false;
+            const qint64 n = length.toLongLong(&ok);
+            if (!ok || n > self._Limits.bodyBytes) {
+                x.reply = TooLarge(self, r.path);
+                x.draining = ok && n <= DrainLimit;
+            } else {
+                r.body.reserve(qsizetype(n));
+            }
+        }
+    }
+
+    static MHD_Result Access(void* cls, MHD_Connection* connection, const char* /*url*/, const char* method,
+                             const char* /*version*/, const char* data, size_t* size, void** state)
+    {
+        auto& self = *static_cast<HttpServer*>(cls);
+        auto* x = static_cast<Exchange*>(*state);
+        if (!x) *state = x = new Exchange;
+        if (!x->started) {
+            Start(self, connection, method, *x);
+            // A refusal goes out before any of the body is read; the connection then closes.
+            if (x->reply && !x->draining) return Send(connection, std::move(*x->reply));
+            return MHD_YES;
+        }
+        if (*size != 0) {
+            if (x->draining) {
+                x->dropped += qint64(*size);
+                *size = 0;
+                return x->dropped <= DrainLimit ? MHD_YES : MHD_NO;
+            }
+            // A body without a length (chunked) is counted as it comes.
+            if (x->request.body.size() + qint64(*size) > self._Limits.bodyBytes) {
+                x->dropped = x->request.body.size() + qint64(*size);
+                x->request.body = QByteArray();
+                x->reply = TooLarge(self, x->request.path);
+                x->draining = true;
+                *size = 0;
+                return x->dropped <= DrainLimit ? MHD_YES : MHD_NO;
+            }
+            x->request.body.append(data, qsizetype(*size));
+            *size = 0;
+            return MHD_YES;
+        }
+        if (x->reply) return Send(connection, std::move(*x->reply));
+        const HttpServer::RouteEntry& route = *x->route;
+        if (!route.pool) return Send(connection, Call(route, x->request));
+        if (route.quick) {
+            std::optional<HttpReply> quick;
+            try {
+                quick = route.quick(x->request);
+            } catch (const std::exception& e) {
+                Util::Trace::Write(QStringLiteral("HTTP: ") + x->request.path + QStringLiteral(": ") +
+                                   QString::fromUtf8(e.what()));
+            }
+            if (quick) return Send(connection, std::move(*quick));
+        }
+        // Off the network thread: the connection waits, suspended, until its answer is ready.
+        MHD_suspend_connection(connection);
+        const bool queued = route.pool->TrySubmit([x, connection] {
+            x->reply = Call(*x->route, x->request);
+            MHD_resume_connection(connection);
+        });
+        if (!queued) {
+            HttpReply busy = Status(503, "busy, try again shortly");
+            busy.headers.append({QByteArrayLiteral("Retry-After"),
+                                 QByteArray::number(self._Limits.retryAfterSeconds)});
+            x->reply = std::move(busy);
+            MHD_resume_connection(connection);
+        }
+        return MHD_YES;
+    }
+
+    static void Completed(void* cls, MHD_Connection*, void** state, MHD_RequestTerminationCode)
+    {
+        auto& self = *static_cast<HttpServer*>(cls);
+        auto* x = static_cast<Exchange*>(*state);
+        if (!x) return;
+        if (x->started) --self._InFlight;
+        delete x;
+        *state = nullptr;
+    }
+};
+
+HttpServer::HttpServer(HttpLimits limits) : _Limits(limits) {}
+
+HttpServer::~HttpServer()
+{
+    Stop();
+}
+
+void HttpServer::Route(const QByteArray& method, const QString& path, HttpHandler handler, WorkerPool* pool,
+                       Match match)
+{
+    _Routes.append({method, path, match, std::move(handler), pool, {}});
+}
+
+void HttpServer::Route(const QByteArray& method, const QString& path, QuickHandler quick, HttpHandler handler,
+                       WorkerPool* pool)
+{
+    _Routes.append({method, path, Match::Exact, std::move(handler), pool, std::move(quick)});
+}
+
+const HttpServer::RouteEntry* HttpServer::Find(const QByteArray& method, const QString& path,
+                                               bool* pathKnown) const
+{
+    // Exact paths first, then the longest prefix.
+    const RouteEntry* best = nullptr;
+    for (const RouteEntry& r : _Routes) {
+        const bool hit = r.match == Match::Exact ? path == r.path : path.startsWith(r.path);
+        if (!hit) continue;
+        *pathKnown = true;
+        if (r.method != method) continue;
+        if (r.match == Match::Exact) return &r;
+        if (!best || r.path.size() > best->path.size()) best = &r;
+    }
+    return best;
+}
+
+quint16 HttpServer::Listen(const QHostAddress& address, quint16 port)
+{
+    if (_Daemon) return 0;
+    sockaddr_storage storage{};
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
+    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+        auto* a = reinterpret_cast<sockaddr_in6*>(&storage);
+        a->sin6_family = AF_INET6;
+        a->sin6_port = htons(port);
+        const Q_IPV6ADDR bytes = address.toIPv6Address();
+        std::memcpy(&a->sin6_addr, &bytes, sizeof bytes);
+        flags |= MHD_USE_IPv6;
+    } else {
+        bool ok = false;
+        const quint32 v4 = address.toIPv4Address(&ok);
+        if (!ok) return 0;
+        auto* a = reinterpret_cast<sockaddr_in*>(&storage);
+        a->sin_family = AF_INET;
+        a->sin_port = htons(port);
+        a->sin_addr.s_addr = htonl(v4);
+    }
+    MHD_OptionItem options[] = {
+        {MHD_OPTION_SOCK_ADDR, 0, &storage},
+        {MHD_OPTION_THREAD_POOL_SIZE, std::max(1, _Limits.networkThreads), nullptr},
+        {MHD_OPTION_CONNECTION_LIMIT, intptr_t(_Limits.connections), nullptr},
+        {MHD_OPTION_PER_IP_CONNECTION_LIMIT, intptr_t(_Limits.connectionsPerAddress), nullptr},
+        {MHD_OPTION_CONNECTION_TIMEOUT, intptr_t(_Limits.timeoutSeconds), nullptr},
+        {MHD_OPTION_CONNECTION_MEMORY_LIMIT, intptr_t(_Limits.connectionMemory), nullptr},
+        {MHD_OPTION_URI_LOG_CALLBACK, intptr_t(&HttpCallbacks::UriLog), nullptr},
+        {MHD_OPTION_NOTIFY_COMPLETED, intptr_t(&HttpCallbacks::Completed), this},
+        {MHD_OPTION_END, 0, nullptr},
+    };
+    _Daemon = MHD_start_daemon(flags, port, nullptr, nullptr, &HttpCallbacks::Access, this,
+                               MHD_OPTION_ARRAY, options, MHD_OPTION_END);
+    if (!_Daemon) return 0;
+    const MHD_DaemonInfo* info = MHD_get_daemon_info(_Daemon, MHD_DAEMON_INFO_BIND_PORT);
+    return info ? quint16(info->port) : 0;
+}
+
+void HttpServer::StopListening()
+{
+    if (!_Daemon) return;
+    const MHD_socket listener = MHD_quiesce_daemon(_Daemon);
+    if (listener != MHD_INVALID_SOCKET) ::close(listener);
+}
+
+void HttpServer::Stop()
+{
+    if (!_Daemon) return;
+    MHD_stop_daemon(_Daemon);
+    _Daemon = nullptr;
+}
+
+} // namespace Tavlo::Service

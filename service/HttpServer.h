@@ -1,0 +1,95 @@
+#pragma once
+// HttpServer: the HTTP/1.1 listener under the service's routes. A small pool of network threads
+// (epoll) reads requests within fixed limits (connections in all and per address, an inactivity
+// time-out, the memory of a connection, the size of a body, refused with 413 before it is stored),
+// then hands each request to its route: on the network thread for cheap answers, or to a worker
+// pool, which answers 503 with Retry-After when its queue is full. Keep-alive, HTTP/1.0,
+// "Connection: close" and HEAD follow RFC 9112; HEAD is answered by the GET route without a body.
+#include "HttpMessage.h"
+
+#include <QHostAddress>
+#include <QList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct MHD_Daemon;
+struct MHD_Connection;
+
+namespace Tavlo::Service {
+
+class WorkerPool;
+
+using HttpHandler = std::function<HttpReply(const HttpRequest&)>;
+// Answers on the network thread when it can do so at once (say from memory), else nullopt.
+using QuickHandler = std::function<std::optional<HttpReply>(const HttpRequest&)>;
+
+struct HttpLimits
+{
+    int networkThreads = 2;
+    unsigned connections = 4096;      // open connections in all
+    unsigned connectionsPerAddress = 512;
+    unsigned timeoutSeconds = 15;     // a connection silent that long is closed (idle, header or body)
+    size_t connectionMemory = 64 * 1024; // per connection: request line, headers, read buffer
+    qint64 bodyBytes = 1024 * 1024;   // larger bodies are answered 413 and not read
+    int retryAfterSeconds = 1;        // in the 503 of a full worker queue
+};
+
+class HttpServer
+{
+public:
+    enum class Match { Exact, Prefix };
+
+    explicit HttpServer(HttpLimits limits = {});
+    ~HttpServer(); // stops the listener; the worker pools routes run on must be idle by then
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    // method: "GET" (also answers HEAD), "POST", ... path: decoded, without the query. pool: where
+    // the handler runs; nullptr runs it on the network thread (only for answers without I/O).
+    // Routes are added before Listen.
+    void Route(const QByteArray& method, const QString& path, HttpHandler handler, WorkerPool* pool = nullptr,
+               Match match = Match::Exact);
+    // The same with a quick path tried on the network thread first; the handler runs in the pool
+    // only when the quick path has no answer.
+    void Route(const QByteArray& method, const QString& path, QuickHandler quick, HttpHandler handler,
+               WorkerPool* pool);
+
+    // The 413 of a route's path in its own form (say a SOAP fault); plain text otherwise.
+    void TooLargeReply(const QString& path, HttpReply reply) { _TooLarge.insert(path, std::move(reply)); }
+
+    // Returns the port, or 0 when the address cannot be bound.
+    quint16 Listen(const QHostAddress& address, quint16 port);
+    // Accepts no more connections; requests in hand are answered.
+    void StopListening();
+    // Closes every connection; call once no request is in a worker pool.
+    void Stop();
+    // Requests read but not yet completely answered.
+    int InFlight() const { return _InFlight.load(); }
+    const HttpLimits& Limits() const { return _Limits; }
+
+private:
+    struct RouteEntry
+    {
+        QByteArray method;
+        QString path;
+        Match match;
+        HttpHandler handler;
+        WorkerPool* pool;
+        QuickHandler quick;
+    };
+    struct Exchange;
+    friend struct HttpCallbacks;
+
+    const RouteEntry* Find(const QByteArray& method, const QString& path, bool* pathKnown) const;
+
+    HttpLimits _Limits;
+    QList<RouteEntry> _Routes;
+    QHash<QString, HttpReply> _TooLarge;
+    MHD_Daemon* _Daemon = nullptr;
+    std::atomic<int> _InFlight{0};
+};
+
+} // namespace Tavlo::Service
