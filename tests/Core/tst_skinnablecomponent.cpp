@@ -105,8 +105,8 @@ private slots:
         // then, and at once for a skin that is loaded.
         SkinnableComponent::PreloadSkinsInBackground({QStringLiteral("LaterProbeSkin")});
         bool loaded = false;
+        // (A fast loader thread may have finished already, so it may be told at once.)
         SkinnableComponent::WhenSkinLoaded(QStringLiteral("LaterProbeSkin"), this, [&] { loaded = true; });
-        QVERIFY(!loaded);
         QTRY_VERIFY(loaded);
         bool again = false;
         SkinnableComponent::WhenSkinLoaded(QStringLiteral("LaterProbeSkin"), this, [&] { again = true; });
