@@ -362,10 +362,10 @@ private:
         const pugi::xml_node root = c.root;
         const QString at = At(c.file, c.xml, root);
         if (Attr(root, "title").trimmed().isEmpty()) Fail(at, QStringLiteral("content without title"));
-        if (Has(root, "icon")) ImageRef(at + QStringLiteral(" icon"), Attr(root, "icon"));
+        if (Has(root, "icon")) ImageRef(at, u"icon"_qs, Attr(root, "icon"));
         if (Has(root, "image"))
             for (const QString& part : Attr(root, "image").split(u';'))
-                ImageRef(at + QStringLiteral(" image"), part);
+                ImageRef(at, u"image"_qs, part);
         if (Has(root, "animationInterval") && !Matches("^[0-9]+$", Attr(root, "animationInterval")))
             Fail(at, QStringLiteral("animationInterval must be a number of milliseconds"));
         for (const char* flag : {"showFacebook", "showTwitter", "showEmail"})
@@ -423,7 +423,7 @@ private:
     {
         const QString text = QString::fromUtf8(el.text().get());
         if (TargetElements.contains(tag) || tag == u"LinkButton") {
-            if (!Attr(el, "icon").isEmpty()) ImageRef(at + QStringLiteral(" <") + tag + QStringLiteral(" icon>"), Attr(el, "icon"));
+            if (!Attr(el, "icon").isEmpty()) ImageRef(at, u'<' + tag + QStringLiteral(" icon>"), Attr(el, "icon"));
             if (Has(el, "nonav") && !IsFlag(Attr(el, "nonav")))
                 Fail(at, QStringLiteral("<%1 nonav> should read \"true\" or \"false\"").arg(tag));
         }
@@ -436,13 +436,13 @@ private:
         }
         if (tag == u"Image") {
             if (Has(el, "id"))
-                ImageRef(at + QStringLiteral(" <Image>"),
+                ImageRef(at, u"<Image>"_qs,
                          Attr(el, "id") + (Attr(el, "crop").isEmpty() ? QString() : u',' + Attr(el, "crop")));
             else if (text.trimmed().isEmpty())
                 Fail(at, QStringLiteral("<Image> with neither id nor address"));
         }
         if ((tag == u"Quiz" || tag == u"Question") && !Attr(el, "image").isEmpty())
-            ImageRef(at + QStringLiteral(" <") + tag + QStringLiteral(" image>"), Attr(el, "image"));
+            ImageRef(at, u'<' + tag + QStringLiteral(" image>"), Attr(el, "image"));
         if (tag == u"Text") {
             if (Attr(el, "isTLF").toLower() == u"true") Markup(at, text);
             if (Attr(el, "header").isEmpty() && text.trimmed().isEmpty() && Attr(el, "link").isEmpty())
@@ -491,32 +491,30 @@ private:
                                      : QString::fromUtf8(parsed.description())));
     }
 
-    // An image reference: the id alone or "id,x,y,width,height".
-    void ImageRef(const QString& where, const QString& text)
+    // An image reference, named by what holds it: the id alone or "id,x,y,width,height".
+    void ImageRef(const QString& at, const QString& what, const QString& text)
     {
         const QStringList parts = text.split(u',');
         bool numbers = parts.size() == 1 || parts.size() == 5;
         for (const QString& p : parts)
             numbers = numbers && Matches("^-?\\d+(\\.\\d+)?$", p);
-        if (!numbers) {
-            Fail(where, QStringLiteral("\"%1\" is not an image reference").arg(text));
-            return;
-        }
         const auto picture = _Images.constFind(parts[0]);
-        if (picture == _Images.constEnd()) {
-            Fail(where, QStringLiteral("picture %1 does not exist").arg(parts[0]));
-            return;
-        }
-        if (parts.size() == 5) {
+        QString problem;
+        if (!numbers) {
+            problem = QStringLiteral("\"%1\" is not an image reference").arg(text);
+        } else if (picture == _Images.constEnd()) {
+            problem = QStringLiteral("picture %1 does not exist").arg(parts[0]);
+        } else if (parts.size() == 5) {
             const double x = parts[1].toDouble(), y = parts[2].toDouble(), w = parts[3].toDouble(),
                          h = parts[4].toDouble();
             const QSize size = picture->size;
             if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > size.width() || y + h > size.height())
-                Fail(where, QStringLiteral("crop %1 lies outside picture %2 (%3x%4)")
-                                .arg(parts.mid(1).join(u','), parts[0])
-                                .arg(size.width())
-                                .arg(size.height()));
+                problem = QStringLiteral("crop %1 lies outside picture %2 (%3x%4)")
+                              .arg(parts.mid(1).join(u','), parts[0])
+                              .arg(size.width())
+                              .arg(size.height());
         }
+        if (!problem.isEmpty()) Fail(at, what + QStringLiteral(": ") + problem);
     }
 
     // ------------------------------------------------------------ pages/
@@ -655,7 +653,7 @@ private:
             if (has(key) && !IsFlag(value(key)))
                 Fail(at(key), QStringLiteral("%1 should read \"true\" or \"false\"").arg(QLatin1String(key)));
         for (const char* key : {"ViewBGImage", "FacebookIcon"})
-            if (!value(key).isEmpty()) ImageRef(at(key) + u' ' + QLatin1String(key), value(key));
+            if (!value(key).isEmpty()) ImageRef(at(key), QLatin1String(key), value(key));
         if (has("ContentCacheTime") && !Matches("^[0-9]+$", value("ContentCacheTime")))
             Fail(at("ContentCacheTime"), QStringLiteral("ContentCacheTime must be whole seconds"));
         const QString sound = value("BackgroundSoundId");

@@ -145,11 +145,22 @@ struct Folder
 
 Folder Read(const QString& dirPath)
 {
-    if (const QStringList problems = ClientFolderCheck::Run(dirPath); !problems.isEmpty())
-        throw FolderFaults(problems);
-    // The check has passed; what follows only reads what it has seen.
     Folder f;
     const QDir dir(dirPath);
+    QStringList problems = ClientFolderCheck::Run(dirPath);
+    // The files served as they are: their readers know their rules.
+    const auto served = [&](auto read) {
+        try {
+            read();
+        } catch (const std::runtime_error& e) {
+            problems.append(QString::fromStdString(e.what()));
+        }
+    };
+    served([&] { f.pages = PageService::ReadFolder(dir.path()); });
+    served([&] { f.published = ReadPublishedFiles(dir); });
+    served([&] { f.mapFiles = ReadClientFiles(dirPath, QStringLiteral("maps")); });
+    if (!problems.isEmpty()) throw FolderFaults(problems);
+    // The check has passed; what follows only reads what it has seen.
     const QString clientFile = dir.filePath(QStringLiteral("client.json"));
     const QJsonObject client = QJsonDocument::fromJson(ReadFile(clientFile)).object();
     f.appId = WholeNumber(client.value(u"appId"), QStringLiteral("appId"));
@@ -188,9 +199,6 @@ Folder Read(const QString& dirPath)
             f.media.push_back({fi.completeBaseName().toInt(), type, ReadFile(fi.filePath())});
         }
     }
-    f.pages = PageService::ReadFolder(dir.path());
-    f.published = ReadPublishedFiles(dir);
-    f.mapFiles = ReadClientFiles(dirPath, QStringLiteral("maps"));
     return f;
 }
 
