@@ -569,19 +569,17 @@ private:
                 exists = exists || contents.contains(t.contentId);
             if (!exists) Fail(t.where, QStringLiteral("target %1 does not exist in any language").arg(t.contentId));
         }
-        // Back leads to the parent, so it must be there for every language.
+        // Back leads to the parent, so it must be there in every language. A content without one
+        // is shown as a main menu.
         for (const QString& code : _Codes)
-            for (auto it = _Contents.value(code).constBegin(); it != _Contents.value(code).constEnd(); ++it) {
-                const Content& c = it.value();
-                const QString at = At(c.file, c.xml, c.root);
+            for (const Content& c : _Contents.value(code)) {
+                if (!Has(c.root, "parentId")) continue;
                 const QString parent = Attr(c.root, "parentId");
-                if (it.key() == _Start) {
-                    if (Has(c.root, "parentId")) Fail(at, QStringLiteral("the start content has a parentId"));
-                } else if (!Matches("^[0-9]+$", parent)) {
-                    Fail(at, QStringLiteral("parentId missing"));
-                } else if (!Find(code, parent.toLongLong())) {
+                const QString at = At(c.file, c.xml, c.root);
+                if (!Matches("^[0-9]+$", parent))
+                    Fail(at, QStringLiteral("parentId \"%1\" is not a content id").arg(parent));
+                else if (!Find(code, parent.toLongLong()))
                     Fail(at, QStringLiteral("parentId %1 does not exist").arg(parent));
-                }
             }
     }
 

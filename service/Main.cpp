@@ -237,10 +237,10 @@ int main(int argc, char** argv)
             return 0;
         }
     } catch (const FolderFaults& e) {
+        std::fprintf(stderr, "tavlo-service %s: %d problem(s) in the client folder:\n", qPrintable(command),
+                     int(e.problems.size()));
         for (const QString& problem : e.problems)
             std::fprintf(stderr, "%s\n", qPrintable(problem));
-        std::fprintf(stderr, "tavlo-service %s: %d problem(s) in the client folder\n", qPrintable(command),
-                     int(e.problems.size()));
         return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tavlo-service %s: %s\n", qPrintable(command), e.what());

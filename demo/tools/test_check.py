@@ -7,7 +7,7 @@ The rules every client folder must meet live in the service (`tavlo-service chec
 check.py runs); tests/service/test_import_rules.py breaks copies of the demo against each of them.
 What is checked here only suits the demo, which shows every screen in both languages and stays
 small: every language has the same contents and strings, every string the app reads is there,
-every content is reachable through the buttons of its parent, the settings leave what the service
+every content but the start content has a parent and is reachable through the parent's buttons, the settings leave what the service
 and the deployment supply to them, the music is a small WAV, and the folder stays small. An
 agency's client may well differ in any of these (a content missing in one language falls back to
 the default one, the app has its own texts), so the importer does not refuse them.
@@ -73,7 +73,9 @@ def demo_conventions(folder):
                  for cid, root in pages.items()}
         for cid, root in pages.items():
             parent = root.get("parentId")
-            if cid != start and parent is not None and cid not in links.get(int(parent), set()):
+            if (cid == start) != (parent is None):
+                problems.append(f"contents/{code}/{cid}.xml: only the start content goes without a parentId")
+            elif cid != start and cid not in links.get(int(parent), set()):
                 problems.append(f"contents/{code}/{cid}.xml: parent {parent} has no button that leads here")
         seen, todo = set(), [start]
         while todo:
