@@ -28,20 +28,21 @@ namespace {
 const QSet<QString> TargetElements{u"MenuButton"_qs, u"TextMenuButton"_qs, u"CouponListButton"_qs,
                                    u"GeoListButton"_qs};
 // Elements a content (or a map button) shows.
-const QSet<QString> Controls{
-    u"CommunFeat"_qs, u"Contact"_qs,     u"CouponDetail"_qs,   u"CouponListButton"_qs, u"EmailAddress"_qs,
-    u"Facebook"_qs,   u"Gallery"_qs,     u"GeoListButton"_qs,  u"Image"_qs,            u"LinkButton"_qs,
-    u"MapButton"_qs,  u"Map"_qs,         u"MenuButton"_qs,     u"Newsletter"_qs,       u"PhoneNumber"_qs,
-    u"Quiz"_qs,       u"RSS"_qs,         u"Sweepstake"_qs,     u"Text"_qs,             u"TextMenuButton"_qs,
-    u"TitleBar"_qs,   u"Twitter"_qs,     u"Weather"_qs,        u"WebcamGallery"_qs,    u"Web"_qs};
+const QSet<QString> Controls{u"CommunFeat"_qs,   u"Contact"_qs,    u"CouponDetail"_qs, u"CouponListButton"_qs,
+                             u"EmailAddress"_qs, u"Facebook"_qs,   u"Gallery"_qs,      u"GeoListButton"_qs,
+                             u"Image"_qs,        u"LinkButton"_qs, u"MapButton"_qs,    u"Map"_qs,
+                             u"MenuButton"_qs,   u"Newsletter"_qs, u"PhoneNumber"_qs,  u"Quiz"_qs,
+                             u"RSS"_qs,          u"Sweepstake"_qs, u"Text"_qs,         u"TextMenuButton"_qs,
+                             u"TitleBar"_qs,     u"Twitter"_qs,    u"Weather"_qs,      u"WebcamGallery"_qs,
+                             u"Web"_qs};
 // Elements whose text is a value; every other element holds nothing but children.
-const QSet<QString> Leaves{u"Text"_qs,       u"Image"_qs,      u"PhoneNumber"_qs, u"EmailAddress"_qs,
-                           u"URL"_qs,        u"Answer"_qs,     u"Address"_qs,     u"Fax"_qs,
-                           u"WebsiteUrl"_qs, u"InputTitle"_qs, u"InputText"_qs,   u"Terms"_qs,
-                           u"FinishTitle"_qs, u"FinishText"_qs, u"Name"_qs,       u"DayOfWeek"_qs,
-                           u"Date"_qs,       u"Temp"_qs,       u"Condition"_qs,   u"Humidity"_qs,
-                           u"WindSpeed"_qs,  u"WindDirection"_qs, u"Icon"_qs,     u"TempLow"_qs,
-                           u"TempHigh"_qs,   u"Title"_qs,      u"Description"_qs, u"Link"_qs};
+const QSet<QString> Leaves{u"Text"_qs,        u"Image"_qs,         u"PhoneNumber"_qs, u"EmailAddress"_qs,
+                           u"URL"_qs,         u"Answer"_qs,        u"Address"_qs,     u"Fax"_qs,
+                           u"WebsiteUrl"_qs,  u"InputTitle"_qs,    u"InputText"_qs,   u"Terms"_qs,
+                           u"FinishTitle"_qs, u"FinishText"_qs,    u"Name"_qs,        u"DayOfWeek"_qs,
+                           u"Date"_qs,        u"Temp"_qs,          u"Condition"_qs,   u"Humidity"_qs,
+                           u"WindSpeed"_qs,   u"WindDirection"_qs, u"Icon"_qs,        u"TempLow"_qs,
+                           u"TempHigh"_qs,    u"Title"_qs,         u"Description"_qs, u"Link"_qs};
 
 struct ElementRule
 {
@@ -53,8 +54,8 @@ struct ElementRule
 const std::map<QString, ElementRule>& Schema()
 {
     static const std::map<QString, ElementRule> schema = [] {
-        const QSet<QString> button{u"contentId"_qs, u"label"_qs,    u"icon"_qs,
-                                   u"iconURL"_qs,   u"nonav"_qs,    u"paramKeys"_qs};
+        const QSet<QString> button{u"contentId"_qs, u"label"_qs, u"icon"_qs,
+                                   u"iconURL"_qs,   u"nonav"_qs, u"paramKeys"_qs};
         const QSet<QString> textButton = button | QSet<QString>{u"text"_qs, u"info"_qs};
         std::map<QString, ElementRule> s;
         s[u"Text"_qs] = {{u"header"_qs, u"isTLF"_qs, u"isHTML"_qs, u"link"_qs}, false, {}};
@@ -67,14 +68,15 @@ const std::map<QString, ElementRule>& Schema()
         s[u"GeoListButton"_qs] = {{u"contentId"_qs, u"label"_qs, u"icon"_qs, u"distance"_qs}, false, {}};
         s[u"PhoneNumber"_qs] = {};
         s[u"EmailAddress"_qs] = {};
-        s[u"Contact"_qs] = {{},
-                            false,
-                            {u"Address"_qs, u"PhoneNumber"_qs, u"Fax"_qs, u"EmailAddress"_qs, u"WebsiteUrl"_qs,
-                             u"Text"_qs}};
+        s[u"Contact"_qs] = {
+            {},
+            false,
+            {u"Address"_qs, u"PhoneNumber"_qs, u"Fax"_qs, u"EmailAddress"_qs, u"WebsiteUrl"_qs, u"Text"_qs}};
         s[u"Gallery"_qs] = {{}, false, {u"Image"_qs}};
         s[u"WebcamGallery"_qs] = {{}, false, {u"Image"_qs}};
         s[u"Web"_qs] = {{}, false, {u"URL"_qs}};
-        s[u"Quiz"_qs] = {{u"image"_qs, u"introText"_qs, u"introTextIsTLF"_qs}, false, {u"Question"_qs, u"Image"_qs}};
+        s[u"Quiz"_qs] = {
+            {u"image"_qs, u"introText"_qs, u"introTextIsTLF"_qs}, false, {u"Question"_qs, u"Image"_qs}};
         s[u"Question"_qs] = {{u"text"_qs, u"image"_qs}, false, {u"Answer"_qs}};
         s[u"Answer"_qs] = {{u"correct"_qs}, false, {}};
         s[u"Sweepstake"_qs] = {{},
@@ -91,10 +93,10 @@ const std::map<QString, ElementRule>& Schema()
                             false,
                             {u"DayOfWeek"_qs, u"Date"_qs, u"Temp"_qs, u"Condition"_qs, u"Humidity"_qs,
                              u"WindSpeed"_qs, u"WindDirection"_qs, u"Icon"_qs}};
-        s[u"Forecast"_qs] = {{},
-                             false,
-                             {u"DayOfWeek"_qs, u"Date"_qs, u"TempLow"_qs, u"TempHigh"_qs, u"Condition"_qs,
-                              u"Icon"_qs}};
+        s[u"Forecast"_qs] = {
+            {},
+            false,
+            {u"DayOfWeek"_qs, u"Date"_qs, u"TempLow"_qs, u"TempHigh"_qs, u"Condition"_qs, u"Icon"_qs}};
         // A feed address instead of items: the service reads the feed.
         s[u"RSS"_qs] = {{u"feed"_qs}, false, {u"RSSNews"_qs}};
         s[u"RSSNews"_qs] = {{}, false, {u"Title"_qs, u"Image"_qs, u"Description"_qs, u"Link"_qs}};
@@ -111,16 +113,15 @@ const std::map<QString, ElementRule>& Schema()
 }
 
 // Placeholders a string must carry when the client gives it.
-const QHash<QString, QStringList> Placeholders{
-    {u"Label_Coupon_ValidFromTo"_qs, {u"{0}"_qs, u"{1}"_qs}},
-    {u"Label_Coupon_ValidUntil"_qs, {u"{0}"_qs}},
-    {u"Label_Quiz_ResultText"_qs, {u"{0}"_qs, u"{1}"_qs}}};
-const char* const ColourSettings[] = {"ViewBGColor",     "TitleBGColor",       "IconColor",           "FontColor",
-                                      "TitleFontColor",  "TitleButtonBGColor", "TitleButtonFontColor"};
-const char* const FlagSettings[] = {"IsMenuImageAnimationEnabled", "IsBackgroundMusicEnabled",
-                                    "IsContactMapEnabled",         "IsRoutingEnabled",
-                                    "IsFacebookEnabled",           "IsTwitterEnabled",
-                                    "IsEmailEnabled",              "IsNewsletterEnabled"};
+const QHash<QString, QStringList> Placeholders{{u"Label_Coupon_ValidFromTo"_qs, {u"{0}"_qs, u"{1}"_qs}},
+                                               {u"Label_Coupon_ValidUntil"_qs, {u"{0}"_qs}},
+                                               {u"Label_Quiz_ResultText"_qs, {u"{0}"_qs, u"{1}"_qs}}};
+const char* const ColourSettings[] = {"ViewBGColor",         "TitleBGColor",   "IconColor",
+                                      "FontColor",           "TitleFontColor", "TitleButtonBGColor",
+                                      "TitleButtonFontColor"};
+const char* const FlagSettings[] = {
+    "IsMenuImageAnimationEnabled", "IsBackgroundMusicEnabled", "IsContactMapEnabled", "IsRoutingEnabled",
+    "IsFacebookEnabled",           "IsTwitterEnabled",         "IsEmailEnabled",      "IsNewsletterEnabled"};
 // The app starts background music once more than this much of it has arrived.
 constexpr double MusicBufferSeconds = 20;
 
@@ -149,7 +150,7 @@ bool IsFlag(const QString& value)
     return value == u"true" || value == u"false";
 }
 
-QString ReadText(const QString& path, QByteArray* bytes)
+QString ReadBytes(const QString& path, QByteArray* bytes)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("cannot read");
@@ -191,10 +192,14 @@ private:
         QString path;
         QByteArray data;
         QSize size; // pictures
+        bool broken = false;
     };
 
     QString File(const QString& relative) const { return _Dir.filePath(relative); }
-    void Fail(const QString& where, const QString& message) { _Problems.append(where + QStringLiteral(": ") + message); }
+    void Fail(const QString& where, const QString& message)
+    {
+        _Problems.append(where + QStringLiteral(": ") + message);
+    }
     static QString At(const QString& file, const QByteArray& text, const pugi::xml_node& node)
     {
         return file + u':' + ClientFolderCheck::Position(text, node.offset_debug());
@@ -219,7 +224,7 @@ private:
     {
         const QString file = File(QStringLiteral("client.json"));
         QByteArray bytes;
-        if (const QString error = ReadText(file, &bytes); !error.isEmpty()) {
+        if (const QString error = ReadBytes(file, &bytes); !error.isEmpty()) {
             Fail(file, error);
             return false;
         }
@@ -297,20 +302,21 @@ private:
                 continue;
             }
             Item item{file, {}, {}};
-            if (const QString error = ReadText(file, &item.data); !error.isEmpty()) {
+            if (const QString error = ReadBytes(file, &item.data); !error.isEmpty()) {
                 Fail(file, error);
                 continue;
             }
-            const QString type = ext == u"png"                    ? u"image/png"_qs
+            const QString type = ext == u"png"                     ? u"image/png"_qs
                                  : ext == u"jpg" || ext == u"jpeg" ? u"image/jpeg"_qs
                                  : ext == u"wav"                   ? u"audio/wav"_qs
                                  : ext == u"ogg"                   ? u"audio/ogg"_qs
                                                                    : u"audio/mpeg"_qs;
-            if (const QString problem = ClientFolderCheck::MediaProblem(type, item.data); !problem.isEmpty()) {
+            // A file that does not decode is still there: references to it are not faults of their own.
+            if (const QString problem = ClientFolderCheck::MediaProblem(type, item.data);
+                !problem.isEmpty()) {
                 Fail(file, problem);
-                continue;
-            }
-            if (type.startsWith(u"image/")) {
+                item.broken = true;
+            } else if (type.startsWith(u"image/")) {
                 QBuffer buffer(&item.data);
                 buffer.open(QIODevice::ReadOnly);
                 item.size = QImageReader(&buffer).size();
@@ -334,7 +340,7 @@ private:
                 continue;
             }
             Content c{file, {}, nullptr, {}};
-            if (const QString error = ReadText(file, &c.xml); !error.isEmpty()) {
+            if (const QString error = ReadBytes(file, &c.xml); !error.isEmpty()) {
                 Fail(file, error);
                 continue;
             }
@@ -406,11 +412,13 @@ private:
         }
         if (Leaves.contains(tag) && hasElements)
             Fail(at, QStringLiteral("<%1> holds elements; only its text is read").arg(tag));
-        if (!Leaves.contains(tag) && hasText) Fail(at, QStringLiteral("<%1> holds text that nothing reads").arg(tag));
+        if (!Leaves.contains(tag) && hasText)
+            Fail(at, QStringLiteral("<%1> holds text that nothing reads").arg(tag));
         for (const pugi::xml_node& child : el.children()) {
             if (child.type() != pugi::node_element) continue;
             if (!rule.freeChildren && !rule.children.contains(Name(child)))
-                Fail(At(c.file, c.xml, child), QStringLiteral("<%1> has no child <%2>").arg(tag, Name(child)));
+                Fail(At(c.file, c.xml, child),
+                     QStringLiteral("<%1> has no child <%2>").arg(tag, Name(child)));
             if (tag == u"MapButton" && !Controls.contains(Name(child)))
                 Fail(At(c.file, c.xml, child),
                      QStringLiteral("<MapButton> child <%1> is no element the app shows").arg(Name(child)));
@@ -423,7 +431,8 @@ private:
     {
         const QString text = QString::fromUtf8(el.text().get());
         if (TargetElements.contains(tag) || tag == u"LinkButton") {
-            if (!Attr(el, "icon").isEmpty()) ImageRef(at, u'<' + tag + QStringLiteral(" icon>"), Attr(el, "icon"));
+            if (!Attr(el, "icon").isEmpty())
+                ImageRef(at, u'<' + tag + QStringLiteral(" icon>"), Attr(el, "icon"));
             if (Has(el, "nonav") && !IsFlag(Attr(el, "nonav")))
                 Fail(at, QStringLiteral("<%1 nonav> should read \"true\" or \"false\"").arg(tag));
         }
@@ -462,8 +471,10 @@ private:
         if (tag == u"CouponDetail") {
             for (const char* a : {"from", "to"})
                 if (Has(el, a) && !Matches("\\d{4}-\\d{2}-\\d{2}", Attr(el, a)))
-                    Fail(at, QStringLiteral("<CouponDetail %1> holds no date YYYY-MM-DD").arg(QLatin1String(a)));
-            if (!Has(el, "from") && !Has(el, "to")) Fail(at, QStringLiteral("<CouponDetail> needs \"from\" or \"to\""));
+                    Fail(at,
+                         QStringLiteral("<CouponDetail %1> holds no date YYYY-MM-DD").arg(QLatin1String(a)));
+            if (!Has(el, "from") && !Has(el, "to"))
+                Fail(at, QStringLiteral("<CouponDetail> needs \"from\" or \"to\""));
         }
         if (tag == u"Location") {
             for (const auto& [a, limit] : {std::pair{"lat", 90.0}, std::pair{"long", 180.0}}) {
@@ -504,7 +515,7 @@ private:
             problem = QStringLiteral("\"%1\" is not an image reference").arg(text);
         } else if (picture == _Images.constEnd()) {
             problem = QStringLiteral("picture %1 does not exist").arg(parts[0]);
-        } else if (parts.size() == 5) {
+        } else if (parts.size() == 5 && !picture->broken) {
             const double x = parts[1].toDouble(), y = parts[2].toDouble(), w = parts[3].toDouble(),
                          h = parts[4].toDouble();
             const QSize size = picture->size;
@@ -535,7 +546,8 @@ private:
         for (auto it = link.globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
             const QString page = m.captured(1);
-            const QString wanted = page.isEmpty() || page.endsWith(u'/') ? page + QStringLiteral("index.html") : page;
+            const QString wanted =
+                page.isEmpty() || page.endsWith(u'/') ? page + QStringLiteral("index.html") : page;
             if (!_Pages.contains(wanted)) {
                 const QByteArray before = text.left(m.capturedStart()).toUtf8();
                 Fail(c.file + u':' + ClientFolderCheck::Position(c.xml, before.size()),
@@ -567,7 +579,8 @@ private:
             bool exists = false;
             for (const auto& contents : _Contents)
                 exists = exists || contents.contains(t.contentId);
-            if (!exists) Fail(t.where, QStringLiteral("target %1 does not exist in any language").arg(t.contentId));
+            if (!exists)
+                Fail(t.where, QStringLiteral("target %1 does not exist in any language").arg(t.contentId));
         }
         // Back leads to the parent, so it must be there in every language. A content without one
         // is shown as a main menu.
@@ -591,7 +604,7 @@ private:
         QHash<QString, std::pair<QString, QString>> table; // key -> (value, position)
         QByteArray bytes;
         if (!QFileInfo::exists(file)) return table;
-        if (const QString error = ReadText(file, &bytes); !error.isEmpty()) {
+        if (const QString error = ReadBytes(file, &bytes); !error.isEmpty()) {
             Fail(file, error);
             return table;
         }
@@ -604,7 +617,8 @@ private:
                 Fail(at, QStringLiteral("<%1> needs key and value").arg(Name(s)));
                 continue;
             }
-            if (table.contains(Attr(s, "key"))) Fail(at, QStringLiteral("key \"%1\" twice").arg(Attr(s, "key")));
+            if (table.contains(Attr(s, "key")))
+                Fail(at, QStringLiteral("key \"%1\" twice").arg(Attr(s, "key")));
             table.insert(Attr(s, "key"), {Attr(s, "value"), at});
         }
         return table;
@@ -629,12 +643,14 @@ private:
                 letters.append(r.left(1));
             letters.sort();
             static const QSet<QString> forms{u"YYYY"_qs, u"YY"_qs, u"MM"_qs, u"M"_qs, u"DD"_qs, u"D"_qs};
-            bool good = Matches("^[YMD./\\- ]+$", pattern) && letters == QStringList{u"D"_qs, u"M"_qs, u"Y"_qs};
+            bool good =
+                Matches("^[YMD./\\- ]+$", pattern) && letters == QStringList{u"D"_qs, u"M"_qs, u"Y"_qs};
             for (const QString& r : runs)
                 good = good && forms.contains(r);
             if (!good)
                 Fail(table[u"Format_Date"_qs].second,
-                     QStringLiteral("Format_Date \"%1\" should be digits only: Y, M, D and separators").arg(pattern));
+                     QStringLiteral("Format_Date \"%1\" should be digits only: Y, M, D and separators")
+                         .arg(pattern));
         }
     }
 
@@ -646,7 +662,9 @@ private:
         const auto has = [&](const char* key) { return table.contains(QLatin1String(key)); };
         for (const char* key : ColourSettings)
             if (has(key) && !Matches("^0x[0-9A-Fa-f]{6}$", value(key)))
-                Fail(at(key), QStringLiteral("%1 \"%2\" is not a colour 0xRRGGBB").arg(QLatin1String(key), value(key)));
+                Fail(
+                    at(key),
+                    QStringLiteral("%1 \"%2\" is not a colour 0xRRGGBB").arg(QLatin1String(key), value(key)));
         for (const char* key : FlagSettings)
             if (has(key) && !IsFlag(value(key)))
                 Fail(at(key), QStringLiteral("%1 should read \"true\" or \"false\"").arg(QLatin1String(key)));
@@ -658,10 +676,11 @@ private:
         if (!has("BackgroundSoundId") || sound == u"-1") return;
         const auto item = _Sounds.constFind(sound);
         if (item == _Sounds.constEnd()) {
-            Fail(at("BackgroundSoundId"), QStringLiteral("BackgroundSoundId %1 has no file in media/").arg(sound));
+            Fail(at("BackgroundSoundId"),
+                 QStringLiteral("BackgroundSoundId %1 has no file in media/").arg(sound));
             return;
         }
-        if (value("IsBackgroundMusicEnabled") != u"true") return;
+        if (value("IsBackgroundMusicEnabled") != u"true" || item->broken) return;
         Util::StreamDuration duration;
         const double seconds = duration.Update(item->data);
         if (seconds <= MusicBufferSeconds)
