@@ -3,35 +3,721 @@
 #include "Util/StreamDuration.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSize>
+#include <cmath>
+#include <map>
 #include <pugixml.hpp>
-#include <stdexcept>
 
 namespace Tavlo::Service {
 
 namespace {
+
 // Elements whose "contentId" leads to another content when tapped (unless "nonav" is "true").
-const char* const TargetElements[] = {"MenuButton", "TextMenuButton", "CouponListButton", "GeoListButton"};
+const QSet<QString> TargetElements{u"MenuButton"_qs, u"TextMenuButton"_qs, u"CouponListButton"_qs,
+                                   u"GeoListButton"_qs};
+// Elements a content (or a map button) shows.
+const QSet<QString> Controls{u"CommunFeat"_qs,   u"Contact"_qs,    u"CouponDetail"_qs, u"CouponListButton"_qs,
+                             u"EmailAddress"_qs, u"Facebook"_qs,   u"Gallery"_qs,      u"GeoListButton"_qs,
+                             u"Image"_qs,        u"LinkButton"_qs, u"MapButton"_qs,    u"Map"_qs,
+                             u"MenuButton"_qs,   u"Newsletter"_qs, u"PhoneNumber"_qs,  u"Quiz"_qs,
+                             u"RSS"_qs,          u"Sweepstake"_qs, u"Text"_qs,         u"TextMenuButton"_qs,
+                             u"TitleBar"_qs,     u"Twitter"_qs,    u"Weather"_qs,      u"WebcamGallery"_qs,
+                             u"Web"_qs};
+// Elements whose text is a value; every other element holds nothing but children.
+const QSet<QString> Leaves{u"Text"_qs,        u"Image"_qs,         u"PhoneNumber"_qs, u"EmailAddress"_qs,
+                           u"URL"_qs,         u"Answer"_qs,        u"Address"_qs,     u"Fax"_qs,
+                           u"WebsiteUrl"_qs,  u"InputTitle"_qs,    u"InputText"_qs,   u"Terms"_qs,
+                           u"FinishTitle"_qs, u"FinishText"_qs,    u"Name"_qs,        u"DayOfWeek"_qs,
+                           u"Date"_qs,        u"Temp"_qs,          u"Condition"_qs,   u"Humidity"_qs,
+                           u"WindSpeed"_qs,   u"WindDirection"_qs, u"Icon"_qs,        u"TempLow"_qs,
+                           u"TempHigh"_qs,    u"Title"_qs,         u"Description"_qs, u"Link"_qs};
 
-[[noreturn]] void Fail(const QString& message)
+struct ElementRule
 {
-    throw std::runtime_error(message.toStdString());
+    QSet<QString> attributes;
+    bool freeChildren = false; // any child element
+    QSet<QString> children;
+};
+
+const std::map<QString, ElementRule>& Schema()
+{
+    static const std::map<QString, ElementRule> schema = [] {
+        const QSet<QString> button{u"contentId"_qs, u"label"_qs, u"icon"_qs,
+                                   u"iconURL"_qs,   u"nonav"_qs, u"paramKeys"_qs};
+        const QSet<QString> textButton = button | QSet<QString>{u"text"_qs, u"info"_qs};
+        std::map<QString, ElementRule> s;
+        s[u"Text"_qs] = {{u"header"_qs, u"isTLF"_qs, u"isHTML"_qs, u"link"_qs}, false, {}};
+        s[u"Image"_qs] = {{u"id"_qs, u"crop"_qs}, false, {}};
+        s[u"MenuButton"_qs] = {button, false, {}};
+        s[u"TextMenuButton"_qs] = {textButton, false, {}};
+        s[u"LinkButton"_qs] = {textButton | QSet<QString>{u"url"_qs}, false, {}};
+        s[u"CouponListButton"_qs] = {textButton | QSet<QString>{u"used"_qs}, false, {}};
+        s[u"CouponDetail"_qs] = {{u"from"_qs, u"to"_qs}, false, {}};
+        s[u"GeoListButton"_qs] = {{u"contentId"_qs, u"label"_qs, u"icon"_qs, u"distance"_qs}, false, {}};
+        s[u"PhoneNumber"_qs] = {};
+        s[u"EmailAddress"_qs] = {};
+        s[u"Contact"_qs] = {
+            {},
+            false,
+            {u"Address"_qs, u"PhoneNumber"_qs, u"Fax"_qs, u"EmailAddress"_qs, u"WebsiteUrl"_qs, u"Text"_qs}};
+        s[u"Gallery"_qs] = {{}, false, {u"Image"_qs}};
+        s[u"WebcamGallery"_qs] = {{}, false, {u"Image"_qs}};
+        s[u"Web"_qs] = {{}, false, {u"URL"_qs}};
+        s[u"Quiz"_qs] = {
+            {u"image"_qs, u"introText"_qs, u"introTextIsTLF"_qs}, false, {u"Question"_qs, u"Image"_qs}};
+        s[u"Question"_qs] = {{u"text"_qs, u"image"_qs}, false, {u"Answer"_qs}};
+        s[u"Answer"_qs] = {{u"correct"_qs}, false, {}};
+        s[u"Sweepstake"_qs] = {{},
+                               false,
+                               {u"InputTitle"_qs, u"InputText"_qs, u"Terms"_qs, u"FinishTitle"_qs,
+                                u"FinishText"_qs, u"Answer"_qs}};
+        s[u"Newsletter"_qs] = {};
+        // A place instead of data: the service fills in the forecast.
+        s[u"Weather"_qs] = {{u"name"_qs, u"latitude"_qs, u"longitude"_qs},
+                            false,
+                            {u"City"_qs, u"Current"_qs, u"Forecast"_qs}};
+        s[u"City"_qs] = {{}, false, {u"Name"_qs}};
+        s[u"Current"_qs] = {{},
+                            false,
+                            {u"DayOfWeek"_qs, u"Date"_qs, u"Temp"_qs, u"Condition"_qs, u"Humidity"_qs,
+                             u"WindSpeed"_qs, u"WindDirection"_qs, u"Icon"_qs}};
+        s[u"Forecast"_qs] = {
+            {},
+            false,
+            {u"DayOfWeek"_qs, u"Date"_qs, u"TempLow"_qs, u"TempHigh"_qs, u"Condition"_qs, u"Icon"_qs}};
+        // A feed address instead of items: the service reads the feed.
+        s[u"RSS"_qs] = {{u"feed"_qs}, false, {u"RSSNews"_qs}};
+        s[u"RSSNews"_qs] = {{}, false, {u"Title"_qs, u"Image"_qs, u"Description"_qs, u"Link"_qs}};
+        s[u"Map"_qs] = {{}, false, {u"Location"_qs}};
+        s[u"Location"_qs] = {{u"lat"_qs, u"long"_qs}, false, {}};
+        s[u"MapButton"_qs] = {{}, true, {}};
+        s[u"CommunFeat"_qs] = {{}, true, {}};
+        s[u"Facebook"_qs] = {{}, true, {}};
+        s[u"Twitter"_qs] = {{}, true, {}};
+        s[u"TitleBar"_qs] = {};
+        return s;
+    }();
+    return schema;
 }
 
-bool IsTarget(const pugi::xml_node& node)
+// Placeholders a string must carry when the client gives it.
+const QHash<QString, QStringList> Placeholders{{u"Label_Coupon_ValidFromTo"_qs, {u"{0}"_qs, u"{1}"_qs}},
+                                               {u"Label_Coupon_ValidUntil"_qs, {u"{0}"_qs}},
+                                               {u"Label_Quiz_ResultText"_qs, {u"{0}"_qs, u"{1}"_qs}}};
+const char* const ColourSettings[] = {"ViewBGColor",         "TitleBGColor",   "IconColor",
+                                      "FontColor",           "TitleFontColor", "TitleButtonBGColor",
+                                      "TitleButtonFontColor"};
+const char* const FlagSettings[] = {
+    "IsMenuImageAnimationEnabled", "IsBackgroundMusicEnabled", "IsContactMapEnabled", "IsRoutingEnabled",
+    "IsFacebookEnabled",           "IsTwitterEnabled",         "IsEmailEnabled",      "IsNewsletterEnabled"};
+// The app starts background music once more than this much of it has arrived.
+constexpr double MusicBufferSeconds = 20;
+
+QString Name(const pugi::xml_node& node)
 {
-    for (const char* name : TargetElements)
-        if (std::strcmp(node.name(), name) == 0) return true;
-    return false;
+    return QString::fromUtf8(node.name());
 }
 
-bool IsDigits(const QString& text)
+QString Attr(const pugi::xml_node& node, const char* name)
 {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    return digits.match(text).hasMatch();
+    return QString::fromUtf8(node.attribute(name).value());
 }
+
+bool Has(const pugi::xml_node& node, const char* name)
+{
+    return !node.attribute(name).empty();
+}
+
+bool Matches(const char* pattern, const QString& text)
+{
+    return QRegularExpression(QString::fromLatin1(pattern)).match(text).hasMatch();
+}
+
+bool IsFlag(const QString& value)
+{
+    return value == u"true" || value == u"false";
+}
+
+QString ReadBytes(const QString& path, QByteArray* bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("cannot read");
+    *bytes = f.readAll();
+    return {};
+}
+
+class Checker
+{
+public:
+    explicit Checker(const QString& dir) : _Dir(dir) {}
+
+    QStringList Run()
+    {
+        const bool clientOk = Client();
+        Media(QStringLiteral("images"), {u"png"_qs, u"jpg"_qs, u"jpeg"_qs}, _Images);
+        Media(QStringLiteral("media"), {u"wav"_qs, u"ogg"_qs, u"mp3"_qs}, _Sounds);
+        if (!clientOk) return _Problems;
+        ListPages();
+        for (const QString& code : _Codes)
+            Contents(code);
+        Structure();
+        for (const QString& code : _Codes)
+            Strings(code);
+        Settings();
+        return _Problems;
+    }
+
+private:
+    struct Content
+    {
+        QString file; // as reported
+        QByteArray xml;
+        std::shared_ptr<pugi::xml_document> doc;
+        pugi::xml_node root;
+    };
+    struct Item
+    {
+        QString path;
+        QByteArray data;
+        QSize size; // pictures
+        bool broken = false;
+    };
+
+    QString File(const QString& relative) const { return _Dir.filePath(relative); }
+    void Fail(const QString& where, const QString& message)
+    {
+        _Problems.append(where + QStringLiteral(": ") + message);
+    }
+    static QString At(const QString& file, const QByteArray& text, const pugi::xml_node& node)
+    {
+        return file + u':' + ClientFolderCheck::Position(text, node.offset_debug());
+    }
+
+    // Parses an XML file; a problem (with its position) when it is not well-formed.
+    std::shared_ptr<pugi::xml_document> Parse(const QString& file, const QByteArray& bytes)
+    {
+        auto doc = std::make_shared<pugi::xml_document>();
+        const pugi::xml_parse_result parsed = doc->load_buffer(bytes.constData(), size_t(bytes.size()));
+        if (!parsed) {
+            Fail(file + u':' + ClientFolderCheck::Position(bytes, parsed.offset),
+                 QStringLiteral("not well-formed XML (%1)").arg(QString::fromUtf8(parsed.description())));
+            return nullptr;
+        }
+        return doc;
+    }
+
+    // ------------------------------------------------------------ client.json
+
+    bool Client()
+    {
+        const QString file = File(QStringLiteral("client.json"));
+        QByteArray bytes;
+        if (const QString error = ReadBytes(file, &bytes); !error.isEmpty()) {
+            Fail(file, error);
+            return false;
+        }
+        QJsonParseError jsonError;
+        const QJsonDocument json = QJsonDocument::fromJson(bytes, &jsonError);
+        if (!json.isObject()) {
+            Fail(file + u':' + ClientFolderCheck::Position(bytes, jsonError.offset),
+                 QStringLiteral("not a JSON object (%1)").arg(jsonError.errorString()));
+            return false;
+        }
+        const QJsonObject client = json.object();
+        const auto at = [&](const char* key) {
+            const qsizetype offset = bytes.indexOf(QByteArray("\"") + key + '"');
+            return file + u':' + ClientFolderCheck::Position(bytes, offset < 0 ? 0 : offset);
+        };
+        const qsizetype before = _Problems.size();
+        const auto whole = [&](const QJsonValue& v, const char* key, const QString& what) {
+            const double d = v.toDouble(std::nan(""));
+            if (!std::isfinite(d) || d != std::floor(d) || d < 0 || d > 2147483647) {
+                Fail(at(key), QStringLiteral("%1 must be a whole number").arg(what));
+                return -1;
+            }
+            return int(d);
+        };
+        whole(client.value(u"appId"), "appId", QStringLiteral("appId"));
+        if (client.contains(u"minimumBuild"))
+            whole(client.value(u"minimumBuild"), "minimumBuild", QStringLiteral("minimumBuild"));
+        _Start = whole(client.value(u"startContentId"), "startContentId", QStringLiteral("startContentId"));
+        if (!client.value(u"name").isString())
+            Fail(at("name"), QStringLiteral("\"name\" missing or not a string"));
+        _Default = client.value(u"defaultLanguage").toString();
+        QSet<int> ids;
+        // The code names a folder and a file below; keep it to plain language tags.
+        static const QRegularExpression tag(QStringLiteral("^[A-Za-z]{1,8}(-[A-Za-z0-9]{1,8})*$"));
+        for (const QJsonValue& v : client.value(u"languages").toArray()) {
+            const QJsonObject o = v.toObject();
+            const int id = whole(o.value(u"id"), "languages", QStringLiteral("languages[].id"));
+            const QString code = o.value(u"code").toString();
+            if (!tag.match(code).hasMatch()) {
+                Fail(at("languages"), QStringLiteral("language code \"%1\" is not a language tag").arg(code));
+                continue;
+            }
+            if (ids.contains(id) || _Codes.contains(code))
+                Fail(at("languages"), QStringLiteral("languages need distinct ids and codes"));
+            ids.insert(id);
+            _Codes.append(code);
+        }
+        if (!_Codes.contains(_Default))
+            Fail(at("defaultLanguage"),
+                 QStringLiteral("defaultLanguage \"%1\" is not among the languages").arg(_Default));
+        _ClientFile = file;
+        _ClientJson = bytes;
+        return _Problems.size() == before;
+    }
+
+    // ------------------------------------------------------------ images/ and media/
+
+    void Media(const QString& sub, const QSet<QString>& extensions, QMap<QString, Item>& found)
+    {
+        const QDir folder(File(sub));
+        for (const QFileInfo& fi : folder.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+            const QString file = fi.filePath();
+            bool ok = false;
+            const int id = fi.completeBaseName().toInt(&ok);
+            const QString ext = fi.suffix().toLower();
+            if (!ok || id <= 0 || !extensions.contains(ext) || !Matches("^[0-9]+$", fi.completeBaseName())) {
+                QStringList names = extensions.values();
+                names.sort();
+                Fail(file, QStringLiteral("file name must be <id>.%1").arg(names.join(u'|')));
+                continue;
+            }
+            const QString key = QString::number(id);
+            if (_Images.contains(key) || _Sounds.contains(key)) {
+                Fail(file, QStringLiteral("id %1 is used twice").arg(id));
+                continue;
+            }
+            Item item{file, {}, {}};
+            if (const QString error = ReadBytes(file, &item.data); !error.isEmpty()) {
+                Fail(file, error);
+                continue;
+            }
+            const QString type = ext == u"png"                     ? u"image/png"_qs
+                                 : ext == u"jpg" || ext == u"jpeg" ? u"image/jpeg"_qs
+                                 : ext == u"wav"                   ? u"audio/wav"_qs
+                                 : ext == u"ogg"                   ? u"audio/ogg"_qs
+                                                                   : u"audio/mpeg"_qs;
+            // A file that does not decode is still there: references to it are not faults of their own.
+            if (const QString problem = ClientFolderCheck::MediaProblem(type, item.data);
+                !problem.isEmpty()) {
+                Fail(file, problem);
+                item.broken = true;
+            } else if (type.startsWith(u"image/")) {
+                QBuffer buffer(&item.data);
+                buffer.open(QIODevice::ReadOnly);
+                item.size = QImageReader(&buffer).size();
+            }
+            found.insert(key, item);
+        }
+    }
+
+    // ------------------------------------------------------------ contents/
+
+    void Contents(const QString& code)
+    {
+        const QDir folder(File(u"contents/"_qs + code));
+        auto& contents = _Contents[code];
+        for (const QFileInfo& fi : folder.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+            const QString file = fi.filePath();
+            bool ok = false;
+            const qint64 id = fi.completeBaseName().toLongLong(&ok);
+            if (!Matches("^[0-9]+\\.xml$", fi.fileName()) || !ok || id <= 0) {
+                Fail(file, QStringLiteral("file name must be <contentId>.xml"));
+                continue;
+            }
+            Content c{file, {}, nullptr, {}};
+            if (const QString error = ReadBytes(file, &c.xml); !error.isEmpty()) {
+                Fail(file, error);
+                continue;
+            }
+            c.doc = Parse(file, c.xml);
+            if (!c.doc) continue;
+            c.root = c.doc->document_element();
+            const QString at = At(file, c.xml, c.root);
+            if (Name(c.root) != u"Content") {
+                Fail(at, QStringLiteral("root is %1, not Content").arg(Name(c.root)));
+                continue;
+            }
+            const QString contentId = Attr(c.root, "contentId");
+            if (contentId != QString::number(id)) {
+                Fail(at, QStringLiteral("contentId \"%1\" differs from the file name").arg(contentId));
+                continue;
+            }
+            ContentElement(c);
+            PageLinks(c);
+            contents.insert(id, c);
+        }
+    }
+
+    void ContentElement(const Content& c)
+    {
+        const pugi::xml_node root = c.root;
+        const QString at = At(c.file, c.xml, root);
+        if (Attr(root, "title").trimmed().isEmpty()) Fail(at, QStringLiteral("content without title"));
+        if (Has(root, "icon")) ImageRef(at, u"icon"_qs, Attr(root, "icon"));
+        if (Has(root, "image"))
+            for (const QString& part : Attr(root, "image").split(u';'))
+                ImageRef(at, u"image"_qs, part);
+        if (Has(root, "animationInterval") && !Matches("^[0-9]+$", Attr(root, "animationInterval")))
+            Fail(at, QStringLiteral("animationInterval must be a number of milliseconds"));
+        for (const char* flag : {"showFacebook", "showTwitter", "showEmail"})
+            if (Has(root, flag) && !IsFlag(Attr(root, flag)))
+                Fail(at, QStringLiteral("%1 should read \"true\" or \"false\"").arg(QLatin1String(flag)));
+        for (const pugi::xml_node& child : root.children()) {
+            if (child.type() != pugi::node_element) continue;
+            const QString place = At(c.file, c.xml, child);
+            if (!Controls.contains(Name(child)))
+                Fail(place, QStringLiteral("<%1> is no element the app shows").arg(Name(child)));
+            if (Has(child, "active") && !IsFlag(Attr(child, "active")))
+                Fail(place, QStringLiteral("<%1 active=\"%2\"> only skips with exactly \"false\"")
+                                .arg(Name(child), Attr(child, "active")));
+            Element(c, child, true);
+        }
+    }
+
+    void Element(const Content& c, const pugi::xml_node& el, bool top)
+    {
+        const QString tag = Name(el);
+        const QString at = At(c.file, c.xml, el);
+        static const ElementRule leaf;
+        const auto found = Schema().find(tag);
+        if (found == Schema().end() && !Leaves.contains(tag))
+            Fail(at, QStringLiteral("unknown element <%1>").arg(tag));
+        const ElementRule& rule = found == Schema().end() ? leaf : found->second;
+        for (const pugi::xml_attribute& a : el.attributes()) {
+            const QString name = QString::fromUtf8(a.name());
+            if (!rule.attributes.contains(name) && !(name == u"active" && (top || tag == u"Image")))
+                Fail(at, QStringLiteral("<%1> has no attribute \"%2\"").arg(tag, name));
+        }
+        bool hasElements = false, hasText = false;
+        for (const pugi::xml_node& n : el.children()) {
+            if (n.type() == pugi::node_element) hasElements = true;
+            if ((n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) &&
+                !QString::fromUtf8(n.value()).trimmed().isEmpty())
+                hasText = true;
+        }
+        if (Leaves.contains(tag) && hasElements)
+            Fail(at, QStringLiteral("<%1> holds elements; only its text is read").arg(tag));
+        if (!Leaves.contains(tag) && hasText)
+            Fail(at, QStringLiteral("<%1> holds text that nothing reads").arg(tag));
+        for (const pugi::xml_node& child : el.children()) {
+            if (child.type() != pugi::node_element) continue;
+            if (!rule.freeChildren && !rule.children.contains(Name(child)))
+                Fail(At(c.file, c.xml, child),
+                     QStringLiteral("<%1> has no child <%2>").arg(tag, Name(child)));
+            if (tag == u"MapButton" && !Controls.contains(Name(child)))
+                Fail(At(c.file, c.xml, child),
+                     QStringLiteral("<MapButton> child <%1> is no element the app shows").arg(Name(child)));
+            Element(c, child, tag == u"MapButton");
+        }
+        Values(c, el, tag, at);
+    }
+
+    void Values(const Content& c, const pugi::xml_node& el, const QString& tag, const QString& at)
+    {
+        const QString text = QString::fromUtf8(el.text().get());
+        if (TargetElements.contains(tag) || tag == u"LinkButton") {
+            if (!Attr(el, "icon").isEmpty())
+                ImageRef(at, u'<' + tag + QStringLiteral(" icon>"), Attr(el, "icon"));
+            if (Has(el, "nonav") && !IsFlag(Attr(el, "nonav")))
+                Fail(at, QStringLiteral("<%1 nonav> should read \"true\" or \"false\"").arg(tag));
+        }
+        if (TargetElements.contains(tag) && Attr(el, "nonav").toLower() != u"true") {
+            const QString target = Attr(el, "contentId");
+            if (!Matches("^[0-9]+$", target))
+                Fail(at, QStringLiteral("<%1 '%2'> has no target contentId").arg(tag, Attr(el, "label")));
+            else
+                _Targets.append({at, target.toLongLong()});
+        }
+        if (tag == u"Image") {
+            if (Has(el, "id"))
+                ImageRef(at, u"<Image>"_qs,
+                         Attr(el, "id") + (Attr(el, "crop").isEmpty() ? QString() : u',' + Attr(el, "crop")));
+            else if (text.trimmed().isEmpty())
+                Fail(at, QStringLiteral("<Image> with neither id nor address"));
+        }
+        if ((tag == u"Quiz" || tag == u"Question") && !Attr(el, "image").isEmpty())
+            ImageRef(at, u'<' + tag + QStringLiteral(" image>"), Attr(el, "image"));
+        if (tag == u"Text") {
+            if (Attr(el, "isTLF").toLower() == u"true") Markup(at, text);
+            if (Attr(el, "header").isEmpty() && text.trimmed().isEmpty() && Attr(el, "link").isEmpty())
+                Fail(at, QStringLiteral("<Text> that shows nothing"));
+        }
+        if (tag == u"Quiz") {
+            if (Attr(el, "introTextIsTLF").toLower() == u"true") Markup(at, Attr(el, "introText"));
+            for (const pugi::xml_node& q : el.children("Question")) {
+                int answers = 0;
+                for ([[maybe_unused]] const pugi::xml_node& a : q.children("Answer"))
+                    ++answers;
+                if (answers != 4)
+                    Fail(At(c.file, c.xml, q),
+                         QStringLiteral("question \"%1\" needs exactly four answers").arg(Attr(q, "text")));
+            }
+        }
+        if (tag == u"CouponDetail") {
+            for (const char* a : {"from", "to"})
+                if (Has(el, a) && !Matches("\\d{4}-\\d{2}-\\d{2}", Attr(el, a)))
+                    Fail(at,
+                         QStringLiteral("<CouponDetail %1> holds no date YYYY-MM-DD").arg(QLatin1String(a)));
+            if (!Has(el, "from") && !Has(el, "to"))
+                Fail(at, QStringLiteral("<CouponDetail> needs \"from\" or \"to\""));
+        }
+        if (tag == u"Location") {
+            for (const auto& [a, limit] : {std::pair{"lat", 90.0}, std::pair{"long", 180.0}}) {
+                bool ok = false;
+                const double degrees = Attr(el, a).toDouble(&ok);
+                if (!ok || !std::isfinite(degrees) || std::abs(degrees) > limit)
+                    Fail(at, QStringLiteral("<Location %1> must be degrees, decimal with a point")
+                                 .arg(QLatin1String(a)));
+            }
+        }
+        if (tag == u"Web" && !el.child("URL")) Fail(at, QStringLiteral("<Web> without <URL>"));
+    }
+
+    void Markup(const QString& at, const QString& body)
+    {
+        pugi::xml_document doc;
+        const QByteArray bytes = body.toUtf8();
+        const pugi::xml_parse_result parsed = doc.load_buffer(bytes.constData(), size_t(bytes.size()));
+        int roots = 0;
+        for (const pugi::xml_node& n : doc.children())
+            roots += n.type() == pugi::node_element;
+        if (!parsed || roots != 1)
+            Fail(at, QStringLiteral("text-layout markup is not well-formed (%1)")
+                         .arg(parsed ? QStringLiteral("one root element wanted")
+                                     : QString::fromUtf8(parsed.description())));
+    }
+
+    // An image reference, named by what holds it: the id alone or "id,x,y,width,height".
+    void ImageRef(const QString& at, const QString& what, const QString& text)
+    {
+        const QStringList parts = text.split(u',');
+        bool numbers = parts.size() == 1 || parts.size() == 5;
+        for (const QString& p : parts)
+            numbers = numbers && Matches("^-?\\d+(\\.\\d+)?$", p);
+        const auto picture = _Images.constFind(parts[0]);
+        QString problem;
+        if (!numbers) {
+            problem = QStringLiteral("\"%1\" is not an image reference").arg(text);
+        } else if (picture == _Images.constEnd()) {
+            problem = QStringLiteral("picture %1 does not exist").arg(parts[0]);
+        } else if (parts.size() == 5 && !picture->broken) {
+            const double x = parts[1].toDouble(), y = parts[2].toDouble(), w = parts[3].toDouble(),
+                         h = parts[4].toDouble();
+            const QSize size = picture->size;
+            if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > size.width() || y + h > size.height())
+                problem = QStringLiteral("crop %1 lies outside picture %2 (%3x%4)")
+                              .arg(parts.mid(1).join(u','), parts[0])
+                              .arg(size.width())
+                              .arg(size.height());
+        }
+        if (!problem.isEmpty()) Fail(at, what + QStringLiteral(": ") + problem);
+    }
+
+    // ------------------------------------------------------------ pages/
+
+    void ListPages()
+    {
+        const QDir root(QFileInfo(File(QStringLiteral("pages"))).absoluteFilePath());
+        if (!root.exists()) return;
+        QDirIterator it(root.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            _Pages.insert(root.relativeFilePath(QFileInfo(it.next()).absoluteFilePath()));
+    }
+
+    void PageLinks(const Content& c)
+    {
+        static const QRegularExpression link(QStringLiteral(R"(\{PagesURL\}/([^"'<>\s?#]*))"));
+        const QString text = QString::fromUtf8(c.xml);
+        for (auto it = link.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString page = m.captured(1);
+            const QString wanted =
+                page.isEmpty() || page.endsWith(u'/') ? page + QStringLiteral("index.html") : page;
+            if (!_Pages.contains(wanted)) {
+                const QByteArray before = text.left(m.capturedStart()).toUtf8();
+                Fail(c.file + u':' + ClientFolderCheck::Position(c.xml, before.size()),
+                     QStringLiteral("page %1 is not in pages/").arg(page.isEmpty() ? u"/"_qs : page));
+            }
+        }
+    }
+
+    // ------------------------------------------------------------ structure
+
+    // The content a device gets for an id in a language: its own, else the default language's.
+    const Content* Find(const QString& code, qint64 id) const
+    {
+        for (const QString& c : {code, _Default}) {
+            const auto it = _Contents.value(c).constFind(id);
+            if (it != _Contents.value(c).constEnd()) return &*it;
+        }
+        return nullptr;
+    }
+
+    void Structure()
+    {
+        if (!_Contents.value(_Default).contains(_Start)) {
+            const qsizetype offset = _ClientJson.indexOf("\"startContentId\"");
+            Fail(_ClientFile + u':' + ClientFolderCheck::Position(_ClientJson, offset < 0 ? 0 : offset),
+                 QStringLiteral("start content %1 missing in %2").arg(_Start).arg(_Default));
+        }
+        for (const Target& t : _Targets) {
+            bool exists = false;
+            for (const auto& contents : _Contents)
+                exists = exists || contents.contains(t.contentId);
+            if (!exists)
+                Fail(t.where, QStringLiteral("target %1 does not exist in any language").arg(t.contentId));
+        }
+        // Back leads to the parent, so it must be there in every language. A content without one
+        // is shown as a main menu.
+        for (const QString& code : _Codes)
+            for (const Content& c : _Contents.value(code)) {
+                if (!Has(c.root, "parentId")) continue;
+                const QString parent = Attr(c.root, "parentId");
+                const QString at = At(c.file, c.xml, c.root);
+                if (!Matches("^[0-9]+$", parent))
+                    Fail(at, QStringLiteral("parentId \"%1\" is not a content id").arg(parent));
+                else if (!Find(code, parent.toLongLong()))
+                    Fail(at, QStringLiteral("parentId %1 does not exist").arg(parent));
+            }
+    }
+
+    // ------------------------------------------------------------ strings/ and settings.xml
+
+    // key -> value of a table of <childName key="" value=""/>; problems for anything else.
+    QHash<QString, std::pair<QString, QString>> Pairs(const QString& file, const char* childName)
+    {
+        QHash<QString, std::pair<QString, QString>> table; // key -> (value, position)
+        QByteArray bytes;
+        if (!QFileInfo::exists(file)) return table;
+        if (const QString error = ReadBytes(file, &bytes); !error.isEmpty()) {
+            Fail(file, error);
+            return table;
+        }
+        const auto doc = Parse(file, bytes);
+        if (!doc) return table;
+        for (const pugi::xml_node& s : doc->document_element().children()) {
+            if (s.type() != pugi::node_element) continue;
+            const QString at = At(file, bytes, s);
+            if (Name(s) != QLatin1String(childName) || !Has(s, "key") || !Has(s, "value")) {
+                Fail(at, QStringLiteral("<%1> needs key and value").arg(Name(s)));
+                continue;
+            }
+            if (table.contains(Attr(s, "key")))
+                Fail(at, QStringLiteral("key \"%1\" twice").arg(Attr(s, "key")));
+            table.insert(Attr(s, "key"), {Attr(s, "value"), at});
+        }
+        return table;
+    }
+
+    void Strings(const QString& code)
+    {
+        const auto table = Pairs(File(u"strings/"_qs + code + QStringLiteral(".xml")), "String");
+        for (auto it = Placeholders.constBegin(); it != Placeholders.constEnd(); ++it)
+            if (table.contains(it.key()))
+                for (const QString& mark : it.value())
+                    if (!table[it.key()].first.contains(mark))
+                        Fail(table[it.key()].second, QStringLiteral("\"%1\" lacks %2").arg(it.key(), mark));
+        if (table.contains(u"Format_Date"_qs)) {
+            const QString pattern = table[u"Format_Date"_qs].first;
+            QStringList runs;
+            static const QRegularExpression run(QStringLiteral("Y+|M+|D+"));
+            for (auto m = run.globalMatch(pattern); m.hasNext();)
+                runs.append(m.next().captured());
+            QStringList letters;
+            for (const QString& r : runs)
+                letters.append(r.left(1));
+            letters.sort();
+            static const QSet<QString> forms{u"YYYY"_qs, u"YY"_qs, u"MM"_qs, u"M"_qs, u"DD"_qs, u"D"_qs};
+            bool good =
+                Matches("^[YMD./\\- ]+$", pattern) && letters == QStringList{u"D"_qs, u"M"_qs, u"Y"_qs};
+            for (const QString& r : runs)
+                good = good && forms.contains(r);
+            if (!good)
+                Fail(table[u"Format_Date"_qs].second,
+                     QStringLiteral("Format_Date \"%1\" should be digits only: Y, M, D and separators")
+                         .arg(pattern));
+        }
+    }
+
+    void Settings()
+    {
+        const auto table = Pairs(File(QStringLiteral("settings.xml")), "Setting");
+        const auto value = [&](const char* key) { return table.value(QLatin1String(key)).first; };
+        const auto at = [&](const char* key) { return table.value(QLatin1String(key)).second; };
+        const auto has = [&](const char* key) { return table.contains(QLatin1String(key)); };
+        for (const char* key : ColourSettings)
+            if (has(key) && !Matches("^0x[0-9A-Fa-f]{6}$", value(key)))
+                Fail(
+                    at(key),
+                    QStringLiteral("%1 \"%2\" is not a colour 0xRRGGBB").arg(QLatin1String(key), value(key)));
+        for (const char* key : FlagSettings)
+            if (has(key) && !IsFlag(value(key)))
+                Fail(at(key), QStringLiteral("%1 should read \"true\" or \"false\"").arg(QLatin1String(key)));
+        for (const char* key : {"ViewBGImage", "FacebookIcon"})
+            if (!value(key).isEmpty()) ImageRef(at(key), QLatin1String(key), value(key));
+        if (has("ContentCacheTime") && !Matches("^[0-9]+$", value("ContentCacheTime")))
+            Fail(at("ContentCacheTime"), QStringLiteral("ContentCacheTime must be whole seconds"));
+        const QString sound = value("BackgroundSoundId");
+        if (!has("BackgroundSoundId") || sound == u"-1") return;
+        const auto item = _Sounds.constFind(sound);
+        if (item == _Sounds.constEnd()) {
+            Fail(at("BackgroundSoundId"),
+                 QStringLiteral("BackgroundSoundId %1 has no file in media/").arg(sound));
+            return;
+        }
+        if (value("IsBackgroundMusicEnabled") != u"true" || item->broken) return;
+        Util::StreamDuration duration;
+        const double seconds = duration.Update(item->data);
+        if (seconds <= MusicBufferSeconds)
+            Fail(item->path, QStringLiteral("%1 s: the app never starts music of %2 s or less")
+                                 .arg(seconds, 0, 'f', 1)
+                                 .arg(MusicBufferSeconds));
+    }
+
+    struct Target
+    {
+        QString where; // file:line:column of the button
+        qint64 contentId;
+    };
+
+    const QDir _Dir;
+    QStringList _Problems;
+    QString _ClientFile, _Default;
+    QByteArray _ClientJson;
+    QStringList _Codes;
+    qint64 _Start = -1;
+    QMap<QString, Item> _Images, _Sounds;
+    QSet<QString> _Pages;
+    QMap<QString, QMap<qint64, Content>> _Contents; // language -> id -> content
+    QList<Target> _Targets;
+};
+
 } // namespace
+
+FolderFaults::FolderFaults(const QStringList& list)
+    : std::runtime_error(list.join(u'\n').toStdString()), problems(list)
+{
+}
+
+QStringList ClientFolderCheck::Run(const QString& dir)
+{
+    return Checker(dir).Run();
+}
 
 QString ClientFolderCheck::Position(const QByteArray& text, qsizetype offset)
 {
@@ -48,58 +734,7 @@ QString ClientFolderCheck::Position(const QByteArray& text, qsizetype offset)
     return QStringLiteral("%1:%2").arg(line).arg(column);
 }
 
-void ClientFolderCheck::AddContent(const QString& where, qint64 fileId, const QByteArray& xml,
-                                   const QString& language)
-{
-    pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_buffer(xml.constData(), size_t(xml.size()));
-    if (!parsed)
-        Fail(QStringLiteral("%1:%2: not well-formed XML (%3)")
-                 .arg(where, Position(xml, parsed.offset), QString::fromUtf8(parsed.description())));
-    const pugi::xml_node root = doc.document_element();
-    const QString at = where + u':' + Position(xml, root.offset_debug());
-    if (std::strcmp(root.name(), "Content") != 0)
-        Fail(QStringLiteral("%1: root is %2, not Content").arg(at, QString::fromUtf8(root.name())));
-    const QString contentId = QString::fromUtf8(root.attribute("contentId").value());
-    if (contentId != QString::number(fileId))
-        Fail(QStringLiteral("%1: contentId \"%2\" differs from the file name").arg(at, contentId));
-    _Contents[language].insert(fileId);
-
-    for (const pugi::xpath_node& found : doc.select_nodes("//*")) {
-        const pugi::xml_node node = found.node();
-        if (!IsTarget(node) || QString::fromUtf8(node.attribute("nonav").value()).toLower() == u"true")
-            continue;
-        const QString place = where + u':' + Position(xml, node.offset_debug());
-        const QString label = QString::fromUtf8(node.attribute("label").value());
-        const QString target = QString::fromUtf8(node.attribute("contentId").value());
-        if (!IsDigits(target))
-            Fail(QStringLiteral("%1: <%2 '%3'> has no target contentId")
-                     .arg(place, QString::fromUtf8(node.name()), label));
-        _Targets.append({place, label, target.toLongLong()});
-    }
-}
-
-void ClientFolderCheck::CheckStructure(const QString& clientFile, const QByteArray& clientJson,
-                                       qint64 startContentId, const QString& defaultLanguage) const
-{
-    if (!_Contents.value(defaultLanguage).contains(startContentId)) {
-        const qsizetype at = clientJson.indexOf("\"startContentId\"");
-        Fail(QStringLiteral("%1:%2: start content %3 missing in %4")
-                 .arg(clientFile, Position(clientJson, at < 0 ? 0 : at))
-                 .arg(startContentId)
-                 .arg(defaultLanguage));
-    }
-    for (const Target& t : _Targets) {
-        bool exists = false;
-        for (const QSet<qint64>& ids : _Contents)
-            exists = exists || ids.contains(t.contentId);
-        if (!exists)
-            Fail(
-                QStringLiteral("%1: target %2 does not exist in any language").arg(t.where).arg(t.contentId));
-    }
-}
-
-void ClientFolderCheck::CheckMedia(const QString& where, const QString& type, const QByteArray& data)
+QString ClientFolderCheck::MediaProblem(const QString& type, const QByteArray& data)
 {
     if (type.startsWith(u"image/")) {
         QBuffer buffer;
@@ -107,8 +742,8 @@ void ClientFolderCheck::CheckMedia(const QString& where, const QString& type, co
         QImageReader reader(&buffer, type == u"image/png" ? "png" : "jpeg");
         reader.setDecideFormatFromContent(false);
         if (reader.read().isNull())
-            Fail(QStringLiteral("%1: cannot be decoded as a picture (%2)").arg(where, reader.errorString()));
-        return;
+            return QStringLiteral("cannot be decoded as a picture (%1)").arg(reader.errorString());
+        return {};
     }
     using Format = Util::StreamDuration::Format;
     Util::StreamDuration duration;
@@ -117,7 +752,9 @@ void ClientFolderCheck::CheckMedia(const QString& where, const QString& type, co
                           : type == u"audio/ogg" ? Format::Ogg
                                                  : Format::Mp3;
     if (duration.DetectedFormat() != wanted || seconds <= 0)
-        Fail(QStringLiteral("%1: cannot be decoded as %2 sound").arg(where, type.mid(6).toUpper()));
+        return QStringLiteral("cannot be decoded as %1 sound")
+            .arg(type == u"audio/mpeg" ? u"MP3"_qs : type.mid(6).toUpper());
+    return {};
 }
 
 } // namespace Tavlo::Service

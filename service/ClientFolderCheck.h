@@ -1,40 +1,43 @@
 #pragma once
-// ClientFolderCheck: the rules a client folder must meet before it is imported, beyond being
-// readable: every content's "contentId" is its file name, the start content exists in the default
-// language, every button's target content exists in some language (a content missing in one
-// language falls back to the default one), and every picture and media item can be decoded.
-// demo/tools/check.py applies the same rules with the same messages. A broken rule throws
-// std::runtime_error naming the file and, inside XML, the line and column.
+// ClientFolderCheck: every rule a client folder must meet before it is imported. `tavlo-service
+// import` runs it before it reads anything into the database and `tavlo-service check` runs it
+// alone (demo/tools/check.py calls the latter), so both refuse the same folders with the same words.
+//
+// The rules: client.json has what the importer reads; pictures and media items are named by their
+// id and can be decoded; every content's "contentId" is its file name; the start content exists in
+// the default language; every button's target and every parentId exists (a content missing in one
+// language falls back to the default one); element and attribute names are the ones the app reads,
+// in the right letter case, with values it can read (flags, image references and crops, dates,
+// degrees, text-layout markup); the strings and settings are well-formed pairs with values the app
+// can use; background music is long enough to start; every {PagesURL} link names a page.
+//
+// Each problem reads "file: message", and inside XML or JSON "file:line:column: message".
 #include <QByteArray>
-#include <QMap>
-#include <QSet>
 #include <QString>
+#include <QStringList>
+#include <stdexcept>
 
 namespace Tavlo::Service {
+
+// The problems of a folder, thrown by the importer; what() holds one problem per line.
+class FolderFaults : public std::runtime_error
+{
+public:
+    explicit FolderFaults(const QStringList& problems);
+    QStringList problems;
+};
 
 class ClientFolderCheck
 {
 public:
-    // One content file: checks its XML and its id against the file name; remembers its targets.
-    void AddContent(const QString& where, qint64 fileId, const QByteArray& xml, const QString& language);
-    // After every content: the start content and the button targets.
-    void CheckStructure(const QString& clientFile, const QByteArray& clientJson, qint64 startContentId,
-                        const QString& defaultLanguage) const;
-    // A picture (image/png, image/jpeg) or media item (audio/wav, audio/ogg, audio/mpeg).
-    static void CheckMedia(const QString& where, const QString& type, const QByteArray& data);
+    // Every problem of the folder, in a stable order; empty when it may be imported.
+    static QStringList Run(const QString& dir);
+    // Empty when a picture (image/png, image/jpeg) or media item (audio/wav, audio/ogg,
+    // audio/mpeg) can be decoded, else what is wrong with it.
+    static QString MediaProblem(const QString& type, const QByteArray& data);
 
     // "line:column" of a byte offset in a text.
     static QString Position(const QByteArray& text, qsizetype offset);
-
-private:
-    struct Target
-    {
-        QString where; // file:line:column of the button
-        QString label;
-        qint64 contentId;
-    };
-    QMap<QString, QSet<qint64>> _Contents; // language -> content ids
-    QList<Target> _Targets;
 };
 
 } // namespace Tavlo::Service

@@ -15,8 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMimeDatabase>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -114,115 +112,108 @@ std::vector<FolderFile> ReadPublishedFiles(const QDir& dir)
     return files;
 }
 
-} // namespace
-
-int Importer::Import(const QString& dirPath)
+struct Lang
 {
-    const QDir dir(dirPath);
-    const QString clientFile = dir.filePath(QStringLiteral("client.json"));
-    QJsonParseError jsonError;
-    const QJsonDocument json = QJsonDocument::fromJson(ReadFile(clientFile), &jsonError);
-    if (!json.isObject())
-        Fail(QStringLiteral("%1: not a JSON object (%2)").arg(clientFile, jsonError.errorString()));
-    const QJsonObject client = json.object();
-    const int appId = WholeNumber(client.value(u"appId"), QStringLiteral("appId"));
-    const QString name = client.value(u"name").toString();
-    const QString defaultLanguage = client.value(u"defaultLanguage").toString();
-    const int minimumBuild = client.contains(u"minimumBuild")
-                                 ? WholeNumber(client.value(u"minimumBuild"), QStringLiteral("minimumBuild"))
-                                 : 0;
-    const int startContentId = WholeNumber(client.value(u"startContentId"), QStringLiteral("startContentId"));
-
-    struct Lang
-    {
-        int id;
-        QString code, name;
-    };
+    int id;
+    QString code, name;
+};
+struct Content
+{
+    int languageId;
+    qint64 contentId;
+    QString xml;
+};
+struct Media
+{
+    int id;
+    QString type;
+    QByteArray data;
+};
+// Everything an import writes, read before the database is touched.
+struct Folder
+{
+    int appId = 0, minimumBuild = 0, startContentId = 0;
+    QString name, defaultLanguage;
     std::vector<Lang> languages;
-    bool hasDefault = false;
+    std::vector<std::pair<QString, QString>> settings;
+    std::vector<std::tuple<int, std::vector<std::pair<QString, QString>>>> strings;
+    std::vector<Content> contents;
+    std::vector<Media> media;
+    std::vector<PageFile> pages;
+    std::vector<FolderFile> published, mapFiles;
+};
+
+Folder Read(const QString& dirPath)
+{
+    Folder f;
+    const QDir dir(dirPath);
+    QStringList problems = ClientFolderCheck::Run(dirPath);
+    // The files served as they are: their readers know their rules.
+    const auto served = [&](auto read) {
+        try {
+            read();
+        } catch (const std::runtime_error& e) {
+            problems.append(QString::fromStdString(e.what()));
+        }
+    };
+    served([&] { f.pages = PageService::ReadFolder(dir.path()); });
+    served([&] { f.published = ReadPublishedFiles(dir); });
+    served([&] { f.mapFiles = ReadClientFiles(dirPath, QStringLiteral("maps")); });
+    if (!problems.isEmpty()) throw FolderFaults(problems);
+    // The check has passed; what follows only reads what it has seen.
+    const QString clientFile = dir.filePath(QStringLiteral("client.json"));
+    const QJsonObject client = QJsonDocument::fromJson(ReadFile(clientFile)).object();
+    f.appId = WholeNumber(client.value(u"appId"), QStringLiteral("appId"));
+    f.name = client.value(u"name").toString();
+    f.defaultLanguage = client.value(u"defaultLanguage").toString();
+    f.minimumBuild = client.contains(u"minimumBuild")
+                         ? WholeNumber(client.value(u"minimumBuild"), QStringLiteral("minimumBuild"))
+                         : 0;
+    f.startContentId = WholeNumber(client.value(u"startContentId"), QStringLiteral("startContentId"));
     for (const QJsonValue& v : client.value(u"languages").toArray()) {
         const QJsonObject o = v.toObject();
-        Lang l{WholeNumber(o.value(u"id"), QStringLiteral("languages[].id")), o.value(u"code").toString(),
-               o.value(u"name").toString()};
-        // The code names a folder and a file below; keep it to plain language tags.
-        static const QRegularExpression tag(QStringLiteral("^[A-Za-z]{1,8}(-[A-Za-z0-9]{1,8})*$"));
-        if (!tag.match(l.code).hasMatch())
-            Fail(QStringLiteral("client.json: language code \"%1\" is not a language tag").arg(l.code));
-        hasDefault = hasDefault || l.code.compare(defaultLanguage, Qt::CaseInsensitive) == 0;
-        languages.push_back(l);
+        f.languages.push_back({WholeNumber(o.value(u"id"), QStringLiteral("languages[].id")),
+                               o.value(u"code").toString(), o.value(u"name").toString()});
     }
-    if (!hasDefault)
-        Fail(QStringLiteral("client.json: defaultLanguage \"%1\" is not among the languages")
-                 .arg(defaultLanguage));
 
-    // Read everything first, so a bad file leaves the database untouched.
     const QString settingsFile = dir.filePath(QStringLiteral("settings.xml"));
-    const auto settings = QFileInfo::exists(settingsFile) ? ReadPairs(settingsFile, "Setting")
-                                                          : std::vector<std::pair<QString, QString>>{};
-    struct Content
-    {
-        int languageId;
-        qint64 contentId;
-        QString xml;
-    };
-    std::vector<Content> contents;
-    ClientFolderCheck check;
-    std::vector<std::tuple<int, std::vector<std::pair<QString, QString>>>> strings;
-    for (const Lang& l : languages) {
+    if (QFileInfo::exists(settingsFile)) f.settings = ReadPairs(settingsFile, "Setting");
+    for (const Lang& l : f.languages) {
         const QString stringsFile = dir.filePath(QStringLiteral("strings/%1.xml").arg(l.code));
-        if (QFileInfo::exists(stringsFile)) strings.emplace_back(l.id, ReadPairs(stringsFile, "String"));
+        if (QFileInfo::exists(stringsFile)) f.strings.emplace_back(l.id, ReadPairs(stringsFile, "String"));
         const QDir cdir(dir.filePath(QStringLiteral("contents/") + l.code));
         for (const QFileInfo& fi : cdir.entryInfoList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
-            bool ok = false;
-            const qint64 id = fi.completeBaseName().toLongLong(&ok);
-            if (!ok || id <= 0)
-                Fail(QStringLiteral("%1: the file name must be the content id").arg(fi.filePath()));
-            const QByteArray bytes = ReadFile(fi.filePath());
-            check.AddContent(fi.filePath(), id, bytes, l.code);
-            contents.push_back({l.id, id, Util::XmlElement::Parse(bytes).ToString()});
+            const qint64 id = fi.completeBaseName().toLongLong();
+            f.contents.push_back({l.id, id, Util::XmlElement::Parse(ReadFile(fi.filePath())).ToString()});
         }
     }
-    struct Media
-    {
-        int id;
-        QString type;
-        QByteArray data;
-    };
-    std::vector<Media> media;
-    const QMimeDatabase mimes;
     for (const char* sub : {"images", "media"}) {
         const QDir mdir(dir.filePath(QLatin1String(sub)));
         for (const QFileInfo& fi : mdir.entryInfoList(QDir::Files, QDir::Name)) {
-            bool ok = false;
-            const int id = fi.completeBaseName().toInt(&ok);
-            if (!ok || id <= 0)
-                Fail(QStringLiteral("%1: the file name must be the image or media id").arg(fi.filePath()));
             const QString ext = fi.suffix().toLower();
-            QString type;
-            if (ext == u"png")
-                type = QStringLiteral("image/png");
-            else if (ext == u"jpg" || ext == u"jpeg")
-                type = QStringLiteral("image/jpeg");
-            else if (ext == u"wav")
-                type = QStringLiteral("audio/wav");
-            else if (ext == u"ogg")
-                type = QStringLiteral("audio/ogg");
-            else if (ext == u"mp3")
-                type = QStringLiteral("audio/mpeg");
-            else
-                Fail(QStringLiteral("%1: unsupported file type").arg(fi.filePath()));
-            for (const Media& m : media)
-                if (m.id == id) Fail(QStringLiteral("%1: id %2 is used twice").arg(fi.filePath()).arg(id));
-            media.push_back({id, type, ReadFile(fi.filePath())});
-            ClientFolderCheck::CheckMedia(fi.filePath(), type, media.back().data);
+            const QString type = ext == u"png"   ? QStringLiteral("image/png")
+                                 : ext == u"wav" ? QStringLiteral("audio/wav")
+                                 : ext == u"ogg" ? QStringLiteral("audio/ogg")
+                                 : ext == u"mp3" ? QStringLiteral("audio/mpeg")
+                                                 : QStringLiteral("image/jpeg");
+            f.media.push_back({fi.completeBaseName().toInt(), type, ReadFile(fi.filePath())});
         }
     }
-    check.CheckStructure(clientFile, ReadFile(clientFile), startContentId, defaultLanguage);
+    return f;
+}
 
-    const std::vector<PageFile> pages = PageService::ReadFolder(dir.path());
-    const auto published = ReadPublishedFiles(dir);
+} // namespace
 
-    const std::vector<FolderFile> mapFiles = ReadClientFiles(dirPath, QStringLiteral("maps"));
+void Importer::Check(const QString& dir)
+{
+    Read(dir);
+}
+
+int Importer::Import(const QString& dirPath)
+{
+    const Folder folder = Read(dirPath);
+    const auto& [appId, minimumBuild, startContentId, name, defaultLanguage, languages, settings, strings,
+                 contents, media, pages, published, mapFiles] = folder;
 
     QSqlDatabase& db = _Db.Connection();
     if (!db.transaction()) Fail(QStringLiteral("database error: %1").arg(db.lastError().text()));

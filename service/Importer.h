@@ -1,6 +1,7 @@
 #pragma once
 // Importer: reads a client folder (client.json, settings.xml, strings/, contents/, images/, media/)
-// and replaces that client in the database in one transaction.
+// and replaces that client in the database in one transaction. Nothing is written unless the whole
+// folder passes ClientFolderCheck.
 #include "Database.h"
 
 #include <QString>
@@ -12,7 +13,11 @@ class Importer
 public:
     explicit Importer(Database& db) : _Db(db) {}
     // Returns the app id imported; throws std::runtime_error with a message naming the bad file.
+    // Throws FolderFaults listing every problem the check finds.
     int Import(const QString& dir);
+    // Reads the folder as Import does, writing nothing: throws where Import would before it
+    // touches the database.
+    static void Check(const QString& dir);
 
 private:
     Database& _Db;

@@ -1,4 +1,5 @@
-// tavlo-service: serve | import DIR | export newsletter|sweepstake|coupons
+// tavlo-service: serve | import DIR | check DIR | export newsletter|sweepstake|coupons
+#include "ClientFolderCheck.h"
 #include "CsvExport.h"
 #include "Database.h"
 #include "Importer.h"
@@ -20,7 +21,7 @@ using namespace Tavlo::Service;
 namespace {
 
 constexpr char Usage[] =
-    "Usage: tavlo-service serve|import|export [options]   (--help after a command for its options)\n";
+    "Usage: tavlo-service serve|import|check|export [options]   (--help after a command for its options)\n";
 
 QCommandLineOption DbOption()
 {
@@ -231,6 +232,23 @@ int Import(const QStringList& args)
     return 0;
 }
 
+int Check(const QStringList& args)
+{
+    QCommandLineParser p;
+    p.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("The client folder."));
+    p.setApplicationDescription(QStringLiteral(
+        "tavlo-service check DIR: applies every rule of import to a client folder, writing nothing."));
+    p.addHelpOption();
+    p.process(args);
+    if (p.positionalArguments().size() != 1) {
+        std::fprintf(stderr, "check wants one folder\n");
+        return 2;
+    }
+    Importer::Check(p.positionalArguments().front());
+    std::printf("ok: %s can be imported\n", qPrintable(p.positionalArguments().front()));
+    return 0;
+}
+
 int Export(const QStringList& args)
 {
     QCommandLineParser p;
@@ -278,11 +296,18 @@ int main(int argc, char** argv)
     try {
         if (command == u"serve") return Serve(app, args);
         if (command == u"import") return Import(args);
+        if (command == u"check") return Check(args);
         if (command == u"export") return Export(args);
         if (command == u"--help" || command == u"-h" || command == u"help") {
             std::fputs(Usage, stdout);
             return 0;
         }
+    } catch (const FolderFaults& e) {
+        std::fprintf(stderr, "tavlo-service %s: %d problem(s) in the client folder:\n", qPrintable(command),
+                     int(e.problems.size()));
+        for (const QString& problem : e.problems)
+            std::fprintf(stderr, "%s\n", qPrintable(problem));
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tavlo-service %s: %s\n", qPrintable(command), e.what());
         return 1;

@@ -1,25 +1,119 @@
 #!/usr/bin/env python3
-"""The folder check passes the demo client and catches each kind of fault in a broken copy.
+"""The demo client passes the folder check, and it keeps the conventions of the demo itself.
 
     python3 demo/tools/test_check.py
+
+The rules every client folder must meet live in the service (`tavlo-service check`, which
+check.py runs); tests/service/test_import_rules.py breaks copies of the demo against each of them.
+What is checked here only suits the demo, which shows every screen in both languages and stays
+small: every language has the same contents and strings, every string the app reads is there,
+every content but the start content has a parent and is reachable through the parent's buttons, the settings leave what the service
+and the deployment supply to them, the music is a small WAV, and the folder stays small. An
+agency's client may well differ in any of these (a content missing in one language falls back to
+the default one, the app has its own texts), so the importer does not refuse them.
 """
 
-import importlib.util
-import sys
+import json
 import os
 import re
 import shutil
+import subprocess
+import sys
 import tempfile
 import unittest
+import wave
+import xml.etree.ElementTree as ET
 
 sys.dont_write_bytecode = True  # keep the client folder free of caches
 
 TOOLS = os.path.dirname(os.path.abspath(__file__))
 DEMO = os.path.dirname(TOOLS)
 
-found = importlib.util.spec_from_file_location("check", os.path.join(TOOLS, "check.py"))
-check = importlib.util.module_from_spec(found)
-found.loader.exec_module(check)
+# Keys the app reads from the string table (besides one WeatherCode_ per condition code).
+REQUIRED_STRINGS = [
+    "Dialog_Yes", "Dialog_No", "Dialog_OK", "Dialog_Retry", "Dialog_Exit", "Dialog_Update",
+    "Error_RetryRequest", "Error_OldVersion", "Format_Date", "Label_Coupon_ValidFromTo",
+    "Label_Coupon_ValidUntil", "Label_Coupon_ValidateQuestion", "Label_Quiz_ResultText",
+    "Label_Facebook_PostSuccess", "Label_Facebook_PostFail", "Label_Twitter_PostSuccess",
+    "Label_Twitter_PostFail", "Error_Newsletter_NoEmail", "Error_Newsletter_NoValidEmail",
+    "Success_Newsletter_SignIn", "Success_Newsletter_SignOut", "Label_GPS_TurnOn",
+    "Label_GPS_NotSupported", "Label_Map_AddressNotFound", "Label_Map_BingProblem",
+]
+WEATHER_CODES = [
+    "chance_of_rain", "chance_of_snow", "chance_of_storm", "chance_of_tstorm", "cloudy", "dust",
+    "flurries", "fog", "haze", "icy", "mist", "mostly_cloudy", "mostly_sunny", "partly_cloudy",
+    "rain_snow", "rain", "showers", "sleet", "smoke", "snow", "storm", "sunny", "thunderstorm",
+]
+# The service fills in its own image address, the deployment the map key.
+LEFT_TO_OTHERS = ["ImageServiceURL", "BingKey"]
+TARGETS = {"MenuButton", "TextMenuButton", "CouponListButton", "GeoListButton"}
+MAX_FOLDER_BYTES = 5 * 1000 * 1000
+MAX_MEDIA_BYTES = 2 * 1000 * 1000
+
+
+def demo_conventions(folder):
+    """The problems of a folder against the demo's own conventions (the folder has passed the check)."""
+    problems = []
+    with open(os.path.join(folder, "client.json"), encoding="utf-8") as f:
+        client = json.load(f)
+    codes = [lang["code"] for lang in client["languages"]]
+    default, start = client["defaultLanguage"], client["startContentId"]
+
+    contents = {}
+    for code in codes:
+        path = os.path.join(folder, "contents", code)
+        contents[code] = {int(n[:-4]): ET.parse(os.path.join(path, n)).getroot() for n in os.listdir(path)}
+    for code in codes:
+        if set(contents[code]) != set(contents[default]):
+            problems.append(f"contents/{code}: contents differ from the default language: "
+                            f"{sorted(set(contents[default]) ^ set(contents[code]))}")
+        pages = contents[code]
+        links = {cid: {int(el.get("contentId")) for el in root.iter()
+                       if el.tag in TARGETS and el.get("nonav", "").lower() != "true"}
+                 for cid, root in pages.items()}
+        for cid, root in pages.items():
+            parent = root.get("parentId")
+            if (cid == start) != (parent is None):
+                problems.append(f"contents/{code}/{cid}.xml: only the start content goes without a parentId")
+            elif cid != start and cid not in links.get(int(parent), set()):
+                problems.append(f"contents/{code}/{cid}.xml: parent {parent} has no button that leads here")
+        seen, todo = set(), [start]
+        while todo:
+            cid = todo.pop()
+            if cid not in seen and cid in links:
+                seen.add(cid)
+                todo.extend(links[cid])
+        problems += [f"contents/{code}/{cid}.xml: not reachable from the start content"
+                     for cid in sorted(set(pages) - seen)]
+
+    keys = {}
+    for code in codes:
+        table = {s.get("key"): s.get("value") for s in ET.parse(os.path.join(folder, "strings", code + ".xml")).getroot()}
+        for key in REQUIRED_STRINGS + ["WeatherCode_" + c for c in WEATHER_CODES]:
+            if not (table.get(key) or "").strip():
+                problems.append(f'strings/{code}.xml: key "{key}" missing or empty')
+        keys[code] = set(table)
+        if keys[code] != keys[default]:
+            problems.append(f"strings/{code}.xml: keys differ from {default}: {sorted(keys[code] ^ keys[default])}")
+
+    settings = {s.get("key"): s.get("value") for s in ET.parse(os.path.join(folder, "settings.xml")).getroot()}
+    problems += [f"settings.xml: {key} is supplied by the service or the deployment, not the client"
+                 for key in LEFT_TO_OTHERS if key in settings]
+
+    total = 0
+    for base, _, files in os.walk(folder):
+        for name in files:
+            path = os.path.join(base, name)
+            total += os.path.getsize(path)
+            if os.path.basename(base) == "media" and os.path.getsize(path) > MAX_MEDIA_BYTES:
+                problems.append(f"media/{name}: more than {MAX_MEDIA_BYTES} bytes")
+            if os.path.basename(base) == "media" and name.endswith(".wav"):
+                with wave.open(path) as w:
+                    if w.getnchannels() != 1 or w.getsampwidth() not in (1, 2) or w.getframerate() != 22050:
+                        problems.append(f"media/{name}: should be 22050 Hz mono, 8 or 16 bit")
+    if total > MAX_FOLDER_BYTES:
+        problems.append(f".: {total} bytes, more than {MAX_FOLDER_BYTES}")
+    return problems
 
 
 def edit(path, old, new):
@@ -30,79 +124,44 @@ def edit(path, old, new):
         f.write(text.replace(old, new, 1))
 
 
-# (name, how the copy is broken, text the report must contain)
+# (name, how the copy is broken, text the report must contain); each copy still passes the check.
 FAULTS = [
-    ("link to a missing page", lambda d: edit(f"{d}/contents/de/91.xml", "index.html", "start.html"),
-     "page start.html is not in pages/"),
-    ("page with a blank in its name", lambda d: os.rename(f"{d}/pages/impressum.html", f"{d}/pages/im pressum.html"),
-     "page names hold letters"),
-    ("malformed content", lambda d: edit(f"{d}/contents/en/20.xml", "</Content>", "</Contnt>"),
-     "contents/en/20.xml: not well-formed"),
-    ("missing picture", lambda d: os.remove(f"{d}/images/1404.jpg"), "picture 1404 does not exist"),
-    ("crop outside the picture", lambda d: edit(f"{d}/contents/de/10.xml", 'crop="0,40,640,320"',
-                                                'crop="0,40,640,500"'), "crop 0,40,640,500 lies outside"),
-    # A content missing in one language falls back to the default one: no dead link, but the
-    # languages differ.
-    ("target missing in one language", lambda d: os.remove(f"{d}/contents/en/53.xml"),
+    ("content missing in one language", lambda d: os.remove(f"{d}/contents/en/53.xml"),
      "contents differ from the default language: [53]"),
-    ("target missing in every language",
-     lambda d: [os.remove(f"{d}/contents/{code}/53.xml") for code in ("de", "en")],
-     "target 53 does not exist in any language"),
-    ("parent that does not exist", lambda d: edit(f"{d}/contents/de/31.xml", 'parentId="30"', 'parentId="39"'),
-     "parentId 39 does not exist"),
     ("parent that does not link here", lambda d: edit(f"{d}/contents/de/31.xml", 'parentId="30"',
                                                       'parentId="20"'), "parent 20 has no button"),
     ("unreachable content", lambda d: edit(f"{d}/contents/de/1.xml", 'contentId="65"', 'contentId="10"'),
      "contents/de/65.xml: not reachable"),
-    ("attribute in the wrong letter case", lambda d: edit(f"{d}/contents/de/20.xml", 'contentId="21"',
-                                                          'contentID="21"'), 'has no attribute "contentID"'),
-    ("element the app does not know", lambda d: edit(f"{d}/contents/en/65.xml", "<Newsletter />",
-                                                     "<NewsLetter />"), "<NewsLetter> is no element"),
-    ("active that does not skip", lambda d: edit(f"{d}/contents/de/75.xml", 'active="false"', 'active="False"'),
-     'only skips with exactly "false"'),
-    ("broken text-layout markup", lambda d: edit(f"{d}/contents/de/23.xml", "</flow>", "</flo>"),
-     "text-layout markup is not well-formed"),
     ("missing string key", lambda d: edit(f"{d}/strings/en.xml", 'key="Label_Quiz_ResultText"',
                                           'key="Label_Quiz_Result"'), 'key "Label_Quiz_ResultText" missing'),
     ("missing weather text", lambda d: edit(f"{d}/strings/de.xml", 'key="WeatherCode_sleet"',
                                             'key="WeatherCode_Sleet"'), "WeatherCode_sleet"),
-    ("date format with names", lambda d: edit(f"{d}/strings/de.xml", 'value="DD.MM.YYYY"', 'value="D. MMMM YYYY"'),
-     "Format_Date"),
     ("image address left in the settings", lambda d: edit(f"{d}/settings.xml", "</Settings>",
                                                           '<Setting key="ImageServiceURL" value="x"/></Settings>'),
      "ImageServiceURL is supplied"),
-    ("colour in the wrong form", lambda d: edit(f"{d}/settings.xml", 'value="0x2F3B35"', 'value="#2F3B35"'),
-     "ViewBGColor"),
-    ("music too short to start", lambda d: shorten_wav(f"{d}/media/2001.wav", 20.0),
-     "the app never starts music"),
 ]
 
 
-def shorten_wav(path, seconds):
-    import wave
-    with wave.open(path) as w:
-        params, frames = w.getparams(), w.readframes(int(seconds * w.getframerate()))
-    with wave.open(path, "wb") as w:
-        w.setparams(params)
-        w.writeframes(frames)
+def run_check(folder):
+    return subprocess.run([sys.executable, os.path.join(TOOLS, "check.py"), folder], capture_output=True,
+                          text=True, timeout=120)
 
 
 class CheckTest(unittest.TestCase):
     def test_demo_passes(self):
-        checker = check.Checker(DEMO)
-        checker.run()
-        self.assertEqual(checker.problems, [])
+        result = run_check(DEMO)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(demo_conventions(DEMO), [])
 
-    def test_faults_are_reported(self):
+    def test_conventions_catch_their_faults(self):
         for name, breaks, expected in FAULTS:
             with self.subTest(name), tempfile.TemporaryDirectory() as tmp:
                 copy = os.path.join(tmp, "client")
                 shutil.copytree(DEMO, copy, ignore=shutil.ignore_patterns("tools", "__pycache__"))
                 breaks(copy)
-                checker = check.Checker(copy)
-                checker.run()
-                report = "\n".join(checker.problems)
-                self.assertRegex(report, re.escape(expected))
+                # Not a fault of a client folder: the check passes it, only the demo refuses it.
+                self.assertEqual(run_check(copy).returncode, 0, name)
+                self.assertRegex("\n".join(demo_conventions(copy)), re.escape(expected))
 
 
 if __name__ == "__main__":

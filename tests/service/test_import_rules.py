@@ -1,5 +1,6 @@
-"""The importer refuses a broken client folder, naming the file and, inside XML, the line and
-column; demo/tools/check.py refuses the same folder with the same words. serve and export want a
+"""The importer refuses a broken client folder, naming the file and, inside XML or JSON, the line
+and column; demo/tools/check.py (through `tavlo-service check`) refuses the same folder with the
+same line, and neither writes anything. serve and export want a
 database that exists; export --app wants a client that was imported."""
 import json
 import os
@@ -35,6 +36,28 @@ def truncate(rel, size):
     return change
 
 
+def rename(rel, new):
+    def change(root):
+        os.rename(os.path.join(root, rel), os.path.join(root, new))
+    return change
+
+
+def remove(rel):
+    return lambda root: os.remove(os.path.join(root, rel))
+
+
+def shorten_wav(rel, seconds):
+    def change(root):
+        import wave
+        path = os.path.join(root, rel)
+        with wave.open(path) as w:
+            params, frames = w.getparams(), w.readframes(int(seconds * w.getframerate()))
+        with wave.open(path, "wb") as w:
+            w.setparams(params)
+            w.writeframes(frames)
+    return change
+
+
 def both(*changes):
     def change(root):
         for c in changes:
@@ -60,19 +83,76 @@ class ImportRulesTest(unittest.TestCase):
 
     def test_importer_and_check_refuse_alike(self):
         # (case, change, the file named, "line:column" expected in the importer's message, words)
+        # (case, change, the file named, "line:column" expected, words)
         table = [
+            # client.json
             ("start content missing", edit("client.json", '"startContentId": 1', '"startContentId": 999'),
              "client.json", True, "start content 999 missing in de"),
+            ("client.json not JSON", edit("client.json", '"name"', "name"), "client.json", True,
+             "not a JSON object"),
+            ("default language not offered", edit("client.json", '"defaultLanguage": "de"', '"defaultLanguage": "fr"'),
+             "client.json", True, 'defaultLanguage "fr" is not among the languages'),
+            ("one code for two languages", edit("client.json", '"code": "en"', '"code": "de"'),
+             "client.json", True, "languages need distinct ids and codes"),
+            # pictures and media
+            ("picture cut short", truncate("images/1201.png", 300), "images/1201.png", False,
+             "cannot be decoded as a picture"),
+            ("sound cut short", truncate("media/2001.wav", 30), "media/2001.wav", False,
+             "cannot be decoded as WAV sound"),
+            ("picture not named by its id", rename("images/1201.png", "images/logo.png"), "images/logo.png", False,
+             "file name must be <id>.jpeg|jpg|png"),
+            ("one id for a picture and a sound", rename("media/2001.wav", "media/1201.wav"), "media/1201.wav",
+             False, "id 1201 is used twice"),
+            ("missing picture", remove("images/1404.jpg"), "contents/de/30.xml", True,
+             "picture 1404 does not exist"),
+            ("crop outside the picture", edit("contents/de/10.xml", 'crop="0,40,640,320"', 'crop="0,40,640,500"'),
+             "contents/de/10.xml", True, "crop 0,40,640,500 lies outside picture"),
+            # contents and how they link
+            ("malformed content", edit("contents/en/20.xml", "</Content>", "</Contnt>"), "contents/en/20.xml",
+             True, "not well-formed XML"),
             ("contentId is not the file name", edit("contents/de/10.xml", 'contentId="10"', 'contentId="11"'),
              "contents/de/10.xml", True, 'contentId "11" differs from the file name'),
             ("menu target in no language",
              both(edit("contents/de/1.xml", 'contentId="20"', 'contentId="777"'),
                   edit("contents/en/1.xml", 'contentId="20"', 'contentId="777"')),
              "contents/de/1.xml", True, "target 777 does not exist in any language"),
-            ("picture cut short", truncate("images/1201.png", 300), "images/1201.png", False,
-             "cannot be decoded as a picture"),
-            ("sound cut short", truncate("media/2001.wav", 30), "media/2001.wav", False,
-             "cannot be decoded as WAV sound"),
+            ("parent that does not exist", edit("contents/de/31.xml", 'parentId="30"', 'parentId="39"'),
+             "contents/de/31.xml", True, "parentId 39 does not exist"),
+            ("link to a missing page", edit("contents/de/91.xml", "index.html", "start.html"),
+             "contents/de/91.xml", True, "page start.html is not in pages/"),
+            ("page with a blank in its name", rename("pages/impressum.html", "pages/im pressum.html"),
+             "pages/im pressum.html", False, "page names may hold letters"),
+            # the elements the app reads
+            ("attribute in the wrong letter case", edit("contents/de/20.xml", 'contentId="21"', 'contentID="21"'),
+             "contents/de/20.xml", True, 'has no attribute "contentID"'),
+            ("element the app does not know", edit("contents/en/65.xml", "<Newsletter />", "<NewsLetter />"),
+             "contents/en/65.xml", True, "<NewsLetter> is no element the app shows"),
+            ("active that does not skip", edit("contents/de/75.xml", 'active="false"', 'active="False"'),
+             "contents/de/75.xml", True, 'only skips with exactly "false"'),
+            ("broken text-layout markup", edit("contents/de/23.xml", "</flow>", "</flo>"), "contents/de/23.xml",
+             True, "text-layout markup is not well-formed"),
+            ("quiz question with three answers", edit("contents/de/61.xml", "<Answer>Tulpe</Answer>", ""),
+             "contents/de/61.xml", True, "needs exactly four answers"),
+            ("coupon date in another form", edit("contents/de/52.xml", 'to="2027-06-30"', 'to="30.06.2027"'),
+             "contents/de/52.xml", True, "<CouponDetail to> holds no date YYYY-MM-DD"),
+            ("place with a decimal comma", edit("contents/de/80.xml", 'lat="47.458"', 'lat="47,458"'),
+             "contents/de/80.xml", True, "<Location lat> must be degrees"),
+            # strings and settings
+            ("date format with names", edit("strings/de.xml", 'value="DD.MM.YYYY"', 'value="D. MMMM YYYY"'),
+             "strings/de.xml", True, 'Format_Date "D. MMMM YYYY" should be digits only'),
+            ("text without its placeholder", edit("strings/en.xml", "of {1} questions", "of all questions"),
+             "strings/en.xml", True, '"Label_Quiz_ResultText" lacks {1}'),
+            ("string key twice", edit("strings/en.xml", 'key="Dialog_No"', 'key="Dialog_Yes"'), "strings/en.xml",
+             True, 'key "Dialog_Yes" twice'),
+            ("colour in the wrong form", edit("settings.xml", 'value="0x2F3B35"', 'value="#2F3B35"'),
+             "settings.xml", True, 'ViewBGColor "#2F3B35" is not a colour 0xRRGGBB'),
+            ("music without a file", edit("settings.xml", 'key="BackgroundSoundId" value="2001"',
+                                          'key="BackgroundSoundId" value="2009"'),
+             "settings.xml", True, "BackgroundSoundId 2009 has no file in media/"),
+            ("music too short to start",
+             both(edit("settings.xml", 'key="IsBackgroundMusicEnabled" value="false"',
+                       'key="IsBackgroundMusicEnabled" value="true"'), shorten_wav("media/2001.wav", 20.0)),
+             "media/2001.wav", False, "20.0 s: the app never starts music of 20 s or less"),
         ]
         for case, change, where, positioned, words in table:
             with self.subTest(case):
@@ -86,8 +166,10 @@ class ImportRulesTest(unittest.TestCase):
                 checked = subprocess.run([sys.executable, CHECK, folder], capture_output=True, text=True,
                                          timeout=60)
                 self.assertEqual(checked.returncode, 1, checked.stdout)
-                self.assertTrue(any(line.startswith(where) and words in line
-                                    for line in checked.stdout.splitlines()), checked.stdout)
+                line = next(line for line in imported.stderr.splitlines() if words in line)
+                self.assertIn(line, checked.stdout.splitlines())
+                self.assertFalse(os.path.exists(db) and h.run_cli("export", "newsletter", "--app", "245",
+                                                                  "--db", db, check=False).returncode == 0)
 
     def test_demo_passes_both(self):
         db = os.path.join(self.tmp, "demo.db")

@@ -157,7 +157,9 @@ class PageImportTest(unittest.TestCase):
         make_client(first)
         h.run_cli("import", first, "--db", self.db)
         second = os.path.join(self.tmp, "second")
-        make_client(second, pages={"only.html": b"<p>only</p>"})
+        # Without the content that links to the pages it no longer has: the import refuses dead links.
+        make_client(second, pages={"only.html": b"<p>only</p>"},
+                    extra=lambda root: os.remove(os.path.join(root, "contents", "de", "9.xml")))
         h.run_cli("import", second, "--db", self.db)
         self.assertEqual(self.fetch("/pages/245/only.html"), 200)
         self.assertEqual(self.fetch("/pages/245/index.html"), 404)
