@@ -115,6 +115,18 @@ class FeedTest(unittest.TestCase):
                                 f'RequestId="1"/><ContentViewRequest ContentId="{cid}" RequestId="2"/></Data>')
         return records[1].find("Content")
 
+    def settled_count(self, path, quiet=0.5, limit=10.0):
+        """The fake's request count for path once it has not changed for `quiet` seconds."""
+        count, since, end = self.fake.counts.get(path, 0), time.monotonic(), time.monotonic() + limit
+        while time.monotonic() < end:
+            time.sleep(0.05)
+            now = self.fake.counts.get(path, 0)
+            if now != count:
+                count, since = now, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                break
+        return count
+
     def test_forecast_mapped_and_cached(self):
         service = self.start()
         weather = self.ask(service, 40).find("Weather")
@@ -126,7 +138,8 @@ class FeedTest(unittest.TestCase):
         self.assertEqual(current.findtext("WindDirection"), "O")
         self.assertEqual([f.findtext("DayOfWeek") for f in weather.findall("Forecast")], ["Donnerstag", "Freitag"])
         self.assertEqual(weather.findall("Forecast")[1].findtext("Condition"), "thunderstorm")
-        asked = self.fake.counts.get("/forecast", 0)
+        # The client's first batch also fetches its other places in the background: let those finish.
+        asked = self.settled_count("/forecast")
         english = self.ask(service, 40, "en").find("Weather")
         self.assertEqual(english.findtext("Current/WindDirection"), "E")
         self.assertEqual(self.fake.counts.get("/forecast", 0), asked, "the second answer is the cached one")
