@@ -22,11 +22,8 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     QProcess service;
-    const QString wsdl = Bench::StartDemoService(service, dir);
-    if (wsdl.isEmpty()) {
-        std::fprintf(stderr, "bench_crawl: cannot start tavlo-service with the demo\n");
-        return 1;
-    }
+    const QString wsdl = Bench::StartDemoService(service, dir, "bench_crawl");
+    if (wsdl.isEmpty()) return 1;
 
     // The crawl, as an agency runs it.
     const QString out = dir.filePath(QStringLiteral("crawl"));

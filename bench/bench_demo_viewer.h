@@ -14,11 +14,8 @@ struct DemoViewer
     // False, with the reason on stderr under the benchmark's name, when the app did not start.
     bool Start(const char* name)
     {
-        const QString wsdl = StartDemoService(service, dir);
-        if (wsdl.isEmpty()) {
-            std::fprintf(stderr, "%s: cannot start tavlo-service with the demo\n", name);
-            return false;
-        }
+        const QString wsdl = StartDemoService(service, dir, name);
+        if (wsdl.isEmpty()) return false;
         runner = StartViewer(wsdl, name);
         return runner != nullptr;
     }

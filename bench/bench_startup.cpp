@@ -92,11 +92,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir;
     QProcess service;
-    const QString wsdl = Bench::StartDemoService(service, dir);
-    if (wsdl.isEmpty()) {
-        std::fprintf(stderr, "bench_startup: cannot start tavlo-service with the demo\n");
-        return 1;
-    }
+    const QString wsdl = Bench::StartDemoService(service, dir, "bench_startup");
+    if (wsdl.isEmpty()) return 1;
     double v = 0, b = 0;
     const bool ok = Bench::AlternatingMedians(
         kRuns,

@@ -34,18 +34,22 @@ inline QString ProgramPath(const QString& name)
 }
 
 // Imports the demo into a fresh SQLite file and serves it on a free loopback port; the WSDL
-// address, or empty.
-inline QString StartDemoService(QProcess& service, const QTemporaryDir& dir)
+// address, or empty after saying so on stderr under the benchmark's name.
+inline QString StartDemoService(QProcess& service, const QTemporaryDir& dir, const char* benchmark)
 {
+    auto fail = [benchmark] {
+        std::fprintf(stderr, "%s: cannot start tavlo-service with the demo\n", benchmark);
+        return QString();
+    };
     const QString db = dir.filePath(QStringLiteral("demo.db"));
     const QString program = ProgramPath(QStringLiteral("tavlo-service"));
     QProcess import;
     import.setStandardOutputFile(QProcess::nullDevice());
     import.start(program, {QStringLiteral("import"), DemoDir(), QStringLiteral("--db"), db});
-    if (!import.waitForFinished(60000) || import.exitCode() != 0) return {};
+    if (!import.waitForFinished(60000) || import.exitCode() != 0) return fail();
     service.start(program, {QStringLiteral("serve"), QStringLiteral("--listen"),
                             QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), db});
-    if (!service.waitForStarted(10000)) return {};
+    if (!service.waitForStarted(10000)) return fail();
     static const QRegularExpression line(QStringLiteral("listening on (http://\\S+)"));
     QString out;
     for (int i = 0; i < 100 && !line.match(out).hasMatch(); ++i) {
@@ -53,7 +57,7 @@ inline QString StartDemoService(QProcess& service, const QTemporaryDir& dir)
         out += QString::fromUtf8(service.readAllStandardOutput());
     }
     const auto m = line.match(out);
-    return m.hasMatch() ? m.captured(1) + QStringLiteral("/Service.asmx?WSDL") : QString();
+    return m.hasMatch() ? m.captured(1) + QStringLiteral("/Service.asmx?WSDL") : fail();
 }
 
 inline void StopService(QProcess& service)

@@ -130,11 +130,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir;
     QProcess service;
-    const QString wsdl = Bench::StartDemoService(service, dir);
-    if (wsdl.isEmpty()) {
-        std::fprintf(stderr, "bench_web_open: cannot start tavlo-service with the demo\n");
-        return 1;
-    }
+    const QString wsdl = Bench::StartDemoService(service, dir, "bench_web_open");
+    if (wsdl.isEmpty()) return 1;
     QString page = wsdl;
     page.replace(QStringLiteral("/Service.asmx?WSDL"), QStringLiteral("/pages/245/") + Page);
     double v = 0, b = 0;
