@@ -268,6 +268,8 @@ void SkinnableComponent::createSkin()
                 QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
                 item->setParent(this);
                 item->setParentItem(this);
+                // At its final size before its bindings run, so that its texts are laid out once.
+                item->setSize(size());
             }
             if (object) component.completeCreate();
             if (!item) {

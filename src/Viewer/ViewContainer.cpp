@@ -199,7 +199,12 @@ void ViewContainer::ShowView(ContentView* view, const QString& subKey)
             app->setProperty(AllowLandscapeProperty, view->AllowAutoOrientation());
     }
 
-    if (view->parentItem() != group) view->setParentItem(group);
+    if (view->parentItem() != group) {
+        // Sized first: the controls' skins are made as the screen enters the window, and so are
+        // laid out once at the screen's width instead of at none and then again.
+        view->setSize(group->size());
+        view->setParentItem(group);
+    }
     view->setVisible(true);
     SetBackgroundImage(view->AllowBackgroundImage());
     if (window()) forceActiveFocus();

@@ -27,7 +27,12 @@ Item {
     Rectangle {
         id: face
         objectName: "face"
-        anchors { fill: parent; leftMargin: 12; rightMargin: 12; topMargin: 5; bottomMargin: 5 }
+        // Placed by bindings rather than anchors, here and below: anchors take effect only as each
+        // item completes, so the texts would be laid out at passing widths several times over.
+        x: 12
+        y: 5
+        width: skin.width - 12 - 12
+        height: skin.height - 5 - 5
         radius: 12
         border.width: 1
         border.color: Qt.darker(skin.baseColor, 1.25)
@@ -46,7 +51,8 @@ Item {
         id: iconMask
         objectName: "iconMask"
         visible: hostComponent.hasIcon
-        anchors { left: face.left; leftMargin: 10; verticalCenter: face.verticalCenter }
+        x: face.x + 10
+        anchors.verticalCenter: face.verticalCenter
         width: 46
         height: 46
         radius: 10
@@ -66,13 +72,9 @@ Item {
 
     Column {
         id: labels
-        anchors {
-            left: hostComponent.hasIcon ? iconMask.right : face.left
-            leftMargin: hostComponent.hasIcon ? 12 : 16
-            right: arrowNext.left
-            rightMargin: 10
-            verticalCenter: face.verticalCenter
-        }
+        x: hostComponent.hasIcon ? iconMask.x + iconMask.width + 12 : face.x + 16
+        width: arrowNext.x - 10 - x
+        anchors.verticalCenter: face.verticalCenter
         spacing: 2
         // The info sits at the end of the label's line; the second line runs below both.
         Text {
@@ -111,7 +113,7 @@ Item {
         id: labelInfo
         objectName: "labelInfo"
         visible: text !== ""
-        anchors { right: arrowNext.left; rightMargin: 10 }
+        x: arrowNext.x - 10 - width
         y: labels.y + labelText.y + (labelText.height - height) / 2
         width: Math.min(implicitWidth, face.width * 0.3)
         text: hostComponent.info
@@ -128,7 +130,8 @@ Item {
         id: arrowNext
         objectName: "arrowNext"
         visible: hostComponent.isNavigationEnabled
-        anchors { right: face.right; rightMargin: 14; verticalCenter: face.verticalCenter }
+        x: face.x + face.width - 14 - width
+        anchors.verticalCenter: face.verticalCenter
         width: hostComponent.isNavigationEnabled ? 12 : 0
         height: 18
         Rectangle { x: -1; y: 4; width: 12; height: 3; radius: 1.5; rotation: 45; color: skin.textColor; antialiasing: true }

@@ -39,6 +39,12 @@ void MenuButtonControl::ButtonClick()
     handler->ContentSelected(_ContentId, ParamKeys(ContentElement()));
 }
 
+void MenuButtonControl::partAdded(const QString& name, QQuickItem* part)
+{
+    ContentControl::partAdded(name, part);
+    if (name == u"button") ConnectButton(part);
+}
+
 void MenuButtonControl::ConnectButton(QObject* button)
 {
     if (auto* menuButton = qobject_cast<MenuButton*>(button))

@@ -36,7 +36,8 @@ public:
 
     // The tap, once the button has checked that navigation is on.
     virtual void ButtonClick();
-    // The skin hands over its button so a tap reaches ButtonClick.
+    // Connects the skin's button so a tap reaches ButtonClick. The skin part "button" is
+    // connected on its own; a skin may still hand over a button of another name.
     Q_INVOKABLE void ConnectButton(QObject* button);
 
     // "paramKeys" split at every comma, untrimmed; none without the attribute.
@@ -51,6 +52,8 @@ signals:
 
 protected:
     void InitializeControl() override;
+    QStringList optionalSkinParts() const override { return {QStringLiteral("button")}; }
+    void partAdded(const QString& name, QQuickItem* part) override;
 
 private:
     QString _Text;
