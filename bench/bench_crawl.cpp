@@ -1,9 +1,11 @@
-// bench-libs: TavloApp
+// bench-libs: TavloApp Qt6::WebView
 // The crawl: its time per screen of the demo (the tavlo-viewer --crawl program from start to exit,
 // every picture written, divided by the screens it wrote) against building and drawing each of
 // those screens once in the app (selected, requested from the same local service, built, first
 // frame). Prints one ratio line.
 #include "bench_app_support.h"
+
+#include "App/WebViewSetup.h"
 
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/ViewContainer.h"
@@ -19,6 +21,7 @@ int main(int argc, char** argv)
     using namespace Tavlo::App;
     ViewerRunner::PrepareEnvironment();
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareWebView(); // the crawl opens the demo's web screens, as the viewer does
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     QProcess service;
@@ -32,7 +35,10 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     timer.start();
     crawl.start(Bench::ProgramPath(QStringLiteral("tavlo-viewer")),
-                {QStringLiteral("--wsdl"), wsdl, QStringLiteral("--crawl"), out});
+                {QStringLiteral("--wsdl"), wsdl, QStringLiteral("--crawl"), out,
+                 // as ./dev run does: the day trips' list asks for the position, which this replays
+                 // instead of waiting out the time limit of a device that has none
+                 QStringLiteral("--nmea"), Bench::DemoDir() + QStringLiteral("/gps/walk.nmea")});
     if (!crawl.waitForFinished(600000) || crawl.exitCode() != 0) {
         std::fprintf(stderr, "bench_crawl: the crawl failed: %s\n", crawl.readAllStandardError().constData());
         return 1;
