@@ -16,6 +16,10 @@ namespace Tavlo::Service {
 namespace {
 constexpr qint64 DeviceRefreshMs = 60'000;
 constexpr qsizetype DeviceMemoryLimit = 100'000;
+// Devices whose last write each Store remembers (to refresh last_seen once a minute at most); every
+// worker thread has a Store, so this bounds the memory, and a device forgotten early costs one more
+// queued upsert.
+constexpr qsizetype DevicesRemembered = 8'192;
 constexpr qint64 RecheckMs = 250;
 // Bumped when any Store of this process loads a new revision of a client, so the Stores of the other
 // worker threads look again at once and no client is answered from an older revision after a newer.
@@ -205,7 +209,7 @@ void Store::RecordDevice(int appId, const QString& identifier, const QString& os
         _DeviceLog->Record(std::move(sighting));
     else
         WriteDevices({sighting});
-    if (_DeviceWritten.size() > DeviceMemoryLimit) _DeviceWritten.clear();
+    if (_DeviceWritten.size() > DevicesRemembered) _DeviceWritten.clear();
     _DeviceWritten.insert(key, now);
 }
 
