@@ -151,7 +151,9 @@ Result Scale(const Request& r)
     }
     void* out = nullptr;
     size_t outSize = 0;
-    const int rc = png ? vips_pngsave_buffer(picture.p, &out, &outSize, "compression", 6, "strip", TRUE, nullptr)
+    // zlib level 1: most of a PNG's cost is its compression, and a level above buys a few per cent
+    // of bytes for twice the time (pictures are kept by the service and by the app once made).
+    const int rc = png ? vips_pngsave_buffer(picture.p, &out, &outSize, "compression", 1, "strip", TRUE, nullptr)
                        : vips_jpegsave_buffer(picture.p, &out, &outSize, "Q", 85, "strip", TRUE, nullptr);
     if (rc != 0) return Fail(500, "the picture cannot be written");
     Result result;

@@ -1,6 +1,7 @@
 #include "ServiceServer.h"
 
 #include "ClientFiles.h"
+#include "DeviceLog.h"
 #include "ImageService.h"
 #include "MapFiles.h"
 #include "PageService.h"
@@ -32,6 +33,7 @@ struct ServiceServer::Worker
           files([this](int appId) { return store.Client(appId); })
     {
         batches.SetFeeds(sFeeds);
+        store.SetDeviceLog(sDevices);
     }
     Database db;
     Store store;
@@ -46,6 +48,7 @@ struct ServiceServer::Worker
 thread_local std::unique_ptr<ServiceServer::Worker> ServiceServer::tWorker;
 QString ServiceServer::sDbAddress;
 FeedFiller* ServiceServer::sFeeds = nullptr;
+DeviceLog* ServiceServer::sDevices = nullptr;
 
 ServiceServer::Worker& ServiceServer::ThisWorker()
 {
@@ -62,6 +65,8 @@ ServiceServer::ServiceServer(QString dbAddress, ServeOptions options)
     : _DbAddress(std::move(dbAddress)), _Options(options), _Http(options.http)
 {
     sDbAddress = _DbAddress;
+    _Devices = std::make_unique<DeviceLog>(_DbAddress);
+    sDevices = _Devices.get();
     auto end = [] {
         PictureScaler::ThreadEnd();
         tWorker.reset(); // closes the thread's connection on its own thread
@@ -113,6 +118,9 @@ ServiceServer::~ServiceServer()
     _Content.reset();
     _Pictures.reset();
     _Http.Stop();
+    // Kept answers on the network threads record sightings too: the log is written last.
+    _Devices->Stop();
+    sDevices = nullptr;
 }
 
 WorkerPool* ServiceServer::PoolOf(Pool pool)

@@ -19,6 +19,8 @@
 
 namespace Tavlo::Service {
 
+class DeviceLog;
+
 struct ServeOptions
 {
     HttpLimits http;
@@ -65,6 +67,7 @@ private:
     static thread_local std::unique_ptr<Worker> tWorker; // made on first use, gone with its thread
     static QString sDbAddress;                            // what the workers open (one server a process)
     static FeedFiller* sFeeds;                            // what the workers' batches fill contents from
+    static DeviceLog* sDevices;                           // where the workers' Stores queue sightings
     WorkerPool* PoolOf(Pool pool);
     // The digest a request's answer is kept by; empty when it is not kept.
     QByteArray MemoKey(const HttpRequest& request) const;
@@ -75,6 +78,7 @@ private:
     QString _DbAddress;
     ServeOptions _Options;
     HttpServer _Http;
+    std::unique_ptr<DeviceLog> _Devices;
     std::unique_ptr<WorkerPool> _Content, _Pictures;
     QString _OwnHost;
 

@@ -1,5 +1,6 @@
 #include "Store.h"
 
+#include "DeviceLog.h"
 #include "FeedFiller.h"
 #include "PageService.h"
 
@@ -15,6 +16,10 @@ namespace Tavlo::Service {
 namespace {
 constexpr qint64 DeviceRefreshMs = 60'000;
 constexpr qsizetype DeviceMemoryLimit = 100'000;
+// Devices whose last write each Store remembers (to refresh last_seen once a minute at most); every
+// worker thread has a Store, so this bounds the memory, and a device forgotten early costs one more
+// queued upsert.
+constexpr qsizetype DevicesRemembered = 8'192;
 constexpr qint64 RecheckMs = 250;
 // Bumped when any Store of this process loads a new revision of a client, so the Stores of the other
 // worker threads look again at once and no client is answered from an older revision after a newer.
@@ -199,21 +204,50 @@ void Store::RecordDevice(int appId, const QString& identifier, const QString& os
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     auto it = _DeviceWritten.constFind(key);
     if (it != _DeviceWritten.constEnd() && now - *it < DeviceRefreshMs) return;
+    DeviceSighting sighting{appId, identifier, os, Database::Now()};
+    if (_DeviceLog)
+        _DeviceLog->Record(std::move(sighting));
+    else
+        WriteDevices({sighting});
+    if (_DeviceWritten.size() > DevicesRemembered) _DeviceWritten.clear();
+    _DeviceWritten.insert(key, now);
+}
+
+void Store::WriteDevices(const std::vector<DeviceSighting>& sightings)
+{
+    QSqlDatabase& db = _Db.Connection();
+    const bool several = sightings.size() > 1;
+    if (several && !db.transaction()) throw std::runtime_error("database error: cannot start a transaction");
+    struct Rollback
+    {
+        QSqlDatabase& db;
+        bool active;
+        ~Rollback()
+        {
+            if (active) db.rollback();
+        }
+    } guard{db, several};
     QSqlQuery& q = Prepared(
         "device",
         QStringLiteral(
             "INSERT INTO devices (app_id, identifier, os, first_seen, last_seen) VALUES (?, ?, ?, ?, ?)"
             " ON CONFLICT (app_id, identifier, os) DO UPDATE SET last_seen = excluded.last_seen"));
-    const QString stamp = Database::Now();
-    q.bindValue(0, appId);
-    q.bindValue(1, identifier);
-    q.bindValue(2, os);
-    q.bindValue(3, stamp);
-    q.bindValue(4, stamp);
-    Run(q);
-    q.finish();
-    if (_DeviceWritten.size() > DeviceMemoryLimit) _DeviceWritten.clear();
-    _DeviceWritten.insert(key, now);
+    for (const DeviceSighting& s : sightings) {
+        q.bindValue(0, s.appId);
+        q.bindValue(1, s.identifier);
+        q.bindValue(2, s.os);
+        q.bindValue(3, s.stamp);
+        q.bindValue(4, s.stamp);
+        Run(q);
+        q.finish();
+    }
+    if (several) {
+        guard.active = false;
+        if (!db.commit()) {
+            db.rollback();
+            throw std::runtime_error("database error: cannot commit the device sightings");
+        }
+    }
 }
 
 static QString DeviceKey(int appId, const QString& device)

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Tavlo::Service {
 
@@ -18,6 +19,14 @@ struct SweepstakeEntry
     QString firstName, lastName, street, zip, city, email;
     std::optional<QString> answer;
 };
+
+struct DeviceSighting
+{
+    int appId = 0;
+    QString identifier, os, stamp;
+};
+
+class DeviceLog;
 
 struct MediaInfo
 {
@@ -35,7 +44,11 @@ public:
     std::shared_ptr<const ClientSnapshot> Client(int appId);
 
     // First and last sighting of a device; the last is refreshed at most once a minute per device.
+    // Queued on the log when one is set (written a moment later), else written at once.
     void RecordDevice(int appId, const QString& identifier, const QString& os);
+    void SetDeviceLog(DeviceLog* log) { _DeviceLog = log; }
+    // The sightings in one transaction; throws on failure.
+    void WriteDevices(const std::vector<DeviceSighting>& sightings);
 
     QSet<qint64> UsedCoupons(int appId, const QString& device);
     // Each returns only after the row is committed; throws on failure. AddUsedCoupon is false (and
@@ -64,6 +77,7 @@ private:
     QHash<QByteArray, QSqlQuery*> _Queries;
     std::vector<std::unique_ptr<QSqlQuery>> _Owned;
     QHash<int, std::shared_ptr<const ClientSnapshot>> _Clients;
+    DeviceLog* _DeviceLog = nullptr;
     QHash<QString, qint64> _DeviceWritten;     // device key -> ms of the last write
     QHash<QString, QSet<qint64>> _UsedCoupons; // app and device -> coupons, while nobody else writes
     qint64 _DataVersion = -1;

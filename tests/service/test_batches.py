@@ -9,6 +9,7 @@ import shutil
 import sqlite3
 import tempfile
 import time
+import unittest
 
 import service_harness as h
 from service_harness import credentials
@@ -69,10 +70,28 @@ class BatchTest(h.ServiceTestCase):
         start = answer[3].find("Content")
         self.assertEqual(start.get("contentId"), "1")
         self.assertEqual(start.find("Text").text, "Hallo & willkommen")
-        if h.storage_kind() == "sqlite":  # the device is on record
-            with sqlite3.connect(self.db) as db:
-                rows = db.execute("SELECT os, first_seen <= last_seen FROM devices WHERE identifier = 'start-1'").fetchall()
+        if h.storage_kind() == "sqlite":  # the device is on record a moment later
+            deadline = time.monotonic() + 5
+            while True:
+                with sqlite3.connect(self.db) as db:
+                    rows = db.execute("SELECT os, first_seen <= last_seen FROM devices WHERE identifier = 'start-1'").fetchall()
+                if rows or time.monotonic() > deadline:
+                    break
+                time.sleep(0.02)
             self.assertEqual(rows, [("Linux", 1)])
+
+    @unittest.skipUnless(h.storage_kind() == "sqlite", "reads the SQLite file")
+    def test_sightings_written_when_stopped(self):
+        # Sightings are written off the request path; a service told to stop writes the ones it holds.
+        svc = h.Service(self.db)
+        try:
+            for i in range(30):
+                svc.batch(h.STARTUP_BATCH.format(device=f"stopping-{i}", languages="de"))
+        finally:
+            self.assertEqual(svc.stop(), 0)
+        with sqlite3.connect(self.db) as db:
+            count = db.execute("SELECT COUNT(*) FROM devices WHERE identifier LIKE 'stopping-%'").fetchone()[0]
+        self.assertEqual(count, 30)
 
     def test_language_choice(self):
         table = [  # preferred list, chosen id
