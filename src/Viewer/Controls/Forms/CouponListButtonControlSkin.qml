@@ -19,7 +19,6 @@ Item {
         iconData: hostComponent.iconData
         iconURL: hostComponent.iconURL
         isNavigationEnabled: hostComponent.isNavigationEnabled
-        Component.onCompleted: hostComponent.ConnectButton(button)
         Accessible.role: Accessible.Button
         Accessible.name: hostComponent.text
     }

@@ -14,6 +14,5 @@ Item {
         iconData: hostComponent.iconData
         iconURL: hostComponent.iconURL
         isNavigationEnabled: hostComponent.isNavigationEnabled
-        Component.onCompleted: hostComponent.ConnectButton(button)
     }
 }

@@ -36,10 +36,6 @@ public:
 
     // The tap, once the button has checked that navigation is on.
     virtual void ButtonClick();
-    // Connects the skin's button so a tap reaches ButtonClick. The skin part "button" is
-    // connected on its own; a skin may still hand over a button of another name.
-    Q_INVOKABLE void ConnectButton(QObject* button);
-
     // "paramKeys" split at every comma, untrimmed; none without the attribute.
     static QStringList ParamKeys(const Util::XmlElement& element);
 
@@ -56,6 +52,9 @@ protected:
     void partAdded(const QString& name, QQuickItem* part) override;
 
 private:
+    // Connects the skin part "button" so a tap reaches ButtonClick.
+    void ConnectButton(QObject* button);
+
     QString _Text;
     std::optional<Util::ServiceImageData> _IconData;
     QString _IconURL;
