@@ -1,5 +1,6 @@
 #include "ClientFiles.h"
 
+#include "ClientFolderCheck.h"
 #include "ClientSnapshot.h"
 
 #include <QCryptographicHash>
@@ -27,9 +28,16 @@ std::vector<FolderFile> ReadClientFiles(const QString& dir, const QString& sub)
     const QDir root(QFileInfo(dir).absoluteFilePath());
     if (!QFileInfo(root.filePath(sub)).isDir()) return files;
     static const QRegularExpression segment(QStringLiteral("^[A-Za-z0-9_-]{1,64}(\\.[A-Za-z0-9]{1,8})?$"));
-    QDirIterator it(root.filePath(sub), QDir::Files, QDirIterator::Subdirectories);
+    // Folders and what is neither file nor folder are listed too, so that a link is seen whatever
+    // it leads to; only files are read.
+    QDirIterator it(root.filePath(sub), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
-        const QString path = it.next();
+        const QFileInfo fi = it.nextFileInfo();
+        if (const QString foreign = ClientFolderCheck::ForeignEntryProblem(dir, fi); !foreign.isEmpty())
+            Fail(foreign);
+        if (!fi.isFile()) continue;
+        const QString path = fi.filePath();
         const QString relative = root.relativeFilePath(path);
         for (const QString& part : relative.split(u'/'))
             if (!segment.match(part).hasMatch()) Fail(QStringLiteral("%1: not a plain file name").arg(path));

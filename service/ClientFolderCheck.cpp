@@ -200,6 +200,13 @@ private:
     {
         _Problems.append(where + QStringLiteral(": ") + message);
     }
+    // Whether a file is the folder's own, else a problem (once for a linked folder of many files).
+    bool Own(const QString& file)
+    {
+        const QString problem = ClientFolderCheck::ForeignEntryProblem(_Dir.path(), QFileInfo(file));
+        if (!problem.isEmpty() && !_Problems.contains(problem)) _Problems.append(problem);
+        return problem.isEmpty();
+    }
     static QString At(const QString& file, const QByteArray& text, const pugi::xml_node& node)
     {
         return file + u':' + ClientFolderCheck::Position(text, node.offset_debug());
@@ -224,6 +231,7 @@ private:
     {
         const QString file = File(QStringLiteral("client.json"));
         QByteArray bytes;
+        if (!Own(file)) return false;
         if (const QString error = ReadBytes(file, &bytes); !error.isEmpty()) {
             Fail(file, error);
             return false;
@@ -302,6 +310,11 @@ private:
                 continue;
             }
             Item item{file, {}, {}};
+            if (!Own(file)) {
+                item.broken = true;
+                found.insert(key, item);
+                continue;
+            }
             if (const QString error = ReadBytes(file, &item.data); !error.isEmpty()) {
                 Fail(file, error);
                 continue;
@@ -340,6 +353,7 @@ private:
                 continue;
             }
             Content c{file, {}, nullptr, {}};
+            if (!Own(file)) continue;
             if (const QString error = ReadBytes(file, &c.xml); !error.isEmpty()) {
                 Fail(file, error);
                 continue;
@@ -603,7 +617,8 @@ private:
     {
         QHash<QString, std::pair<QString, QString>> table; // key -> (value, position)
         QByteArray bytes;
-        if (!QFileInfo::exists(file)) return table;
+        // A link is refused even when it leads nowhere.
+        if (const QFileInfo fi(file); (!fi.exists() && !fi.isSymLink()) || !Own(file)) return table;
         if (const QString error = ReadBytes(file, &bytes); !error.isEmpty()) {
             Fail(file, error);
             return table;
@@ -717,6 +732,33 @@ FolderFaults::FolderFaults(const QStringList& list)
 QStringList ClientFolderCheck::Run(const QString& dir)
 {
     return Checker(dir).Run();
+}
+
+QString ClientFolderCheck::ForeignEntryProblem(const QString& dir, const QFileInfo& entry)
+{
+    const QString root = QFileInfo(dir).absoluteFilePath();
+    const QString relative = QDir(root).relativeFilePath(entry.absoluteFilePath());
+    const QString outside = entry.filePath() + QStringLiteral(": lies outside the client folder");
+    if (relative == u".." || relative.startsWith(u"../") || QDir::isAbsolutePath(relative)) return outside;
+    if (relative == u".") return {};
+    // From the folder down to the entry; the first link on the way is the one to name, by the path
+    // the caller knows it by.
+    const QStringList parts = relative.split(u'/');
+    for (qsizetype depth = 1; depth <= parts.size(); ++depth) {
+        if (!QFileInfo(root + u'/' + parts.first(depth).join(u'/')).isSymLink()) continue;
+        QString link = entry.filePath();
+        for (qsizetype up = parts.size(); up > depth; --up)
+            link = QFileInfo(link).path();
+        const QString where = depth == 1 ? QStringLiteral("the client folder") : parts.first() + u'/';
+        return link + QStringLiteral(": links are not allowed in ") + where;
+    }
+    // What the walk cannot see as a link (a junction, a link swapped in meanwhile) is caught by
+    // where the path resolves to.
+    QString inside = QFileInfo(root).canonicalFilePath();
+    if (!inside.endsWith(u'/')) inside += u'/';
+    const QString canonical = entry.canonicalFilePath();
+    if (!canonical.isEmpty() && !canonical.startsWith(inside)) return outside;
+    return {};
 }
 
 QString ClientFolderCheck::Position(const QByteArray& text, qsizetype offset)

@@ -9,10 +9,12 @@
 // language falls back to the default one); element and attribute names are the ones the app reads,
 // in the right letter case, with values it can read (flags, image references and crops, dates,
 // degrees, text-layout markup); the strings and settings are well-formed pairs with values the app
-// can use; background music is long enough to start; every {PagesURL} link names a page.
+// can use; background music is long enough to start; every {PagesURL} link names a page; no file
+// read is a symbolic link or lies below one, or resolves outside the folder.
 //
 // Each problem reads "file: message", and inside XML or JSON "file:line:column: message".
 #include <QByteArray>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -35,6 +37,12 @@ public:
     // Empty when a picture (image/png, image/jpeg) or media item (audio/wav, audio/ogg,
     // audio/mpeg) can be decoded, else what is wrong with it.
     static QString MediaProblem(const QString& type, const QByteArray& data);
+
+    // Empty when an entry below the client folder dir is the folder's own: neither it nor a folder
+    // between it and dir is a symbolic link (to a file, a folder or nothing), and its canonical path
+    // lies inside dir. Else the problem, "file: message", naming the link. Every reader of a client
+    // folder asks this before it reads a file, so nothing from elsewhere on the machine is imported.
+    static QString ForeignEntryProblem(const QString& dir, const QFileInfo& entry);
 
     // "line:column" of a byte offset in a text.
     static QString Position(const QByteArray& text, qsizetype offset);

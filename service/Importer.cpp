@@ -93,9 +93,16 @@ std::vector<FolderFile> ReadPublishedFiles(const QDir& dir)
     std::vector<FolderFile> files;
     const QString root = dir.filePath(QStringLiteral("feeds"));
     if (!QFileInfo(root).isDir()) return files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    // Folders and what is neither file nor folder are listed too, so that a link is seen whatever
+    // it leads to; only files are read.
+    QDirIterator it(root, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
-        const QString full = it.next();
+        const QFileInfo fi = it.nextFileInfo();
+        if (const QString foreign = ClientFolderCheck::ForeignEntryProblem(dir.path(), fi); !foreign.isEmpty())
+            Fail(foreign);
+        if (!fi.isFile()) continue;
+        const QString full = fi.filePath();
         const QString path = QDir(dir.absolutePath()).relativeFilePath(QFileInfo(full).absoluteFilePath());
         if (!ClientFiles::IsPublishedPath(path))
             Fail(QStringLiteral("%1: file names below feeds/ are letters, digits and ._- only").arg(full));

@@ -1,5 +1,6 @@
 #include "PageService.h"
 
+#include "ClientFolderCheck.h"
 #include "Database.h"
 
 #include <QDir>
@@ -60,7 +61,8 @@ std::vector<PageFile> PageService::ReadFolder(const QString& clientDir)
     while (it.hasNext()) {
         const QFileInfo fi = it.nextFileInfo();
         // A link could lead out of the folder: the pages are the folder's own files only.
-        if (fi.isSymLink()) Fail(QStringLiteral("%1: links are not allowed in pages/").arg(fi.filePath()));
+        if (const QString foreign = ClientFolderCheck::ForeignEntryProblem(clientDir, fi); !foreign.isEmpty())
+            Fail(foreign);
         if (fi.isDir()) continue;
         const QString path = root.relativeFilePath(fi.absoluteFilePath());
         if (!fi.isFile() || !PlainPath(path))

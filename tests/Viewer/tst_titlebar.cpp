@@ -41,7 +41,8 @@ class TitleBarTest : public QObject
         bar->setWidth(480);
         bar->setParentItem(window->contentItem());
         bar->setParent(window->contentItem());
-        QTest::qWaitFor([bar] { return bar->isCreationComplete(); }, 2000);
+        // Each test checks the parts it expects; this only gives the skin time to load.
+        (void)QTest::qWaitFor([bar] { return bar->isCreationComplete(); }, 2000);
         return bar;
     }
     static bool Shown(TitleBarControl* bar, const char* part)

@@ -58,6 +58,33 @@ def shorten_wav(rel, seconds):
     return change
 
 
+def link(rel, target):
+    """rel becomes a symbolic link to target: a path as given, or one made by target(root) (which may
+    put a file outside the folder, next to it)."""
+    def change(root):
+        path = os.path.join(root, rel)
+        to = target(root) if callable(target) else target
+        if os.path.isdir(path) and not os.path.islink(path):
+            shutil.rmtree(path)
+        elif os.path.lexists(path):
+            os.remove(path)
+        os.symlink(to, path)
+    return change
+
+
+def outside_copy(rel):
+    """A copy of the folder's rel next to the folder, its path relative to rel's place."""
+    def make(root):
+        copy = os.path.join(os.path.dirname(root), os.path.basename(root) + "-" + rel.replace("/", "-"))
+        source = os.path.join(root, rel)
+        if os.path.isdir(source):
+            shutil.copytree(source, copy)
+        else:
+            shutil.copyfile(source, copy)
+        return os.path.relpath(copy, os.path.dirname(source))
+    return make
+
+
 def both(*changes):
     def change(root):
         for c in changes:
@@ -149,6 +176,23 @@ class ImportRulesTest(unittest.TestCase):
             ("music without a file", edit("settings.xml", 'key="BackgroundSoundId" value="2001"',
                                           'key="BackgroundSoundId" value="2009"'),
              "settings.xml", True, "BackgroundSoundId 2009 has no file in media/"),
+            # files from elsewhere: every link is refused, wherever it leads
+            ("feed linked to a file of the machine", link("feeds/passwd.xml", "/etc/passwd"), "feeds/passwd.xml",
+             False, "links are not allowed in feeds/"),
+            ("feed linked out of the folder through ..", link("feeds/news.xml", outside_copy("feeds/news.xml")),
+             "feeds/news.xml", False, "links are not allowed in feeds/"),
+            ("map folder linked out of the folder", link("maps/road/up", lambda root: os.path.dirname(root)),
+             "maps/road/up", False, "links are not allowed in maps/"),
+            ("map tile linked to a picture of the folder", link("maps/road/9.png", "../../images/1002.png"),
+             "maps/road/9.png", False, "links are not allowed in maps/"),
+            ("page linked out of the folder", link("pages/impressum.html", outside_copy("pages/impressum.html")),
+             "pages/impressum.html", False, "links are not allowed in pages/"),
+            ("picture linked out of the folder", link("images/1002.png", outside_copy("images/1002.png")),
+             "images/1002.png", False, "links are not allowed in images/"),
+            ("feeds folder linked out of the folder", link("feeds", outside_copy("feeds")), "feeds", False,
+             "links are not allowed in the client folder"),
+            ("contents linked out of the folder", link("contents/en", outside_copy("contents/en")), "contents/en",
+             False, "links are not allowed in contents/"),
             ("music too short to start",
              both(edit("settings.xml", 'key="IsBackgroundMusicEnabled" value="false"',
                        'key="IsBackgroundMusicEnabled" value="true"'), shorten_wav("media/2001.wav", 20.0)),

@@ -1,13 +1,19 @@
 // Draws the start-up image: make_startup_image OUT.png WIDTH HEIGHT
 // A soft gradient with a tile mark and the app's name; run at build time, nothing is committed.
+#include <QFile>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTemporaryDir>
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A build has no session: without a runtime folder Qt would warn on every build that it has none.
+    QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     QGuiApplication app(argc, argv);
     if (argc != 4) return 2;
     const int w = QByteArray(argv[2]).toInt(), h = QByteArray(argv[3]).toInt();
