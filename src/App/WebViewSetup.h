@@ -12,12 +12,20 @@ namespace Tavlo::App {
 inline void PrepareWebView()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Through the engine's own switch: the variable QTWEBENGINE_DISABLE_SANDBOX would make it say so
+    // on every start. A switch or flags set by whoever runs us are kept; flags without the switch
+    // get the variable.
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
+        const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        if (flags.trimmed().isEmpty())
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
+        else if (!flags.simplified().split(' ').contains("--no-sandbox"))
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
     QtWebView::initialize();
-    // The engine lists its start-up parameters at info level on every start; warnings stay.
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    // The engine lists its start-up parameters at info level on every start; its warnings stay.
+    // QT_LOGGING_RULES still decides over this, for whoever wants the list.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 }
 
 } // namespace Tavlo::App

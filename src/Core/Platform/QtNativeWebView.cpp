@@ -3,6 +3,7 @@
 #include "Core/SkinnableComponent.h"
 #include "Util/Trace.h"
 
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlProperty>
@@ -35,11 +36,48 @@ WebView {
 }
 )";
 
+// Lines Qt 6.4's web engine prints on its start that tell a user nothing: its QML module registers
+// three of its classes in a way QML cannot use (no page of ours uses them), and offscreen, where
+// there is no GL by design, it says so once it has settled on software drawing. They come in the
+// default category, so they are matched by their exact words; everything else goes on to the
+// handler that was there before.
+QtMessageHandler gPreviousHandler = nullptr;
+bool gOffscreen = false;
+
+bool IsEngineStartNoise(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtWarningMsg || qstrcmp(context.category, "default") != 0) return false;
+    if (message.startsWith(u"QWebEngine") &&
+        message.endsWith(u" is neither a QObject, nor default- and copy-constructible. You should not use "
+                         u"it as a QML type."))
+        return true;
+    return gOffscreen && message.trimmed() == u"No suitable graphics backend found";
+}
+
+void DropEngineStartNoise(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (!IsEngineStartNoise(type, context, message)) gPreviousHandler(type, context, message);
+}
+
+// Once, before the engine first starts (when the view's QML module loads), so that it also stands
+// in front of a handler a test harness has installed by then.
+void QuietEngineStart()
+{
+    static const bool installed = [] {
+        gOffscreen = QGuiApplication::platformName() == u"offscreen";
+        gPreviousHandler = qInstallMessageHandler(DropEngineStartNoise);
+        if (!gPreviousHandler) qInstallMessageHandler(nullptr); // nowhere to hand the rest to
+        return true;
+    }();
+    (void)installed;
+}
+
 QQmlComponent* ViewComponent(QQmlEngine* engine)
 {
     // One compiled component per engine.
     static QPointer<QQmlComponent> component;
     if (!component || component->engine() != engine) {
+        QuietEngineStart();
         delete component;
         component = new QQmlComponent(engine, engine);
         component->setData(kViewQml, QUrl(QStringLiteral("qrc:/tavlo/platform/NativeWebView.qml")));
