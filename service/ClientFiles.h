@@ -25,7 +25,7 @@ struct FolderFile
     QByteArray data;
 };
 
-// Every file below dir/sub; throws std::runtime_error for a name that is not plain
+// Every file below dir/sub; throws std::runtime_error for a link, a name that is not plain
 // (letters, digits, '-', '_' and one dot before the extension) or an unknown type.
 std::vector<FolderFile> ReadClientFiles(const QString& dir, const QString& sub);
 // Inside the importer's transaction; the client's earlier files are gone by then.
