@@ -23,6 +23,8 @@ private slots:
         QTest::newRow("shortest") << 0.1 << "0.1";
         QTest::newRow("third") << 1.0 / 3 << "0.3333333333333333";
         QTest::newRow("large integer") << 1234567890123.0 << "1234567890123";
+        QTest::newRow("beyond 64 bits") << -1e20 << "-100000000000000000000";
+        QTest::newRow("exponent") << 1e21 << "1e+21";
         QTest::newRow("negative zero") << -0.0 << "0";
         QTest::newRow("nan") << std::nan("") << "NaN";
     }
@@ -31,6 +33,8 @@ private slots:
         QFETCH(double, value);
         QFETCH(QString, text);
         QCOMPARE(NumberText::Format(value), text);
+        char utf8[32];
+        QCOMPARE(QString::fromUtf8(NumberText::FormatUtf8(value, utf8)), text);
         if (!std::isnan(value))
             QCOMPARE(NumberText::Parse(text), value);
     }

@@ -1,20 +1,20 @@
 #include "SettingsResponse.h"
 
-#include <iterator>
+#include <vector>
 
 namespace Tavlo::ServiceAccess {
 
 const QHash<QString, QString>& SettingsResponse::Settings() const
 {
     if (!_Settings) {
+        // Gathered first so that the map is sized once.
+        std::vector<std::pair<const char*, const char*>> entries;
+        entries.reserve(64);
+        ForEachKeyValue(_XML.Node(), [&](const char* key, const char* value) { entries.emplace_back(key, value); });
         QHash<QString, QString> map;
-        map.reserve(qsizetype(std::distance(_XML.Node().begin(), _XML.Node().end())));
-        for (pugi::xml_node n = _XML.Node().first_child(); n; n = n.next_sibling()) {
-            if (n.type() != pugi::node_element) continue;
-            const char *key, *value;
-            ReadKeyValue(n, key, value);
+        map.reserve(qsizetype(entries.size()));
+        for (const auto& [key, value] : entries)
             map.insert(QString::fromUtf8(key), QString::fromUtf8(value)); // no value: the empty text
-        }
         _Settings = std::move(map);
     }
     return *_Settings;

@@ -1,5 +1,7 @@
 #include "StringTableResponse.h"
 
+#include <vector>
+
 namespace Tavlo::ServiceAccess {
 
 const Util::StringObject& StringTableResponse::Strings() const
@@ -8,17 +10,13 @@ const Util::StringObject& StringTableResponse::Strings() const
         // The table refers to the answer's text; the document stays alive with it.
         Util::StringObject strings;
         strings.KeepAlive(_XML.Document());
-        qsizetype count = 0;
-        for (pugi::xml_node n = _XML.Node().first_child(); n; n = n.next_sibling())
-            count += n.type() == pugi::node_element;
-        strings.Reserve(count);
-        for (pugi::xml_node n = _XML.Node().first_child(); n; n = n.next_sibling()) {
-            if (n.type() != pugi::node_element)
-                continue;
-            const char *key, *value;
-            ReadKeyValue(n, key, value);
+        // Gathered first so that the table is sized once.
+        std::vector<std::pair<const char*, const char*>> entries;
+        entries.reserve(256);
+        ForEachKeyValue(_XML.Node(), [&](const char* key, const char* value) { entries.emplace_back(key, value); });
+        strings.Reserve(qsizetype(entries.size()));
+        for (const auto& [key, value] : entries)
             strings.SetRaw(key, value);
-        }
         _Strings = std::move(strings);
     }
     return *_Strings;
