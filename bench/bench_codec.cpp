@@ -71,7 +71,7 @@ size_t recordLayer(const QByteArray& answer)
     const TransferDataList records(XmlElement::Parse(answer));
     for (const TransferDataPtr& r : records) {
         if (auto* s = dynamic_cast<SettingsResponse*>(r.get()))
-            sink += size_t(s->Settings().size());
+            sink += size_t(s->Settings().Count());
         else if (auto* t = dynamic_cast<StringTableResponse*>(r.get()))
             sink += size_t(t->Strings().Count());
         else if (auto* c = dynamic_cast<ContentViewResponse*>(r.get()))

@@ -114,23 +114,37 @@ void StringObject::Set(const QString& key, std::optional<QString> value)
     insert(k, length, hashKey(k, length), v);
 }
 
-const StringObject::Slot* StringObject::find(const QByteArray& key) const
+const StringObject::Slot* StringObject::find(const char* key, uint32_t length) const
 {
     if (_Slots.empty()) return nullptr;
-    const uint32_t length = uint32_t(key.size());
-    const uint32_t hash = hashKey(key.constData(), length);
+    const uint32_t hash = hashKey(key, length);
     const size_t mask = _Slots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& s = _Slots[i];
         if (!s.key) return nullptr;
-        if (s.hash == hash && s.keyLength == length && std::memcmp(s.key, key.constData(), length) == 0)
-            return &s;
+        if (s.hash == hash && s.keyLength == length && std::memcmp(s.key, key, length) == 0) return &s;
     }
+}
+
+const StringObject::Slot* StringObject::find(const QString& key) const
+{
+    // Keys are ASCII in practice: those are looked up without building a QByteArray.
+    char ascii[64];
+    const qsizetype length = key.size();
+    if (length <= qsizetype(sizeof ascii)) {
+        const ushort* text = key.utf16();
+        qsizetype i = 0;
+        for (; i < length && text[i] < 0x80; ++i)
+            ascii[i] = char(text[i]);
+        if (i == length) return find(ascii, uint32_t(length));
+    }
+    const QByteArray utf8 = key.toUtf8();
+    return find(utf8.constData(), uint32_t(utf8.size()));
 }
 
 std::optional<QString> StringObject::Value(const QString& key) const
 {
-    const Slot* s = find(key.toUtf8());
+    const Slot* s = find(key);
     if (!s || !s->value) return std::nullopt;
     return QString::fromUtf8(s->value);
 }

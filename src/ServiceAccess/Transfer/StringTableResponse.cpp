@@ -1,24 +1,10 @@
 #include "StringTableResponse.h"
 
-#include <vector>
-
 namespace Tavlo::ServiceAccess {
 
 const Util::StringObject& StringTableResponse::Strings() const
 {
-    if (!_Strings) {
-        // The table refers to the answer's text; the document stays alive with it.
-        Util::StringObject strings;
-        strings.KeepAlive(_XML.Document());
-        // Gathered first so that the table is sized once.
-        std::vector<std::pair<const char*, const char*>> entries;
-        entries.reserve(256);
-        ForEachKeyValue(_XML.Node(), [&](const char* key, const char* value) { entries.emplace_back(key, value); });
-        strings.Reserve(qsizetype(entries.size()));
-        for (const auto& [key, value] : entries)
-            strings.SetRaw(key, value);
-        _Strings = std::move(strings);
-    }
+    if (!_Strings) _Strings = ReadKeyValueTable(nullptr);
     return *_Strings;
 }
 

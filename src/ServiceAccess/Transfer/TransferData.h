@@ -1,6 +1,7 @@
 #pragma once
 // TransferData: one record of a batch. All of a record's data live in its XML element; subclasses
 // only add typed accessors over its attributes and children.
+#include "Util/StringObject.h"
 #include "Util/Xml.h"
 
 #include <QString>
@@ -40,35 +41,11 @@ protected:
     double NumberAttribute(const char* name) const;
     void SetNumberAttribute(const char* name, double value);
     bool HasAttribute(const char* name) const { return _XML.HasAttribute(name); }
-    // Calls f(key, value) for every element child of a key-value table, in document order, with its
-    // "key" and "value" attributes (a missing key reads empty; value is nullptr when missing). The
-    // first attribute of each name counts; text nodes between the children are skipped.
-    template <class F> static void ForEachKeyValue(pugi::xml_node table, F&& f)
-    {
-        // Tables have hundreds of children and every pugixml accessor is a call into the library
-        // (looking an attribute up by name also calls strcmp per attribute), so each step asks it
-        // as little as it can: type() also ends the walk (node_null), and the end of the
-        // attributes is the empty name that pugixml gives past the last one.
-        for (pugi::xml_node n = table.first_child();; n = n.next_sibling()) {
-            const pugi::xml_node_type type = n.type();
-            if (type == pugi::node_null) break;
-            if (type != pugi::node_element) continue;
-            const char* key = nullptr;
-            const char* value = nullptr;
-            for (pugi::xml_attribute a = n.first_attribute(); !(key && value); a = a.next_attribute()) {
-                const char* name = a.name();
-                if (name[0] == 'k' && name[1] == 'e' && name[2] == 'y' && name[3] == 0) {
-                    if (!key) key = a.value();
-                } else if (name[0] == 'v' && name[1] == 'a' && name[2] == 'l' && name[3] == 'u' &&
-                           name[4] == 'e' && name[5] == 0) {
-                    if (!value) value = a.value();
-                } else if (name[0] == 0) {
-                    break;
-                }
-            }
-            f(key ? key : "", value);
-        }
-    }
+    // The key-value children of the record's element ("key" and "value" attributes; the first of
+    // each name counts, a missing key reads empty, text nodes are skipped) as a table over the
+    // answer's own text, which it keeps alive. A child without "value" gets missingValue
+    // (nullptr: present without a text). A later child with the same key wins.
+    Util::StringObject ReadKeyValueTable(const char* missingValue) const;
     // Called after FromXML so records with cached maps can drop them.
     virtual void XmlReplaced() {}
 
