@@ -66,7 +66,7 @@ size_t recordLayer(const QByteArray& answer)
         batch.Append(r);
         r->SetRequestId(batch.Count());
     }
-    size_t sink = size_t(batch.toXml().ToUtf8().size());
+    size_t sink = size_t(batch.ToUtf8().size());
 
     const TransferDataList records(XmlElement::Parse(answer));
     for (const TransferDataPtr& r : records) {

@@ -310,10 +310,13 @@ private slots:
             data.ToString(),
             QString(
                 R"(<Data><DeviceCredentials ApplicationKey="App"/><ErrorResponse Code="OldVersion"/></Data>)"));
-        // Writing the batch again gives the same text; the records keep their own elements.
+        // Writing the batch again gives the same text, also written straight as text; the records
+        // keep their own elements.
         QCOMPARE(list.toXml().ToString(), data.ToString());
+        QCOMPARE(list.ToUtf8(), data.ToUtf8());
         QVERIFY(credentials->ToXML().Parent().Name().isEmpty());
         QCOMPARE(TransferDataList().toXml().ToString(), QString("<Data/>"));
+        QCOMPARE(TransferDataList().ToUtf8(), TransferDataList().toXml().ToUtf8());
     }
 };
 

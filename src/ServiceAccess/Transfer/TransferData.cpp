@@ -25,26 +25,33 @@ Util::StringObject TransferData::ReadKeyValueTable(const char* missingValue) con
 {
     // Tables have hundreds of children and every pugixml accessor is a call into the library
     // (looking an attribute up by name also calls strcmp per attribute), so each step asks it as
-    // little as it can: type() also ends the walk (node_null), and past the last attribute
-    // pugixml gives an empty name. The entries are gathered first so that the table is sized once.
-    std::vector<std::pair<const char*, const char*>> entries;
-    entries.reserve(256);
+    // little as it can. Past the last attribute pugixml gives an empty name, and only a node
+    // without attributes needs its type asked: the end of the children, a text node or an element
+    // without key and value. The entries are gathered first so that the table is sized once.
+    thread_local std::vector<std::pair<const char*, const char*>> entries;
+    entries.clear();
     for (pugi::xml_node n = _XML.Node().first_child();; n = n.next_sibling()) {
-        const pugi::xml_node_type type = n.type();
-        if (type == pugi::node_null) break;
-        if (type != pugi::node_element) continue;
+        pugi::xml_attribute a = n.first_attribute();
+        const char* name = a.name();
+        if (name[0] == 0) {
+            const pugi::xml_node_type type = n.type();
+            if (type == pugi::node_null) break;
+            if (type == pugi::node_element) entries.emplace_back("", missingValue);
+            continue;
+        }
         const char* key = nullptr;
         const char* value = nullptr;
-        for (pugi::xml_attribute a = n.first_attribute(); !(key && value); a = a.next_attribute()) {
-            const char* name = a.name();
+        for (;;) {
             if (name[0] == 'k' && name[1] == 'e' && name[2] == 'y' && name[3] == 0) {
                 if (!key) key = a.value();
             } else if (name[0] == 'v' && name[1] == 'a' && name[2] == 'l' && name[3] == 'u' && name[4] == 'e' &&
                        name[5] == 0) {
                 if (!value) value = a.value();
-            } else if (name[0] == 0) {
-                break;
             }
+            if (key && value) break;
+            a = a.next_attribute();
+            name = a.name();
+            if (name[0] == 0) break;
         }
         entries.emplace_back(key ? key : "", value ? value : missingValue);
     }
@@ -53,6 +60,8 @@ Util::StringObject TransferData::ReadKeyValueTable(const char* missingValue) con
     table.Reserve(qsizetype(entries.size()));
     for (const auto& [key, value] : entries)
         table.SetRaw(key, value);
+    // A one-off huge table does not keep its scratch space for the rest of the thread's life.
+    if (entries.capacity() > 4096) std::vector<std::pair<const char*, const char*>>().swap(entries);
     return table;
 }
 
