@@ -66,12 +66,12 @@ size_t recordLayer(const QByteArray& answer)
         batch.Append(r);
         r->SetRequestId(batch.Count());
     }
-    size_t sink = size_t(batch.toXml().ToUtf8().size());
+    size_t sink = size_t(batch.ToUtf8().size());
 
     const TransferDataList records(XmlElement::Parse(answer));
     for (const TransferDataPtr& r : records) {
         if (auto* s = dynamic_cast<SettingsResponse*>(r.get()))
-            sink += size_t(s->Settings().size());
+            sink += size_t(s->Settings().Count());
         else if (auto* t = dynamic_cast<StringTableResponse*>(r.get()))
             sink += size_t(t->Strings().Count());
         else if (auto* c = dynamic_cast<ContentViewResponse*>(r.get()))

@@ -62,7 +62,7 @@ void AppSettingManager::HandleResponse(const ServiceAccess::TransferDataPtr& dat
     SettingManager::HandleResponse(data);
     ApplySettings();
     Util::Trace::Write(
-        QStringLiteral("AppSettingManager:HandleResponse: %1 settings").arg(_Settings->size()));
+        QStringLiteral("AppSettingManager:HandleResponse: %1 settings").arg(_Settings->Count()));
     emit loadAppSettingComplete();
 }
 

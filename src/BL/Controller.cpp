@@ -88,7 +88,7 @@ void Controller::SendRequests()
     if (_RequestList.Count() == 1 && _RequestList.At(0) == _Credentials) return;
     EnsureConnected();
     try {
-        DataService::Instance().ProcessXmlRequest(_RequestList.toXml());
+        DataService::Instance().ProcessXmlRequest(_RequestList.ToUtf8());
     } catch (const std::exception& e) {
         // Refused while another batch is in flight: that batch and its callbacks stay in charge.
         Util::Trace::Write(QStringLiteral("Controller:SendRequests: ") + QString::fromUtf8(e.what()));

@@ -25,8 +25,7 @@ void SettingManager::HandleResponse(const ServiceAccess::TransferDataPtr& data)
 QString SettingManager::GetSetting(const QString& key, const QString& defaultValue) const
 {
     if (_Settings) {
-        auto it = _Settings->constFind(key);
-        if (it != _Settings->constEnd()) return *it;
+        if (std::optional<QString> value = _Settings->Value(key)) return *value;
     }
     return defaultValue;
 }

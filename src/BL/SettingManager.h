@@ -3,8 +3,8 @@
 // addresses of the image service from them.
 #include "ServiceAccess/Transfer/TransferData.h"
 #include "Util/ServiceImageData.h"
+#include "Util/StringObject.h"
 
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -35,7 +35,7 @@ public:
 protected:
     explicit SettingManager(QObject* parent = nullptr) : QObject(parent) {}
 
-    std::optional<QHash<QString, QString>> _Settings; // none until the first answer
+    std::optional<Util::StringObject> _Settings; // none until the first answer
 };
 
 } // namespace Tavlo::BL

@@ -29,4 +29,29 @@ Util::XmlElement TransferDataList::toXml() const
     return data;
 }
 
+namespace {
+struct AppendWriter : pugi::xml_writer
+{
+    explicit AppendWriter(QByteArray& out) : out(out) {}
+    void write(const void* data, size_t size) override
+    {
+        out.append(static_cast<const char*>(data), qsizetype(size));
+    }
+    QByteArray& out;
+};
+} // namespace
+
+QByteArray TransferDataList::ToUtf8() const
+{
+    if (_Records.empty()) return QByteArrayLiteral("<Data/>");
+    QByteArray out;
+    out.reserve(512);
+    out.append("<Data>");
+    AppendWriter writer(out);
+    for (const TransferDataPtr& r : _Records)
+        r->ToXML().Node().print(writer, "", Util::XmlElement::WriteOptions, pugi::encoding_utf8);
+    out.append("</Data>");
+    return out;
+}
+
 } // namespace Tavlo::ServiceAccess

@@ -23,6 +23,9 @@ public:
 
     // A new "Data" element holding copies of the records' elements in list order.
     Util::XmlElement toXml() const;
+    // The same batch as text (the bytes toXml().ToUtf8() gives), each record's element written
+    // straight into one buffer without copying it first.
+    QByteArray ToUtf8() const;
 
     static inline const QString NotFoundTrace =
         QStringLiteral("TransferDataList: TransferData definition not found: ");

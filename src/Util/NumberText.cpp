@@ -1,7 +1,10 @@
 #include "NumberText.h"
 
 #include <QLocale>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace Tavlo::Util::NumberText {
@@ -18,6 +21,24 @@ QString Format(double value)
     if (std::trunc(value) == value && std::fabs(value) < 1e21)
         return QString::number(value, 'f', 0);
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+const char* FormatUtf8(double value, char (&buffer)[32])
+{
+    // Within this range every whole double is an exact 64-bit integer, and Format writes it in
+    // plain digits too ("-0" included, which both write as "0").
+    if (std::trunc(value) == value && std::fabs(value) < 9.0e18) {
+        const std::to_chars_result end =
+            std::to_chars(buffer, buffer + sizeof buffer - 1, static_cast<long long>(value));
+        *end.ptr = 0;
+        return buffer;
+    }
+    // The longest texts Format gives are 22 bytes ("-" and 21 digits) and 24 (shortest round trip).
+    const QByteArray text = Format(value).toUtf8();
+    const size_t length = std::min(size_t(text.size()), sizeof buffer - 1);
+    std::memcpy(buffer, text.constData(), length);
+    buffer[length] = 0;
+    return buffer;
 }
 
 static bool isBlank(QChar c)

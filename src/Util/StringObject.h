@@ -26,7 +26,7 @@ public:
     void KeepAlive(std::shared_ptr<const void> owner) { _Owner = std::move(owner); }
     void Reserve(qsizetype count);
 
-    bool HasKey(const QString& key) const { return find(key.toUtf8()) != nullptr; }
+    bool HasKey(const QString& key) const { return find(key) != nullptr; }
     // The entry's text; nullopt when the key is missing or present without a value.
     std::optional<QString> Value(const QString& key) const;
     qsizetype Count() const { return qsizetype(_Count); }
@@ -40,7 +40,8 @@ private:
         uint32_t keyLength = 0;
         uint32_t hash = 0;
     };
-    const Slot* find(const QByteArray& key) const;
+    const Slot* find(const QString& key) const;
+    const Slot* find(const char* key, uint32_t length) const;
     void insert(const char* key, uint32_t length, uint32_t hash, const char* value);
     void grow();
 

@@ -69,10 +69,10 @@ XmlElement XmlElement::Create(const char* name)
     return XmlElement(std::move(doc), node);
 }
 
-XmlElement XmlElement::Parse(const char* data, size_t size, QString* error)
+namespace {
+// The document element of a parsed document, or an empty handle with the reason in *error.
+XmlElement ParsedRoot(std::shared_ptr<XmlDocument> doc, const pugi::xml_parse_result& result, QString* error)
 {
-    auto doc = std::make_shared<XmlDocument>();
-    pugi::xml_parse_result result = doc->load_buffer(data, size, ParseOptions, pugi::encoding_utf8);
     if (!result) {
         if (error)
             *error = QStringLiteral("%1 at offset %2").arg(QString::fromUtf8(result.description())).arg(result.offset);
@@ -87,6 +87,24 @@ XmlElement XmlElement::Parse(const char* data, size_t size, QString* error)
     if (error)
         error->clear();
     return XmlElement(std::move(doc), root);
+}
+} // namespace
+
+XmlElement XmlElement::Parse(const char* data, size_t size, QString* error)
+{
+    auto doc = std::make_shared<XmlDocument>();
+    const pugi::xml_parse_result result = doc->load_buffer(data, size, ParseOptions, pugi::encoding_utf8);
+    return ParsedRoot(std::move(doc), result, error);
+}
+
+XmlElement XmlElement::Parse(QByteArray&& utf8, QString* error)
+{
+    auto doc = std::make_shared<XmlDocument>();
+    doc->_Source = std::move(utf8);
+    // data() detaches a shared text first, so the parse never writes into someone else's bytes.
+    const pugi::xml_parse_result result = doc->load_buffer_inplace(
+        doc->_Source.data(), size_t(doc->_Source.size()), ParseOptions, pugi::encoding_utf8);
+    return ParsedRoot(std::move(doc), result, error);
 }
 
 pugi::xml_node XmlElement::Resolved() const

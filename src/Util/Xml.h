@@ -16,9 +16,15 @@ namespace Tavlo::Util {
 
 struct XmlLazyCopy;
 
+// The text a document was parsed from in place; a base of its own, so that it outlives the nodes.
+struct XmlSourceText
+{
+    QByteArray _Source;
+};
+
 // A pugixml document that knows the lazy copies taken of its trees, so that writing to it can
 // hand them their own nodes first.
-class XmlDocument : public pugi::xml_document
+class XmlDocument : private XmlSourceText, public pugi::xml_document
 {
     friend class XmlElement;
     std::vector<std::weak_ptr<XmlLazyCopy>> _LazyCopies;
@@ -40,6 +46,8 @@ public:
     {
         return Parse(utf8.constData(), size_t(utf8.size()), error);
     }
+    // The same, parsing in the given text itself (kept by the document) instead of a copy of it.
+    static XmlElement Parse(QByteArray&& utf8, QString* error = nullptr);
     static XmlElement Parse(const QString& text, QString* error = nullptr) { return Parse(text.toUtf8(), error); }
 
     bool IsNull() const { return !N(); }

@@ -245,11 +245,11 @@ private slots:
     {
         auto settings = read<SettingsResponse>(
             R"(<SettingsResponse><Setting key="a" value="1"/><Setting key="a" value="2"/><X key="b"/><Y value="v"/></SettingsResponse>)");
-        const QHash<QString, QString>& map = settings->Settings();
-        QCOMPARE(map.value("a"), QString("2"));
-        QVERIFY(map.contains("b"));
-        QCOMPARE(map.value("b"), QString());
-        QCOMPARE(map.value(""), QString("v"));
+        const Tavlo::Util::StringObject& map = settings->Settings();
+        QCOMPARE(map.Value("a"), std::optional<QString>("2"));
+        QCOMPARE(map.Value("b"), std::optional<QString>("")); // present, with the empty text
+        QCOMPARE(map.Value(""), std::optional<QString>("v"));
+        QCOMPARE(map.Count(), 3);
         QCOMPARE(&settings->Settings(), &map); // built once
 
         auto strings = read<StringTableResponse>(
@@ -262,8 +262,8 @@ private slots:
 
         // Taking a new element drops the map built from the old one.
         settings->FromXML(parse(R"(<SettingsResponse><Setting key="c" value="3"/></SettingsResponse>)"));
-        QCOMPARE(settings->Settings().size(), 1);
-        QCOMPARE(settings->Settings().value("c"), QString("3"));
+        QCOMPARE(settings->Settings().Count(), 1);
+        QCOMPARE(settings->Settings().Value("c"), std::optional<QString>("3"));
 
         // Written by the service side and read back.
         StringTableResponse written;
@@ -310,10 +310,13 @@ private slots:
             data.ToString(),
             QString(
                 R"(<Data><DeviceCredentials ApplicationKey="App"/><ErrorResponse Code="OldVersion"/></Data>)"));
-        // Writing the batch again gives the same text; the records keep their own elements.
+        // Writing the batch again gives the same text, also written straight as text; the records
+        // keep their own elements.
         QCOMPARE(list.toXml().ToString(), data.ToString());
+        QCOMPARE(list.ToUtf8(), data.ToUtf8());
         QVERIFY(credentials->ToXML().Parent().Name().isEmpty());
         QCOMPARE(TransferDataList().toXml().ToString(), QString("<Data/>"));
+        QCOMPARE(TransferDataList().ToUtf8(), TransferDataList().toXml().ToUtf8());
     }
 };
 

@@ -23,6 +23,8 @@ private slots:
         QTest::newRow("shortest") << 0.1 << "0.1";
         QTest::newRow("third") << 1.0 / 3 << "0.3333333333333333";
         QTest::newRow("large integer") << 1234567890123.0 << "1234567890123";
+        QTest::newRow("beyond 64 bits") << -1e20 << "-100000000000000000000";
+        QTest::newRow("exponent") << 1e21 << "1e+21";
         QTest::newRow("negative zero") << -0.0 << "0";
         QTest::newRow("nan") << std::nan("") << "NaN";
     }
@@ -31,6 +33,8 @@ private slots:
         QFETCH(double, value);
         QFETCH(QString, text);
         QCOMPARE(NumberText::Format(value), text);
+        char utf8[32];
+        QCOMPARE(QString::fromUtf8(NumberText::FormatUtf8(value, utf8)), text);
         if (!std::isnan(value))
             QCOMPARE(NumberText::Parse(text), value);
     }
@@ -212,15 +216,19 @@ private slots:
             owned.Set(QString("k%1").arg(i), QString("v%1").arg(i));
         owned.Set("k7", std::optional<QString>());
         owned.Set("Gr\u00fc\u00dfe", QString("s\u00fc\u00df"));
+        const QString longKey(100, u'L'); // longer than keys looked up without a conversion
+        owned.Set(longKey, QString("long"));
         const StringObject second = owned;
         owned.Set("k8", QString("changed"));
-        QCOMPARE(second.Count(), 501);
+        QCOMPARE(second.Count(), 502);
+        QCOMPARE(second.Value(longKey), std::optional<QString>("long"));
+        QCOMPARE(second.Value(longKey.left(64)), std::nullopt);
         QCOMPARE(second.Value("k499"), std::optional<QString>("v499"));
         QCOMPARE(second.Value("k7"), std::nullopt);
         QCOMPARE(second.Value("k8"), std::optional<QString>("v8"));
         QCOMPARE(owned.Value("k8"), std::optional<QString>("changed"));
         QCOMPARE(second.Value("Gr\u00fc\u00dfe"), std::optional<QString>("s\u00fc\u00df"));
-        QCOMPARE(second.Keys().size(), 501);
+        QCOMPARE(second.Keys().size(), 502);
     }
 
     void redactSecrets_data()

@@ -52,10 +52,10 @@ void DataService::LoadWebService()
     _WebService->LoadWsdl();
 }
 
-void DataService::ProcessXmlRequest(const Util::XmlElement& batch)
+void DataService::ProcessXmlRequest(const QByteArray& batch)
 {
     if (_WebServiceState == SERVICE_SENDING) throw std::runtime_error(ACTIVE_REQUEST_ERROR.toStdString());
-    _PendingRequest = {};
+    _PendingRequest.reset();
     if (_WebServiceState == SERVICE_LOADED) {
         Send(batch);
         return;
@@ -65,10 +65,10 @@ void DataService::ProcessXmlRequest(const Util::XmlElement& batch)
     LoadWebService();
 }
 
-void DataService::Send(const Util::XmlElement& batch)
+void DataService::Send(const QByteArray& batch)
 {
     _WebServiceState = SERVICE_SENDING;
-    const QString text = batch.ToString();
+    const QString text = QString::fromUtf8(batch);
     Util::Trace::Write(RULE);
     Util::Trace::Write(QStringLiteral("DataService::Request: ") + text);
     _WebService->Call(text);
@@ -79,8 +79,8 @@ void DataService::OnWsdlLoaded()
     if (_WebServiceState != SERVICE_LOADING) return;
     _WebServiceState = SERVICE_LOADED;
     if (_PendingRequest) {
-        const Util::XmlElement batch = _PendingRequest;
-        _PendingRequest = {};
+        const QByteArray batch = *_PendingRequest;
+        _PendingRequest.reset();
         Send(batch);
     }
 }
@@ -106,7 +106,7 @@ void DataService::OnFault(const QString& message)
     Util::Trace::Write(QStringLiteral("DataService::Fault: ") + message);
     Util::Trace::Write(RULE);
     _WebServiceState = SERVICE_NOTLOADED;
-    _PendingRequest = {};
+    _PendingRequest.reset();
     emit serviceFault(message);
 }
 

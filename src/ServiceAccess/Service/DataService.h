@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <memory>
+#include <optional>
 
 namespace Tavlo::ServiceAccess {
 
@@ -31,9 +32,10 @@ public:
     int WebServiceState() const { return _WebServiceState; }
     // Starts loading the description; only from SERVICE_NOTLOADED.
     void LoadWebService();
-    // Sends a batch, loading the description first when needed. Throws std::runtime_error
-    // (ACTIVE_REQUEST_ERROR) while a batch is in flight.
-    void ProcessXmlRequest(const Util::XmlElement& batch);
+    // Sends a batch (its text, as TransferDataList::ToUtf8 writes it), loading the description
+    // first when needed. Throws std::runtime_error (ACTIVE_REQUEST_ERROR) while a batch is in flight.
+    void ProcessXmlRequest(const QByteArray& batch);
+    void ProcessXmlRequest(const Util::XmlElement& batch) { ProcessXmlRequest(batch.ToUtf8()); }
 
 signals:
     void serviceResponse(const Tavlo::Util::XmlElement& answer);
@@ -42,14 +44,14 @@ signals:
 
 private:
     DataService();
-    void Send(const Util::XmlElement& batch);
+    void Send(const QByteArray& batch);
     void OnWsdlLoaded();
     void OnResult(const QString& text);
     void OnFault(const QString& message);
 
     int _WebServiceState = SERVICE_NOTLOADED;
     SoapClient* _WebService = nullptr;
-    Util::XmlElement _PendingRequest;
+    std::optional<QByteArray> _PendingRequest;
 };
 
 } // namespace Tavlo::ServiceAccess

@@ -2,7 +2,7 @@
 
 #include "Util/NumberText.h"
 
-#include <cstring>
+#include <vector>
 
 namespace Tavlo::ServiceAccess {
 
@@ -21,23 +21,48 @@ QString TransferData::QualifiedClassName() const
     return QualifiedNamePrefix + ClassName();
 }
 
-void TransferData::ReadKeyValue(pugi::xml_node child, const char*& key, const char*& value)
+Util::StringObject TransferData::ReadKeyValueTable(const char* missingValue) const
 {
-    // Tables have hundreds of children: the names are compared in place instead of asking
-    // pugixml twice for an attribute by name.
-    key = nullptr;
-    value = nullptr;
-    for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute()) {
-        const char* n = a.name();
-        if (!key && n[0] == 'k' && n[1] == 'e' && n[2] == 'y' && n[3] == 0)
-            key = a.value();
-        else if (!value && n[0] == 'v' && std::strcmp(n + 1, "alue") == 0)
-            value = a.value();
-        else
+    // Tables have hundreds of children and every pugixml accessor is a call into the library
+    // (looking an attribute up by name also calls strcmp per attribute), so each step asks it as
+    // little as it can. Past the last attribute pugixml gives an empty name, and only a node
+    // without attributes needs its type asked: the end of the children, a text node or an element
+    // without key and value. The entries are gathered first so that the table is sized once.
+    thread_local std::vector<std::pair<const char*, const char*>> entries;
+    entries.clear();
+    for (pugi::xml_node n = _XML.Node().first_child();; n = n.next_sibling()) {
+        pugi::xml_attribute a = n.first_attribute();
+        const char* name = a.name();
+        if (name[0] == 0) {
+            const pugi::xml_node_type type = n.type();
+            if (type == pugi::node_null) break;
+            if (type == pugi::node_element) entries.emplace_back("", missingValue);
             continue;
-        if (key && value) break;
+        }
+        const char* key = nullptr;
+        const char* value = nullptr;
+        for (;;) {
+            if (name[0] == 'k' && name[1] == 'e' && name[2] == 'y' && name[3] == 0) {
+                if (!key) key = a.value();
+            } else if (name[0] == 'v' && name[1] == 'a' && name[2] == 'l' && name[3] == 'u' && name[4] == 'e' &&
+                       name[5] == 0) {
+                if (!value) value = a.value();
+            }
+            if (key && value) break;
+            a = a.next_attribute();
+            name = a.name();
+            if (name[0] == 0) break;
+        }
+        entries.emplace_back(key ? key : "", value ? value : missingValue);
     }
-    if (!key) key = "";
+    Util::StringObject table;
+    table.KeepAlive(_XML.Document());
+    table.Reserve(qsizetype(entries.size()));
+    for (const auto& [key, value] : entries)
+        table.SetRaw(key, value);
+    // A one-off huge table does not keep its scratch space for the rest of the thread's life.
+    if (entries.capacity() > 4096) std::vector<std::pair<const char*, const char*>>().swap(entries);
+    return table;
 }
 
 double TransferData::NumberAttribute(const char* name) const
@@ -47,7 +72,8 @@ double TransferData::NumberAttribute(const char* name) const
 
 void TransferData::SetNumberAttribute(const char* name, double value)
 {
-    Element().SetAttribute(name, Util::NumberText::Format(value));
+    char text[32];
+    Element().SetAttribute(name, Util::NumberText::FormatUtf8(value, text));
 }
 
 } // namespace Tavlo::ServiceAccess

@@ -1,6 +1,7 @@
 #pragma once
 // TransferData: one record of a batch. All of a record's data live in its XML element; subclasses
 // only add typed accessors over its attributes and children.
+#include "Util/StringObject.h"
 #include "Util/Xml.h"
 
 #include <QString>
@@ -40,9 +41,11 @@ protected:
     double NumberAttribute(const char* name) const;
     void SetNumberAttribute(const char* name, double value);
     bool HasAttribute(const char* name) const { return _XML.HasAttribute(name); }
-    // The "key" and "value" attributes of a key-value child, read in one pass over its attributes
-    // (a missing key reads empty; value is nullptr when missing). The first of each name counts.
-    static void ReadKeyValue(pugi::xml_node child, const char*& key, const char*& value);
+    // The key-value children of the record's element ("key" and "value" attributes; the first of
+    // each name counts, a missing key reads empty, text nodes are skipped) as a table over the
+    // answer's own text, which it keeps alive. A child without "value" gets missingValue
+    // (nullptr: present without a text). A later child with the same key wins.
+    Util::StringObject ReadKeyValueTable(const char* missingValue) const;
     // Called after FromXML so records with cached maps can drop them.
     virtual void XmlReplaced() {}
 

@@ -1,9 +1,22 @@
-// The answer reader: a SOAP answer body to its result text, then to records, each written back.
+// The answer reader: a SOAP answer body to its result text, then to records, each written back,
+// and the key-value tables read and looked up by every key they hold.
 #include "ServiceAccess/Service/SoapClient.h"
+#include "ServiceAccess/Transfer/SettingsResponse.h"
+#include "ServiceAccess/Transfer/StringTableResponse.h"
 #include "ServiceAccess/TransferDataList.h"
 #include "Util/Xml.h"
 
 using namespace Tavlo;
+
+namespace {
+void readTable(const Util::StringObject& table)
+{
+    const QStringList keys = table.Keys();
+    if (keys.size() != table.Count()) __builtin_trap();
+    for (const QString& key : keys)
+        (void)table.Value(key);
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -16,8 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Util::XmlElement answer = text ? Util::XmlElement::Parse(*text, &error) : Util::XmlElement::Parse(bytes, &error);
     if (!answer) return 0;
     const ServiceAccess::TransferDataList records(answer);
-    for (const auto& record : records)
+    for (const auto& record : records) {
         (void)record->ToXML().ToUtf8();
-    (void)records.toXml().ToUtf8();
+        if (auto* s = dynamic_cast<const ServiceAccess::SettingsResponse*>(record.get()))
+            readTable(s->Settings());
+        else if (auto* t = dynamic_cast<const ServiceAccess::StringTableResponse*>(record.get()))
+            readTable(t->Strings());
+    }
+    // The batch written straight as text is the batch written through a copy.
+    if (records.ToUtf8() != records.toXml().ToUtf8()) __builtin_trap();
     return 0;
 }
