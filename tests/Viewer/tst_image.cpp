@@ -364,6 +364,44 @@ private slots:
         QVERIFY(!animated->Timer()->isActive());
     }
 
+    void drawnAtDevicePixels()
+    {
+        // Under a scale, as every screen is drawn: a picture made for its box covers exactly its
+        // device pixels, one for one (a pattern of single-pixel cells shows any resampling or
+        // shift). When an ancestor's scale changes under it, it still covers its box, resampled,
+        // until it is made anew.
+        QImage pattern(48, 48, QImage::Format_RGB32);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x)
+                pattern.setPixel(x, y, (x + y) % 2 ? qRgb(250, 20, 20) : qRgb(20, 20, 250));
+        const QUrl url(QStringLiteral("http://images.test/pattern.png"));
+        loader->images[url] = pattern;
+        auto* holder = new QQuickItem(window->contentItem());
+        holder->setParent(window->contentItem());
+        holder->setTransformOrigin(QQuickItem::TopLeft);
+        holder->setPosition({10, 10});
+        holder->setScale(1.2);
+        auto* image = new ImageControl;
+        image->SetImageURL(url.toString());
+        image->setParentItem(holder);
+        image->setParent(holder);
+        image->setPosition({5, 5});
+        image->setSize({40, 40});
+        QTRY_VERIFY(image->isImageLoaded());
+
+        const QImage shown = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.copy(16, 16, 48, 48), pattern);
+        QCOMPARE(QColor(shown.pixel(15, 40)), QColor(window->color()));
+        QCOMPARE(QColor(shown.pixel(64, 40)), QColor(window->color()));
+
+        holder->setScale(2.4);
+        const QImage zoomed = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        // The box now runs from 22 to 118 device pixels on both axes.
+        for (const QPoint& p : {QPoint(23, 23), QPoint(116, 116), QPoint(70, 116)})
+            QVERIFY2(QColor(zoomed.pixel(p)) != QColor(window->color()), qPrintable(QString::number(p.x())));
+        QCOMPARE(QColor(zoomed.pixel(120, 70)), QColor(window->color()));
+    }
+
     void diskCacheKeepsPictures()
     {
         // The real loader through a network manager with a disk cache: a picture seen once is

@@ -10,6 +10,9 @@
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QSGSimpleRectNode>
 
 namespace Tavlo::Viewer {
 
@@ -54,6 +57,7 @@ ContentView::ContentView(const Util::XmlElement& contentXML, QQuickItem* parent)
 {
     // contentGroup is the view itself: title bar on top, the scroller filling the rest.
     CreateScroller();
+    setFlag(ItemHasContents, true); // the repaint area, see updatePaintNode
 }
 
 ContentView::~ContentView() = default;
@@ -186,7 +190,30 @@ void ContentView::OnBackButtonClick()
 void ContentView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size()) LayoutParts();
+    if (newGeometry.size() != oldGeometry.size()) {
+        LayoutParts();
+        update();
+    }
+}
+
+QSGNode* ContentView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
+{
+    // The software renderer repaints only what changed, clipped to the union of the rectangles of
+    // every node that came or went. When a whole screen is shown or hidden that union is a patchwork
+    // of dozens of pieces, and a clip of that shape drives the raster engine off its fast paths
+    // (a picture blit costs several times as much). A transparent node over the whole view makes the
+    // screen's arrival or departure one rectangle. It paints nothing; other renderers redraw whole
+    // frames and get no node.
+    const bool partialRepaints =
+        window() && window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    if (!partialRepaints) {
+        delete old;
+        return nullptr;
+    }
+    auto* area = static_cast<QSGSimpleRectNode*>(old);
+    if (!area) area = new QSGSimpleRectNode(boundingRect(), Qt::transparent);
+    area->setRect(boundingRect());
+    return area;
 }
 
 void ContentView::itemChange(ItemChange change, const ItemChangeData& value)

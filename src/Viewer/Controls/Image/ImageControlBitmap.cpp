@@ -3,12 +3,84 @@
 #include "Core/Platform/Services.h"
 
 #include <QLineF>
+#include <QPainter>
+#include <QPixmap>
 #include <QQuickWindow>
 #include <QSGImageNode>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
 #include <QTimer>
 #include <cmath>
 
 namespace Tavlo::Viewer {
+
+namespace {
+// The picture under the software renderer. Every screen is drawn scaled by the viewer's scale, and
+// the raster engine takes any scaled picture through its resampling path even when the texture is
+// already exactly the device pixels it covers. This node draws such a picture as a plain copy at
+// whole device pixels, and falls back to the scaled drawing whenever it does not cover them 1:1
+// (during a zoom, before the texture is made anew).
+class DevicePixelNode : public QSGRenderNode
+{
+public:
+    explicit DevicePixelNode(QQuickWindow* window) : _Window(window) {}
+
+    void SetPicture(const QImage& image, qreal devicePixelRatio)
+    {
+        _Pixmap = QPixmap::fromImage(image);
+        _Pixmap.setDevicePixelRatio(devicePixelRatio);
+        markDirty(DirtyMaterial);
+    }
+    void SetRect(const QRectF& rect)
+    {
+        if (rect == _Rect) return;
+        _Rect = rect;
+        markDirty(DirtyGeometry);
+    }
+
+    void render(const RenderState* state) override
+    {
+        auto* painter = static_cast<QPainter*>(
+            _Window->rendererInterface()->getResource(_Window, QSGRendererInterface::PainterResource));
+        if (!painter || _Pixmap.isNull()) return;
+        // The renderer leaves clip, opacity and transform to the node; the clip is in window
+        // coordinates.
+        painter->setClipRegion(*state->clipRegion());
+        painter->setOpacity(inheritedOpacity());
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        const QTransform world = matrix()->toTransform();
+        const QRectF target = world.mapRect(_Rect);
+        const qreal ratio = _Pixmap.devicePixelRatio();
+        const bool oneToOne = !world.isRotating() && world.m11() > 0 && world.m22() > 0 &&
+                              std::abs(target.width() * ratio - _Pixmap.width()) < 0.5 &&
+                              std::abs(target.height() * ratio - _Pixmap.height()) < 0.5;
+        if (oneToOne) {
+            painter->setTransform(QTransform());
+            painter->drawPixmap(
+                QPointF(std::round(target.x() * ratio), std::round(target.y() * ratio)) / ratio, _Pixmap);
+        } else {
+            painter->setTransform(world);
+            painter->drawPixmap(_Rect, _Pixmap, QRectF(_Pixmap.rect()));
+        }
+    }
+    StateFlags changedStates() const override { return {}; }
+    RenderingFlags flags() const override
+    {
+        return _Pixmap.hasAlphaChannel() ? BoundedRectRendering : BoundedRectRendering | OpaqueRendering;
+    }
+    QRectF rect() const override { return _Rect; }
+
+private:
+    QQuickWindow* _Window;
+    QPixmap _Pixmap;
+    QRectF _Rect;
+};
+
+bool SoftwareRendered(const QQuickWindow* window)
+{
+    return window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+}
+} // namespace
 
 ImageControlBitmap::ImageControlBitmap(QQuickItem* parent) : QQuickItem(parent)
 {
@@ -145,17 +217,16 @@ QRectF ImageControlBitmap::PictureRect() const
 
 QSGNode* ImageControlBitmap::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 {
-    auto* node = static_cast<QSGImageNode*>(old);
     QRectF target = PictureRect();
     if (target.isEmpty() || !window()) {
-        delete node;
+        delete old;
         return nullptr;
     }
     // Device pixels per unit of this item: the scales of every ancestor and the screen's ratio.
     const double deviceScale =
         QLineF(mapToScene({0, 0}), mapToScene({1, 0})).length() * window()->effectiveDevicePixelRatio();
     if (deviceScale <= 0) {
-        delete node;
+        delete old;
         return nullptr;
     }
     const QSize deviceSize(qMax(1, int(std::lround(target.width() * deviceScale))),
@@ -163,16 +234,13 @@ QSGNode* ImageControlBitmap::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     // The texture is exactly the device pixels the picture covers: drawn 1:1, never resampled on
     // screen. A picture of another size is scaled once, here, with a smooth filter.
     const qint64 key = _Image.cacheKey() ^ (qint64(deviceSize.width()) << 32) ^ deviceSize.height();
-    if (_TextureStale || key != _DeviceImageKey || !node) {
+    const bool remake = _TextureStale || key != _DeviceImageKey || !old;
+    if (remake) {
         _DeviceImage = deviceSize == _Image.size()
                            ? _Image
                            : _Image.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         _DeviceImageKey = key;
         _TextureStale = false;
-        if (!node) node = window()->createImageNode();
-        node->setTexture(window()->createTextureFromImage(_DeviceImage));
-        node->setOwnsTexture(true);
-        node->setFiltering(QSGTexture::Nearest);
     }
     // Whole device pixels: the picture's corner on the pixel grid, its size the texture's.
     const QPointF axis = mapToScene({1, 0}) - mapToScene({0, 0});
@@ -182,6 +250,21 @@ QSGNode* ImageControlBitmap::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         target.translate((snapped - corner) / deviceScale);
     }
     target.setSize(QSizeF(deviceSize) / deviceScale);
+
+    if (SoftwareRendered(window())) {
+        auto* node = static_cast<DevicePixelNode*>(old);
+        if (!node) node = new DevicePixelNode(window());
+        if (remake) node->SetPicture(_DeviceImage, window()->effectiveDevicePixelRatio());
+        node->SetRect(target);
+        return node;
+    }
+    auto* node = static_cast<QSGImageNode*>(old);
+    if (remake) {
+        if (!node) node = window()->createImageNode();
+        node->setTexture(window()->createTextureFromImage(_DeviceImage));
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Nearest);
+    }
     node->setRect(target);
     return node;
 }
