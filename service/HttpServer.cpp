@@ -33,6 +33,7 @@ struct HttpServer::Exchange
     qint64 readAt = 0, queuedAt = 0, pickedAt = 0, answeredAt = 0;
     const char* how = "network";
     int status = 0;
+    int waiting = 0; // jobs queued ahead of it in its pool
 };
 
 namespace {
@@ -46,8 +47,8 @@ qint64 NowUs()
 
 // One line per finished request: when it was read (wall clock, ms), the milliseconds in all, waiting
 // for a worker, in the handler and from the answer to the end of sending; how it was answered, its
-// status, the end (ok, error, timeout, shutdown, read-error, abort), method, target and the number of
-// open connections.
+// status, the end (ok, error, timeout, shutdown, read-error, abort), the jobs queued ahead of it in its
+// pool, method, target and the number of open connections.
 struct HttpServer::AccessLog
 {
     explicit AccessLog(const QString& path)
@@ -70,9 +71,10 @@ struct HttpServer::AccessLog
         const QByteArray target = x.rawUri.left(300);
         std::lock_guard lock(mutex);
         if (!file) return;
-        std::fprintf(file, "%lld %.3f %.3f %.3f %.3f %s %d %s %s %s %d\n", (long long)wallMs, ms(x.readAt, now),
-                     ms(x.queuedAt, x.pickedAt), ms(x.pickedAt, x.answeredAt), ms(x.answeredAt, now), x.how,
-                     x.status, end >= 0 && end < 6 ? ends[end] : "other", x.request.method.constData(),
+        std::fprintf(file, "%lld %.3f %.3f %.3f %.3f %s %d %s %d %s %s %d\n", (long long)wallMs,
+                     ms(x.readAt, now), ms(x.queuedAt, x.pickedAt), ms(x.pickedAt, x.answeredAt),
+                     ms(x.answeredAt, now), x.how, x.status, end >= 0 && end < 6 ? ends[end] : "other",
+                     x.waiting, x.request.method.constData(),
                      target.constData(), connections);
     }
     std::mutex mutex;
@@ -236,7 +238,7 @@ struct HttpCallbacks
             x->reply = Call(*x->route, x->request);
             x->answeredAt = NowUs();
             MHD_resume_connection(connection);
-        });
+        }, &x->waiting);
         if (!queued) {
             x->how = "busy";
             x->queuedAt = 0;
