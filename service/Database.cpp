@@ -215,6 +215,9 @@ void Database::CreateSchema()
                        " content_id INTEGER NOT NULL, device TEXT NOT NULL, action TEXT NOT NULL,"
                        " email TEXT NOT NULL, created_at TEXT NOT NULL)")
             .arg(QLatin1String(t.serial)),
+        // A sign-in replaces the row of its address: found by this, not by reading the whole table.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS newsletter_requests_email ON newsletter_requests (app_id, "
+                       "lower(email))"),
     };
     if (_Dialect == Dialect::Postgres) {
         // Several processes may start at once against one server; CREATE ... IF NOT EXISTS races there.
