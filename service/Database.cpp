@@ -8,6 +8,10 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 namespace Tavlo::Service {
@@ -30,6 +34,48 @@ Types TypesOf(Database::Dialect d)
 }
 
 } // namespace
+
+// Writers of one file in this process, served in ticket order.
+struct Database::WriteTurn::Line
+{
+    std::mutex mutex;
+    std::condition_variable turn;
+    quint64 next = 0, serving = 0;
+
+    static std::shared_ptr<Line> Of(const QString& file)
+    {
+        static std::mutex mapMutex;
+        static std::map<QString, std::weak_ptr<Line>> lines;
+        std::lock_guard lock(mapMutex);
+        std::weak_ptr<Line>& slot = lines[file];
+        std::shared_ptr<Line> line = slot.lock();
+        if (!line) slot = line = std::make_shared<Line>();
+        return line;
+    }
+};
+
+Database::WriteTurn::WriteTurn(Line* line) : _Line(line)
+{
+    if (!_Line) return;
+    std::unique_lock lock(_Line->mutex);
+    _Ticket = _Line->next++;
+    _Line->turn.wait(lock, [this] { return _Line->serving == _Ticket; });
+}
+
+Database::WriteTurn::~WriteTurn()
+{
+    if (!_Line) return;
+    {
+        std::lock_guard lock(_Line->mutex);
+        ++_Line->serving;
+    }
+    _Line->turn.notify_all();
+}
+
+Database::WriteTurn Database::TakeWriteTurn()
+{
+    return WriteTurn(_Turns.get());
+}
 
 Database::Database(const QString& address, Open open)
 {
@@ -73,6 +119,8 @@ Database::Database(const QString& address, Open open)
         Exec(QStringLiteral("SET client_min_messages TO WARNING"));
     }
     if (_Dialect == Dialect::Sqlite) {
+        const QString canonical = QFileInfo(_Description).canonicalFilePath();
+        _Turns = WriteTurn::Line::Of(canonical.isEmpty() ? _Description : canonical);
         Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         // An acknowledged submission must survive a crash of the process and of the machine.
         Exec(QStringLiteral("PRAGMA synchronous=FULL"));
@@ -167,6 +215,9 @@ void Database::CreateSchema()
                        " content_id INTEGER NOT NULL, device TEXT NOT NULL, action TEXT NOT NULL,"
                        " email TEXT NOT NULL, created_at TEXT NOT NULL)")
             .arg(QLatin1String(t.serial)),
+        // A sign-in replaces the row of its address: found by this, not by reading the whole table.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS newsletter_requests_email ON newsletter_requests (app_id, "
+                       "lower(email))"),
     };
     if (_Dialect == Dialect::Postgres) {
         // Several processes may start at once against one server; CREATE ... IF NOT EXISTS races there.

@@ -4,6 +4,9 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <memory>
+#include <utility>
+
 namespace Tavlo::Service {
 
 class Database
@@ -36,6 +39,28 @@ public:
     // Runs one statement without outside input; throws on failure.
     void Exec(const QString& sql);
 
+    // Held around a write to a SQLite file: the connections of this process to one file write in
+    // turn, in the order they asked. Left to SQLite's lock, a waiting writer polls with sleeps of up
+    // to 100 ms and can lose to the others for seconds. Other processes still meet the busy time-out.
+    // Empty for PostgreSQL, which queues writers itself.
+    class WriteTurn
+    {
+    public:
+        WriteTurn(WriteTurn&& other) noexcept : _Line(std::exchange(other._Line, nullptr)), _Ticket(other._Ticket) {}
+        WriteTurn(const WriteTurn&) = delete;
+        WriteTurn& operator=(const WriteTurn&) = delete;
+        WriteTurn& operator=(WriteTurn&&) = delete;
+        ~WriteTurn();
+
+    private:
+        friend class Database;
+        struct Line;
+        explicit WriteTurn(Line* line);
+        Line* _Line = nullptr;
+        quint64 _Ticket = 0;
+    };
+    [[nodiscard]] WriteTurn TakeWriteTurn();
+
 private:
     void CreateSchema();
 
@@ -43,6 +68,7 @@ private:
     QString _Name;
     Dialect _Dialect = Dialect::Sqlite;
     QString _Description;
+    std::shared_ptr<WriteTurn::Line> _Turns; // shared by the connections to one file
 };
 
 } // namespace Tavlo::Service

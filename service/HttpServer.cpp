@@ -3,6 +3,7 @@
 #include "Util/Trace.h"
 #include "WorkerPool.h"
 
+#include <QFile>
 #include <QUrl>
 
 #include <arpa/inet.h>
@@ -10,7 +11,10 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <optional>
 
 namespace Tavlo::Service {
@@ -25,6 +29,56 @@ struct HttpServer::Exchange
     std::optional<HttpReply> reply;
     bool draining = false; // the body is read and dropped, the reply (413) goes out after it
     qint64 dropped = 0;
+    // For the access log: steady-clock microseconds of each step, how the request was answered.
+    qint64 readAt = 0, queuedAt = 0, pickedAt = 0, answeredAt = 0;
+    const char* how = "network";
+    int status = 0;
+    int waiting = 0; // jobs queued ahead of it in its pool
+};
+
+namespace {
+qint64 NowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+// One line per finished request: when it was read (wall clock, ms), the milliseconds in all, waiting
+// for a worker, in the handler and from the answer to the end of sending; how it was answered, its
+// status, the end (ok, error, timeout, shutdown, read-error, abort), the jobs queued ahead of it in its
+// pool, method, target and the number of open connections.
+struct HttpServer::AccessLog
+{
+    explicit AccessLog(const QString& path)
+    {
+        file = std::fopen(QFile::encodeName(path).constData(), "a");
+        if (file) std::setvbuf(file, nullptr, _IOFBF, 1 << 20);
+    }
+    ~AccessLog()
+    {
+        if (file) std::fclose(file);
+    }
+    void Write(const Exchange& x, int end, int connections)
+    {
+        static const char* const ends[] = {"ok", "error", "timeout", "shutdown", "read-error", "abort"};
+        const qint64 now = NowUs();
+        const qint64 wallMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count() - (now - x.readAt) / 1000;
+        auto ms = [](qint64 from, qint64 to) { return from && to ? double(to - from) / 1000.0 : 0.0; };
+        const QByteArray target = x.rawUri.left(300);
+        std::lock_guard lock(mutex);
+        if (!file) return;
+        std::fprintf(file, "%lld %.3f %.3f %.3f %.3f %s %d %s %d %s %s %d\n", (long long)wallMs,
+                     ms(x.readAt, now), ms(x.queuedAt, x.pickedAt), ms(x.pickedAt, x.answeredAt),
+                     ms(x.answeredAt, now), x.how, x.status, end >= 0 && end < 6 ? ends[end] : "other",
+                     x.waiting, x.request.method.constData(),
+                     target.constData(), connections);
+    }
+    std::mutex mutex;
+    std::FILE* file = nullptr;
 };
 
 namespace {
@@ -68,8 +122,9 @@ struct HttpCallbacks
 
     static void FreeBody(void* cls) { delete static_cast<QByteArray*>(cls); }
 
-    static MHD_Result Send(MHD_Connection* connection, HttpReply reply)
+    static MHD_Result Send(MHD_Connection* connection, Exchange& x, HttpReply reply)
     {
+        x.status = reply.status;
         auto* body = new QByteArray(std::move(reply.body));
         MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
             size_t(body->size()), body->data(), &FreeBody, body);
@@ -100,6 +155,7 @@ struct HttpCallbacks
     static void Start(HttpServer& self, MHD_Connection* connection, const char* method, Exchange& x)
     {
         x.started = true;
+        x.readAt = NowUs();
         ++self._InFlight;
         HttpRequest& r = x.request;
         r.method = QByteArray(method);
@@ -135,7 +191,7 @@ struct HttpCallbacks
         if (!x->started) {
             Start(self, connection, method, *x);
             // A refusal goes out before any of the body is read; the connection then closes.
-            if (x->reply && !x->draining) return Send(connection, std::move(*x->reply));
+            if (x->reply && !x->draining) return Send(connection, *x, std::move(*x->reply));
             return MHD_YES;
         }
         if (*size != 0) {
@@ -157,9 +213,9 @@ struct HttpCallbacks
             *size = 0;
             return MHD_YES;
         }
-        if (x->reply) return Send(connection, std::move(*x->reply));
+        if (x->reply) return Send(connection, *x, std::move(*x->reply));
         const HttpServer::RouteEntry& route = *x->route;
-        if (!route.pool) return Send(connection, Call(route, x->request));
+        if (!route.pool) return Send(connection, *x, Call(route, x->request));
         if (route.quick) {
             std::optional<HttpReply> quick;
             try {
@@ -168,15 +224,24 @@ struct HttpCallbacks
                 Util::Trace::Write(QStringLiteral("HTTP: ") + x->request.path + QStringLiteral(": ") +
                                    QString::fromUtf8(e.what()));
             }
-            if (quick) return Send(connection, std::move(*quick));
+            if (quick) {
+                x->how = "kept";
+                return Send(connection, *x, std::move(*quick));
+            }
         }
         // Off the network thread: the connection waits, suspended, until its answer is ready.
         MHD_suspend_connection(connection);
+        x->how = "pool";
+        x->queuedAt = NowUs();
         const bool queued = route.pool->TrySubmit([x, connection] {
+            x->pickedAt = NowUs();
             x->reply = Call(*x->route, x->request);
+            x->answeredAt = NowUs();
             MHD_resume_connection(connection);
-        });
+        }, &x->waiting);
         if (!queued) {
+            x->how = "busy";
+            x->queuedAt = 0;
             HttpReply busy = Status(503, "busy, try again shortly");
             busy.headers.append({QByteArrayLiteral("Retry-After"),
                                  QByteArray::number(self._Limits.retryAfterSeconds)});
@@ -186,18 +251,33 @@ struct HttpCallbacks
         return MHD_YES;
     }
 
-    static void Completed(void* cls, MHD_Connection*, void** state, MHD_RequestTerminationCode)
+    static void Completed(void* cls, MHD_Connection*, void** state, MHD_RequestTerminationCode end)
     {
         auto& self = *static_cast<HttpServer*>(cls);
         auto* x = static_cast<Exchange*>(*state);
         if (!x) return;
-        if (x->started) --self._InFlight;
+        if (x->started) {
+            --self._InFlight;
+            if (self._Log) self._Log->Write(*x, int(end), self._Connections.load());
+        }
         delete x;
         *state = nullptr;
     }
+
+    static void Connection(void* cls, MHD_Connection*, void**, MHD_ConnectionNotificationCode code)
+    {
+        auto& self = *static_cast<HttpServer*>(cls);
+        if (code == MHD_CONNECTION_NOTIFY_STARTED)
+            ++self._Connections;
+        else
+            --self._Connections;
+    }
 };
 
-HttpServer::HttpServer(HttpLimits limits) : _Limits(limits) {}
+HttpServer::HttpServer(HttpLimits limits) : _Limits(limits)
+{
+    if (!_Limits.accessLog.isEmpty()) _Log = std::make_unique<AccessLog>(_Limits.accessLog);
+}
 
 HttpServer::~HttpServer()
 {
@@ -262,6 +342,7 @@ quint16 HttpServer::Listen(const QHostAddress& address, quint16 port)
         {MHD_OPTION_CONNECTION_MEMORY_LIMIT, intptr_t(_Limits.connectionMemory), nullptr},
         {MHD_OPTION_URI_LOG_CALLBACK, intptr_t(&HttpCallbacks::UriLog), nullptr},
         {MHD_OPTION_NOTIFY_COMPLETED, intptr_t(&HttpCallbacks::Completed), this},
+        {MHD_OPTION_NOTIFY_CONNECTION, intptr_t(&HttpCallbacks::Connection), this},
         {MHD_OPTION_END, 0, nullptr},
     };
     _Daemon = MHD_start_daemon(flags, port, nullptr, nullptr, &HttpCallbacks::Access, this,

@@ -35,6 +35,7 @@ struct HttpLimits
     size_t connectionMemory = 64 * 1024; // per connection: request line, headers, read buffer
     qint64 bodyBytes = 1024 * 1024;   // larger bodies are answered 413 and not read
     int retryAfterSeconds = 1;        // in the 503 of a full worker queue
+    QString accessLog;                // a file: one line per finished request with its timings
 };
 
 class HttpServer
@@ -81,6 +82,7 @@ private:
         QuickHandler quick;
     };
     struct Exchange;
+    struct AccessLog;
     friend struct HttpCallbacks;
 
     const RouteEntry* Find(const QByteArray& method, const QString& path, bool* pathKnown) const;
@@ -90,6 +92,8 @@ private:
     QHash<QString, HttpReply> _TooLarge;
     MHD_Daemon* _Daemon = nullptr;
     std::atomic<int> _InFlight{0};
+    std::atomic<int> _Connections{0};
+    std::unique_ptr<AccessLog> _Log;
 };
 
 } // namespace Tavlo::Service

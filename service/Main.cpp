@@ -112,6 +112,10 @@ int Serve(QCoreApplication& app, const QStringList& args)
     p.addOption({QStringLiteral("feed-items"),
                  QStringLiteral("Newest news items sent per feed (default: TAVLO_FEED_ITEMS, else 20)."),
                  QStringLiteral("count")});
+    p.addOption({QStringLiteral("access-log"),
+                 QStringLiteral("Append a line per finished request to FILE: its timings, how it was answered, "
+                                "its status and target."),
+                 QStringLiteral("file")});
     p.addOption({QStringLiteral("bench-routes"),
                  QStringLiteral("Add /bench/static, the last SOAP answer as a static page.")});
     Prepare(
@@ -175,6 +179,7 @@ int Serve(QCoreApplication& app, const QStringList& args)
     options.pictureWorkers = int(value[7]);
     options.pictureQueue = int(value[8]);
     options.benchRoutes = p.isSet(QStringLiteral("bench-routes"));
+    options.http.accessLog = p.value(QStringLiteral("access-log"));
     RaiseDescriptorLimit();
 
     // Opened here first, so a database that cannot be opened stops the start with its message.

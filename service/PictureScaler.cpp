@@ -48,6 +48,10 @@ void StartOnce()
         // Results are cached by the service itself; each picture worker is one request at a time.
         vips_cache_set_max(0);
         vips_concurrency_set(2);
+        // The run-time compiled SIMD loops of this system's liborc (0.4.33) are not safe with several
+        // picture workers building pipelines at once: the service crashed inside it within seconds
+        // under mixed load, about one run in four. libvips then uses its plain C loops.
+        vips_vector_set_enabled(FALSE);
     });
 }
 

@@ -215,6 +215,7 @@ void Store::RecordDevice(int appId, const QString& identifier, const QString& os
 
 void Store::WriteDevices(const std::vector<DeviceSighting>& sightings)
 {
+    const Database::WriteTurn turn = _Db.TakeWriteTurn();
     QSqlDatabase& db = _Db.Connection();
     const bool several = sightings.size() > 1;
     if (several && !db.transaction()) throw std::runtime_error("database error: cannot start a transaction");
@@ -282,6 +283,7 @@ QSet<qint64> Store::UsedCoupons(int appId, const QString& device)
 bool Store::AddUsedCoupon(int appId, qint64 contentId, const QString& device, qint64 couponId)
 {
     // A coupon counts once per device: a second redemption inserts nothing and is refused.
+    const Database::WriteTurn turn = _Db.TakeWriteTurn();
     QSqlQuery& q =
         Prepared("usecoupon", QStringLiteral("INSERT INTO used_coupons (app_id, content_id, device, "
                                              "coupon_id, created_at) VALUES (?, ?, ?, ?, ?)"
@@ -301,6 +303,7 @@ bool Store::AddUsedCoupon(int appId, qint64 contentId, const QString& device, qi
 
 void Store::AddSweepstakeEntry(int appId, qint64 contentId, const QString& device, const SweepstakeEntry& e)
 {
+    const Database::WriteTurn turn = _Db.TakeWriteTurn();
     QSqlQuery& q = Prepared(
         "sweepstake", QStringLiteral("INSERT INTO sweepstake_entries (app_id, content_id, device, "
                                      "first_name, last_name, street, zip, city,"
@@ -325,6 +328,7 @@ void Store::AddNewsletterRequest(int appId, qint64 contentId, const QString& dev
 {
     // One row per address and client: the last sign-in or sign-out replaces what was there, in one
     // transaction, so the same request twice leaves the same state.
+    const Database::WriteTurn turn = _Db.TakeWriteTurn();
     QSqlDatabase& db = _Db.Connection();
     if (!db.transaction()) throw std::runtime_error("database error: cannot start a transaction");
     try {

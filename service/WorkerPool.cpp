@@ -28,10 +28,11 @@ WorkerPool::~WorkerPool()
         t.join();
 }
 
-bool WorkerPool::TrySubmit(std::function<void()> job)
+bool WorkerPool::TrySubmit(std::function<void()> job, int* waiting)
 {
     {
         std::lock_guard lock(_Mutex);
+        if (waiting) *waiting = int(_Queue.size());
         // Jobs in hand count too: threads busy and a queue of queueLimit waiting is the most we take.
         if (_Stopping || int(_Queue.size()) >= _QueueLimit) return false;
         _Queue.push_back(std::move(job));

@@ -22,8 +22,9 @@ public:
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
-    // False when the queue is full or the pool is stopping; the job is then not run.
-    bool TrySubmit(std::function<void()> job);
+    // False when the queue is full or the pool is stopping; the job is then not run. waiting: set to
+    // the number of jobs queued ahead of this one.
+    bool TrySubmit(std::function<void()> job, int* waiting = nullptr);
     int Threads() const { return int(_Threads.size()); }
 
 private:

@@ -32,19 +32,19 @@ function request()
   local device = "soak-" .. os.time() .. "-" .. thread_id .. "-" .. counter
   local kind = counter % 10
   if kind < 4 then
-    return wrk.format("POST", "/Service.asmx", soap, envelope("<Data>" .. credentials(device)
+    return wrk.format("POST", "/Service.asmx?kind=startup", soap, envelope("<Data>" .. credentials(device)
       .. '<ConfigureLanguageRequest AppId="' .. app .. '" PreferredLanguages="de-AT;en" RequestId="2"/>'
       .. '<AppSettingsRequest AppId="' .. app .. '" RequestId="3"/><AppStringTableRequest AppId="' .. app
       .. '" RequestId="4"/><ContentViewRequest RequestId="5"/></Data>'))
   elseif kind < 7 then
     local id = contents[(counter % #contents) + 1]
-    return wrk.format("POST", "/Service.asmx", soap, envelope("<Data>" .. credentials("soak-reader-" .. thread_id)
+    return wrk.format("POST", "/Service.asmx?kind=content", soap, envelope("<Data>" .. credentials("soak-reader-" .. thread_id)
       .. '<ContentViewRequest ContentId="' .. id .. '" RequestId="2"/></Data>'))
   elseif kind < 9 then
     local w = 64 + ((thread_id * 7919 + counter) % 1000)
     return wrk.format("GET", "/Image.ashx?id=" .. picture .. "&width=" .. w .. "&height=0")
   else
-    return wrk.format("POST", "/Service.asmx", soap, envelope("<Data>" .. credentials(device)
+    return wrk.format("POST", "/Service.asmx?kind=submission", soap, envelope("<Data>" .. credentials(device)
       .. '<AppClientDataPostRequest ContentId="65" RequestId="2"><Data><Newsletter type="signin"><Email>'
       .. device .. '@example.com</Email></Newsletter></Data></AppClientDataPostRequest></Data>'))
   end

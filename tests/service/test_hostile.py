@@ -1,6 +1,7 @@
 """The service under hostile load: bodies refused before they are stored, silent connections closed,
 HTTP/1.0 and "Connection: close" honoured, pictures never holding up a batch, a full queue answered
-503, long RequestIds kept out of memory, the per-address connection limit."""
+503, submissions never starved of the database by other writers, long RequestIds kept out of memory,
+the per-address connection limit."""
 import socket
 import threading
 import time
@@ -209,6 +210,50 @@ class HostileTest(h.ServiceTestCase):
             s.close()
         time.sleep(0.2)
         self.assertEqual(self.svc.http("GET", "/Service.asmx?WSDL")[0], 200)
+
+
+class WritersTest(h.ServiceTestCase):
+    service_args = ("--workers", "8")
+
+    def test_submissions_are_not_starved_by_other_writers(self):
+        # Sign-ins from many clients at once, while new devices are being recorded: each write waits
+        # its turn, none waits on the database lock for long.
+        stop = threading.Event()
+        times, failures = [], []
+
+        def sign_in(n):
+            i = 0
+            while not stop.is_set():
+                i += 1
+                batch = ("<Data>" + credentials(f"writer-{n}-{i}") + '<AppClientDataPostRequest ContentId="8" '
+                         f'RequestId="2"><Data><Newsletter type="signin"><Email>w{n}.{i}@example.com</Email>'
+                         "</Newsletter></Data></AppClientDataPostRequest></Data>")
+                started = time.monotonic()
+                try:
+                    answer = self.svc.batch(batch)
+                    if answer[0].tag != "SuccessResponse":
+                        failures.append(answer[0].tag)
+                except Exception as e:  # noqa: BLE001 - reported below
+                    failures.append(str(e))
+                times.append(time.monotonic() - started)
+
+        def new_devices(n):
+            i = 0
+            while not stop.is_set():
+                i += 1
+                self.svc.batch(h.STARTUP_BATCH.format(device=f"arriving-{n}-{i}", languages="de"))
+
+        threads = [threading.Thread(target=sign_in, args=(n,)) for n in range(16)]
+        threads += [threading.Thread(target=new_devices, args=(n,)) for n in range(4)]
+        for t in threads:
+            t.start()
+        time.sleep(5)
+        stop.set()
+        for t in threads:
+            t.join(60)
+        self.assertEqual(failures, [])
+        self.assertGreater(len(times), 100)
+        self.assertLess(max(times), 0.5)
 
 
 if __name__ == "__main__":
