@@ -23,7 +23,8 @@ struct SweepstakeEntry
 struct DeviceSighting
 {
     int appId = 0;
-    QString identifier, os, stamp;
+    QString identifier, os;
+    qint64 atMs = 0; // UTC, ms since the epoch; written as Database::Now() writes it
 };
 
 class DeviceLog;
