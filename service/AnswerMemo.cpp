@@ -26,8 +26,16 @@ bool SafeInValue(char c)
 
 qsizetype IndexOf(QByteArrayView text, QByteArrayView word, qsizetype from)
 {
-    const void* hit = memmem(text.data() + from, size_t(text.size() - from), word.data(), size_t(word.size()));
-    return hit ? static_cast<const char*>(hit) - text.data() : -1;
+    // The first letter is rare in these texts: looked for alone, then the rest compared.
+    const char* p = text.data() + from;
+    const char* const last = text.data() + text.size() - word.size();
+    while (p <= last) {
+        p = static_cast<const char*>(std::memchr(p, word[0], size_t(last - p + 1)));
+        if (!p) return -1;
+        if (std::memcmp(p + 1, word.data() + 1, size_t(word.size() - 1)) == 0) return p - text.data();
+        ++p;
+    }
+    return -1;
 }
 
 // Where the value of the device's Identifier attribute stands in a text, when replacing it by any
@@ -102,34 +110,80 @@ AnswerMemo::Key AnswerMemo::KeyOf(const QString& host, const QByteArray& batchTe
     return key;
 }
 
-AnswerMemo::RawKey AnswerMemo::RawKeyOf(const QString& host, const QByteArray& action, const QByteArray& body)
+AnswerMemo::RawKey AnswerMemo::RawKeyOf(QByteArrayView hostHeader, QByteArrayView soapAction, QByteArrayView body)
 {
     RawKey key;
-    if (body.size() > ArgumentLimit) return key;
+    if (body.size() > ArgumentLimit || hostHeader.size() > RawHostLimit) return key;
     const auto span = DeviceValue(body, true);
     if (!span) return key;
-    char actionSize[24];
-    char* end = std::to_chars(actionSize, actionSize + sizeof actionSize - 1, action.size()).ptr;
-    *end++ = '\n';
-    key.key = CutKey({"R", host.toUtf8(), "\n", QByteArrayView(actionSize, end - actionSize), action}, body, *span);
-    key.device = QString::fromLatin1(body.constData() + span->start, span->size);
+    key.host = hostHeader;
+    key.action = soapAction;
+    key.body = body;
     key.start = span->start;
     key.size = span->size;
+    key.device = QString::fromLatin1(body.data() + span->start, span->size);
     return key;
 }
 
-bool AnswerMemo::RawCutHolds(const RawKey& raw, const QString& host, const QByteArray& action,
-                             const QByteArray& body, const Key& key)
+namespace {
+// A raw key is "R", the Host header's length and the header, the SOAPAction's length and the
+// SOAPAction, where the cut is, then the body without the cut; the numbers are written as 8 bytes.
+QByteArrayView Fixed(qsizetype n, char (&out)[8])
+{
+    quint64 v = quint64(n);
+    for (char& c : out) {
+        c = char(v & 0xff);
+        v >>= 8;
+    }
+    return QByteArrayView(out, 8);
+}
+} // namespace
+
+QByteArray AnswerMemo::RawKey::Key() const
+{
+    if (IsEmpty()) return {};
+    char hostSize[8], actionSize[8], where[8];
+    const QByteArrayView parts[] = {"R", Fixed(host.size(), hostSize), host, Fixed(action.size(), actionSize), action,
+                                    Fixed(start, where), body.first(start), body.sliced(start + size)};
+    QByteArray key;
+    qsizetype total = 0;
+    for (QByteArrayView p : parts)
+        total += p.size();
+    key.reserve(total);
+    for (QByteArrayView p : parts)
+        key.append(p);
+    return key;
+}
+
+bool AnswerMemo::RawKey::Matches(const QByteArray& key) const
+{
+    if (IsEmpty()) return false;
+    char hostSize[8], actionSize[8], where[8];
+    const QByteArrayView parts[] = {"R", Fixed(host.size(), hostSize), host, Fixed(action.size(), actionSize), action,
+                                    Fixed(start, where), body.first(start), body.sliced(start + size)};
+    qsizetype total = 0;
+    for (QByteArrayView p : parts)
+        total += p.size();
+    if (total != key.size()) return false;
+    const char* at = key.constData();
+    for (QByteArrayView p : parts) {
+        if (std::memcmp(at, p.data(), size_t(p.size())) != 0) return false;
+        at += p.size();
+    }
+    return true;
+}
+
+bool AnswerMemo::RawCutHolds(const RawKey& raw, const QString& host, const Key& key)
 {
     // The cut value is read as the device when another value in its place is read as that device
     // and nothing else changes: then it stands in the text of the batch, where any plain value
     // reads as itself (anywhere else, as in a comment or another attribute, the batch would not
     // change at all).
-    if (raw.key.isEmpty() || key.shared.isEmpty() || raw.device != key.device) return false;
+    if (raw.IsEmpty() || key.shared.isEmpty() || raw.device != key.device) return false;
     const QByteArray probe = raw.device == u'x' ? QByteArrayLiteral("y") : QByteArrayLiteral("x");
-    QByteArray other = body;
+    QByteArray other = raw.body.toByteArray();
     other.replace(raw.start, raw.size, probe);
-    const Soap::Request read = Soap::ReadRequest(other, action);
+    const Soap::Request read = Soap::ReadRequest(other, raw.action.toByteArray());
     if (!read.ok) return false;
     const Key probed = KeyOf(host, read.argument);
     return probed.device == QLatin1String(probe) && probed.shared == key.shared;
@@ -183,16 +237,17 @@ thread_local size_t nextRecent = 0;
 thread_local AnswerMemo::Hit lastLarge;
 } // namespace
 
-const AnswerMemo::Hit* AnswerMemo::FindRaw(const QByteArray& rawKey)
+const AnswerMemo::Hit* AnswerMemo::FindRaw(const RawKey& raw)
 {
-    if (rawKey.isEmpty()) return nullptr;
+    if (raw.IsEmpty()) return nullptr;
     const quint64 generation = _Generation.load(std::memory_order_acquire);
     for (const Recent& r : recent)
-        if (r.memo == this && r.generation == generation && r.key == rawKey) return &r.hit;
+        if (r.memo == this && r.generation == generation && raw.Matches(r.key)) return &r.hit;
+    const QByteArray key = raw.Key();
     Hit hit;
     {
         std::lock_guard lock(_Mutex);
-        const Hit* found = _Entries.object(rawKey);
+        const Hit* found = _Entries.object(key);
         if (!found) return nullptr;
         hit = *found;
     }
@@ -201,17 +256,18 @@ const AnswerMemo::Hit* AnswerMemo::FindRaw(const QByteArray& rawKey)
         return &lastLarge;
     }
     Recent& slot = recent[nextRecent++ % recent.size()];
-    slot = Recent{this, generation, rawKey, std::move(hit)};
+    slot = Recent{this, generation, key, std::move(hit)};
     return &slot.hit;
 }
 
-void AnswerMemo::KeepRaw(const QByteArray& rawKey, Hit hit)
+void AnswerMemo::KeepRaw(const RawKey& raw, Hit hit)
 {
-    if (rawKey.isEmpty()) return;
+    if (raw.IsEmpty()) return;
+    QByteArray key = raw.Key();
     // The entry's answer is counted again: it stays alive as long as this link does.
-    const qsizetype cost = rawKey.size() + (hit ? hit->answer.size() : 0) + EntryOverhead;
+    const qsizetype cost = key.size() + (hit ? hit->answer.size() : 0) + EntryOverhead;
     std::lock_guard lock(_Mutex);
-    _Entries.insert(rawKey, new Hit(std::move(hit)), cost);
+    _Entries.insert(key, new Hit(std::move(hit)), cost);
     ++_Generation;
 }
 

@@ -43,19 +43,24 @@ public:
     };
     using Hit = std::shared_ptr<const Entry>;
 
-    // The envelope as sent, with the device id cut out of its escaped batch text: found without
-    // reading the envelope, once RawCutHolds has shown that the cut is the device id.
+    // The envelope as sent with the device id cut out of its escaped batch text, and the Host and
+    // SOAPAction headers as sent: found without reading the envelope once RawCutHolds has shown that
+    // the cut is the device id. Views into the request, valid as long as it is.
     struct RawKey
     {
-        QByteArray key; // empty when no device id can be cut out
+        QByteArrayView host, action, body;
+        qsizetype start = 0, size = 0; // where the cut is; size 0 when nothing can be cut out
         QString device;
-        qsizetype start = 0, size = 0; // where the cut was
+
+        bool IsEmpty() const { return size == 0; }
+        QByteArray Key() const;
+        bool Matches(const QByteArray& key) const; // the same as Key() == key, without making it
     };
-    static RawKey RawKeyOf(const QString& host, const QByteArray& soapAction, const QByteArray& body);
+    static constexpr qsizetype RawHostLimit = 300; // a longer Host header is not part of a raw key
+    static RawKey RawKeyOf(QByteArrayView hostHeader, QByteArrayView soapAction, QByteArrayView body);
     // True when any other plain device id in the cut's place makes the batch of key with that device
     // (and nothing else changed). Reads the envelope once more.
-    static bool RawCutHolds(const RawKey& raw, const QString& host, const QByteArray& soapAction,
-                            const QByteArray& body, const Key& key);
+    static bool RawCutHolds(const RawKey& raw, const QString& host, const Key& key);
 
     explicit AnswerMemo(qsizetype budgetBytes);
 
@@ -71,8 +76,8 @@ public:
     // remembers the few it found last, so the start-up batches of a client's devices are found
     // without taking the lock until anything is kept anew. The pointer is valid until the thread's
     // next call.
-    const Hit* FindRaw(const QByteArray& rawKey);
-    void KeepRaw(const QByteArray& rawKey, Hit hit);
+    const Hit* FindRaw(const RawKey& raw);
+    void KeepRaw(const RawKey& raw, Hit hit);
 
 private:
     std::mutex _Mutex;

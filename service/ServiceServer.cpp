@@ -205,21 +205,22 @@ std::optional<HttpReply> ServiceServer::KeptSoapAnswer(const HttpRequest& reques
     if (body.size() > MemoBodyLimit) return std::nullopt;
     // Header names are kept in lower case.
     const QByteArray action = request.headers.value(QByteArrayLiteral("soapaction"));
-    const QString host = CheckedHost(request.headers.value(QByteArrayLiteral("host")));
+    const QByteArray hostHeader = request.headers.value(QByteArrayLiteral("host"));
     BatchProcessor& batches = ThisWorker().batches;
-    const AnswerMemo::RawKey raw = AnswerMemo::RawKeyOf(host, action, body);
-    const AnswerMemo::Hit* rawHit = _Memo.FindRaw(raw.key);
+    const AnswerMemo::RawKey raw = AnswerMemo::RawKeyOf(hostHeader, action, body);
+    const AnswerMemo::Hit* rawHit = _Memo.FindRaw(raw);
     if (rawHit && *rawHit && batches.StillValid((*rawHit)->basis, raw.device)) return Xml((*rawHit)->answer);
     // Unknown, or leading to an entry since replaced: worth linking (again) once the envelope is read.
     const AnswerMemo::Entry* rawEntry = rawHit ? rawHit->get() : nullptr;
     const bool relink = !rawHit || rawEntry;
 
+    const QString host = CheckedHost(hostHeader);
     const Soap::Request soap = Soap::ReadRequest(body, action);
     if (!soap.ok) return std::nullopt;
     const AnswerMemo::Key key = AnswerMemo::KeyOf(host, soap.argument);
     if (const AnswerMemo::Hit hit = _Memo.Find(key.shared); hit && batches.StillValid(hit->basis, key.device)) {
         if (relink && rawEntry != hit.get())
-            _Memo.KeepRaw(raw.key, AnswerMemo::RawCutHolds(raw, host, action, body, key) ? hit : nullptr);
+            _Memo.KeepRaw(raw, AnswerMemo::RawCutHolds(raw, host, key) ? hit : nullptr);
         return Xml(hit->answer);
     }
     if (const AnswerMemo::Hit hit = _Memo.Find(key.own); hit && batches.StillValid(hit->basis))
@@ -233,7 +234,8 @@ HttpReply ServiceServer::HandleSoap(const HttpRequest& request)
     if (body.size() > Soap::MaxEnvelopeBytes)
         return Xml(Soap::Fault(QStringLiteral("The request is larger than 1 MiB"), true), 413);
     const QByteArray action = request.Header("soapaction");
-    const QString host = CheckedHost(request.Header("host"));
+    const QByteArray hostHeader = request.Header("host");
+    const QString host = CheckedHost(hostHeader);
     Worker& worker = ThisWorker();
     const Soap::Request soap = Soap::ReadRequest(body, action);
     if (!soap.ok) return Xml(Soap::Fault(soap.fault, true), 500);
@@ -249,9 +251,8 @@ HttpReply ServiceServer::HandleSoap(const HttpRequest& request)
     if (body.size() <= MemoBodyLimit) {
         const AnswerMemo::Key key = AnswerMemo::KeyOf(host, soap.argument);
         if (AnswerMemo::Hit shared = _Memo.Keep(key, basis, answer)) {
-            const AnswerMemo::RawKey raw = AnswerMemo::RawKeyOf(host, action, body);
-            if (!raw.key.isEmpty())
-                _Memo.KeepRaw(raw.key, AnswerMemo::RawCutHolds(raw, host, action, body, key) ? shared : nullptr);
+            const AnswerMemo::RawKey raw = AnswerMemo::RawKeyOf(hostHeader, action, body);
+            if (!raw.IsEmpty()) _Memo.KeepRaw(raw, AnswerMemo::RawCutHolds(raw, host, key) ? shared : nullptr);
         }
     }
     if (_Options.benchRoutes) {

@@ -200,9 +200,16 @@ std::shared_ptr<ClientSnapshot> Store::Load(int appId)
 
 void Store::RecordDevice(int appId, const QString& identifier, const QString& os)
 {
-    QString key;
-    key.reserve(12 + identifier.size() + os.size());
-    key.append(QString::number(appId)).append(u'\n').append(identifier).append(u'\n').append(os);
+    // The key is written into a buffer kept for it, so looking up a device allocates nothing.
+    QString& key = _DeviceKey;
+    key.resize(0);
+    char16_t digits[12];
+    qsizetype n = 0;
+    for (quint32 v = quint32(appId); n == 0 || v != 0; v /= 10)
+        digits[n++] = char16_t(u'0' + v % 10);
+    while (n > 0)
+        key.append(QChar(digits[--n]));
+    key.append(u'\n').append(identifier).append(u'\n').append(os);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     auto it = _DeviceWritten.constFind(key);
     if (it != _DeviceWritten.constEnd() && now - *it < DeviceRefreshMs) return;
@@ -213,7 +220,7 @@ void Store::RecordDevice(int appId, const QString& identifier, const QString& os
     else
         WriteDevices({sighting});
     if (_DeviceWritten.size() > DevicesRemembered) _DeviceWritten.clear();
-    _DeviceWritten.insert(key, now);
+    _DeviceWritten.insert(QString(key.constData(), key.size()), now);
 }
 
 void Store::WriteDevices(const std::vector<DeviceSighting>& sightings)

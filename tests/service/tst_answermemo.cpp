@@ -121,19 +121,22 @@ private slots:
         QFETCH(QString, device);
         QFETCH(bool, holds);
         const QByteArray action = "\"http://tempuri.org/ProcessXmlRequest\"";
-        const AnswerMemo::RawKey raw = AnswerMemo::RawKeyOf(Host, action, body);
+        const QByteArray host = Host.toUtf8();
+        const AnswerMemo::RawKey raw = AnswerMemo::RawKeyOf(host, action, body);
         QCOMPARE(raw.device, device);
         const Soap::Request read = Soap::ReadRequest(body, action);
         QVERIFY2(read.ok, qPrintable(read.fault));
         const AnswerMemo::Key key = AnswerMemo::KeyOf(Host, read.argument);
         QCOMPARE(key.device, QStringLiteral("dev-1"));
-        QCOMPARE(AnswerMemo::RawCutHolds(raw, Host, action, body, key), holds);
+        QCOMPARE(AnswerMemo::RawCutHolds(raw, Host, key), holds);
         if (!holds) return;
         // Envelopes that differ in the id lead to the same entry, others do not.
-        QByteArray other = body;
-        other.replace("dev-1", "dev-22");
-        QCOMPARE(AnswerMemo::RawKeyOf(Host, action, other).key, raw.key);
-        QVERIFY(AnswerMemo::RawKeyOf(Host, QByteArray(), body).key != raw.key);
+        const QByteArray other = QByteArray(body).replace("dev-1", "dev-22");
+        QCOMPARE(AnswerMemo::RawKeyOf(host, action, other).Key(), raw.Key());
+        QVERIFY(AnswerMemo::RawKeyOf(host, QByteArray(), body).Key() != raw.Key());
+        QVERIFY(AnswerMemo::RawKeyOf("example.org", action, body).Key() != raw.Key());
+        QVERIFY(raw.Matches(raw.Key()));
+        QVERIFY(!AnswerMemo::RawKeyOf(host, QByteArray(), body).Matches(raw.Key()));
     }
 
     void keptForEveryDeviceOnlyWhenNothingIsTheDevicesOwn()
@@ -177,16 +180,17 @@ private slots:
     {
         // A thread remembers what it found by envelope; what is kept anew is found at once.
         AnswerMemo memo(1024 * 1024);
-        const QByteArray rawKey = "R-envelope";
-        QVERIFY(!memo.FindRaw(rawKey));
+        const QByteArray body = Envelope(Escaped(Batch("Identifier=\"dev-1\"")));
+        const AnswerMemo::RawKey raw = AnswerMemo::RawKeyOf(Host.toUtf8(), QByteArray(), body);
+        QVERIFY(!memo.FindRaw(raw));
         const AnswerMemo::Key key = AnswerMemo::KeyOf(Host, Batch("Identifier=\"dev-1\""));
-        memo.KeepRaw(rawKey, memo.Keep(key, Basis(QStringLiteral("dev-1")), QByteArrayLiteral("first")));
-        QCOMPARE((*memo.FindRaw(rawKey))->answer, QByteArrayLiteral("first"));
-        QCOMPARE((*memo.FindRaw(rawKey))->answer, QByteArrayLiteral("first"));
-        memo.KeepRaw(rawKey, memo.Keep(key, Basis(QStringLiteral("dev-1")), QByteArrayLiteral("second")));
-        QCOMPARE((*memo.FindRaw(rawKey))->answer, QByteArrayLiteral("second"));
-        memo.KeepRaw(rawKey, nullptr);
-        const AnswerMemo::Hit* known = memo.FindRaw(rawKey);
+        memo.KeepRaw(raw, memo.Keep(key, Basis(QStringLiteral("dev-1")), QByteArrayLiteral("first")));
+        QCOMPARE((*memo.FindRaw(raw))->answer, QByteArrayLiteral("first"));
+        QCOMPARE((*memo.FindRaw(raw))->answer, QByteArrayLiteral("first"));
+        memo.KeepRaw(raw, memo.Keep(key, Basis(QStringLiteral("dev-1")), QByteArrayLiteral("second")));
+        QCOMPARE((*memo.FindRaw(raw))->answer, QByteArrayLiteral("second"));
+        memo.KeepRaw(raw, nullptr);
+        const AnswerMemo::Hit* known = memo.FindRaw(raw);
         QVERIFY(known && !*known);
     }
 };
