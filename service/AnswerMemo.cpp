@@ -27,13 +27,12 @@ bool SafeInValue(char c)
 qsizetype IndexOf(QByteArrayView text, QByteArrayView word, qsizetype from)
 {
     // The first letter is rare in these texts: looked for alone, then the rest compared.
-    const char* p = text.data() + from;
-    const char* const last = text.data() + text.size() - word.size();
-    while (p <= last) {
-        p = static_cast<const char*>(std::memchr(p, word[0], size_t(last - p + 1)));
-        if (!p) return -1;
-        if (std::memcmp(p + 1, word.data() + 1, size_t(word.size() - 1)) == 0) return p - text.data();
-        ++p;
+    const qsizetype last = text.size() - word.size(); // where the word can start at the latest
+    for (qsizetype at = from; at <= last; ++at) {
+        const void* hit = std::memchr(text.data() + at, word[0], size_t(last - at + 1));
+        if (!hit) return -1;
+        at = static_cast<const char*>(hit) - text.data();
+        if (std::memcmp(text.data() + at + 1, word.data() + 1, size_t(word.size() - 1)) == 0) return at;
     }
     return -1;
 }

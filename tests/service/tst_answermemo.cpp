@@ -68,6 +68,8 @@ private slots:
         QTest::newRow("name twice") << Batch("Identifier=\"dev-1\"") + "<X Identifier=\"dev-1\"/>" << QStringLiteral("");
         QTest::newRow("name also in text") << Batch("Identifier=\"dev-1\"") + "<X>Identifier</X>" << QStringLiteral("");
         QTest::newRow("unterminated") << QByteArray("<Data><DeviceCredentials Identifier=\"dev-1") << QStringLiteral("");
+        QTest::newRow("shorter than the name") << QByteArray("<D/>") << QStringLiteral("");
+        QTest::newRow("nothing") << QByteArray() << QStringLiteral("");
     }
     void deviceCutOut()
     {
