@@ -124,16 +124,18 @@ QByteArray BatchProcessor::AnswerEscaped(const QByteArray& batchText, const QStr
     return out;
 }
 
-bool BatchProcessor::StillValid(const AnswerBasis& basis)
+bool BatchProcessor::StillValid(const AnswerBasis& basis, const QString& device)
 {
     if (!basis.reusable) return false;
+    if (device != basis.device && !basis.SameForEveryDevice()) return false;
     try {
         const auto client = _Store.Client(basis.appId);
         if (!client || client->revision != basis.revision) return false;
-        if (basis.usedCoupons && _Store.UsedCoupons(basis.appId, basis.device) != *basis.usedCoupons)
+        if (basis.usedCoupons &&
+            (device.isEmpty() ? QSet<qint64>() : _Store.UsedCoupons(basis.appId, device)) != *basis.usedCoupons)
             return false;
         if (!basis.feeds.empty() && (!_Feeds || _Feeds->Stamp(basis.feeds) != basis.feedStamp)) return false;
-        if (!basis.device.isEmpty()) _Store.RecordDevice(basis.appId, basis.device, basis.os);
+        if (!device.isEmpty()) _Store.RecordDevice(basis.appId, device, basis.os);
     } catch (const std::exception& e) {
         Util::Trace::Write(QStringLiteral("Batch: storage failure: ") + QString::fromUtf8(e.what()));
         return false;

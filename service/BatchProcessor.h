@@ -47,6 +47,10 @@ struct AnswerBasis
     std::optional<QSet<qint64>> usedCoupons; // set when the answer shows this device's coupons
     std::vector<FeedRef> feeds;              // the feeds the answer shows, and what they held then
     QByteArray feedStamp;
+
+    // The device's own parts of an answer are its used coupons (and its sighting, recorded on every
+    // answer): an answer that shows none of them is every device's answer to the same batch.
+    bool SameForEveryDevice() const { return reusable && (!usedCoupons || usedCoupons->isEmpty()); }
 };
 
 class BatchProcessor
@@ -62,8 +66,11 @@ public:
     // The answer batch as XML text, escaped for the SOAP result element. host (already checked)
     // fills an "ImageServiceURL" of "auto".
     QByteArray AnswerEscaped(const QByteArray& batchText, const QString& host, AnswerBasis* basis = nullptr);
-    // True when an answer made on that basis is still the answer; records the device's visit then.
-    bool StillValid(const AnswerBasis& basis);
+    // True when an answer made on that basis is still the answer to the same batch sent by device
+    // (the basis's own or, for an answer the same for every device, another); records the device's
+    // visit then.
+    bool StillValid(const AnswerBasis& basis, const QString& device);
+    bool StillValid(const AnswerBasis& basis) { return StillValid(basis, basis.device); }
     // The same, unescaped.
     QByteArray Answer(const QByteArray& batchText, const QString& host);
 

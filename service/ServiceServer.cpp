@@ -10,7 +10,6 @@
 #include "Soap.h"
 #include "Util/Trace.h"
 
-#include <QCryptographicHash>
 #include <QRegularExpression>
 
 namespace Tavlo::Service {
@@ -62,7 +61,7 @@ Store& ServiceServer::ThreadStore()
 }
 
 ServiceServer::ServiceServer(QString dbAddress, ServeOptions options)
-    : _DbAddress(std::move(dbAddress)), _Options(options), _Http(options.http)
+    : _DbAddress(std::move(dbAddress)), _Options(options), _Http(options.http), _Memo(MemoBudget)
 {
     sDbAddress = _DbAddress;
     _Devices = std::make_unique<DeviceLog>(_DbAddress);
@@ -75,7 +74,6 @@ ServiceServer::ServiceServer(QString dbAddress, ServeOptions options)
                                             options.contentQueue, nullptr, end);
     _Pictures = std::make_unique<WorkerPool>(QStringLiteral("pictures"), options.pictureWorkers,
                                              options.pictureQueue, nullptr, end);
-    _Memo.setMaxCost(MemoBudget);
 
     Route("GET", QStringLiteral("/Service.asmx"), [this](const HttpRequest& request) {
         if (request.query.query().compare(u"wsdl", Qt::CaseInsensitive) != 0)
@@ -183,36 +181,50 @@ QString ServiceServer::CheckedHost(const QByteArray& hostHeader) const
     // as it ends up in the WSDL and in the settings.
     static const QRegularExpression plain(
         QStringLiteral(R"(^(?:[A-Za-z0-9](?:[A-Za-z0-9.\-]{0,252})|\[[0-9A-Fa-f:.]+\])(?::[0-9]{1,5})?$)"));
+    // Clients on a thread mostly send the same header again: the last answer is remembered.
+    thread_local QString lastOwn;
+    thread_local QByteArray lastHeader;
+    thread_local QString lastHost;
+    if (hostHeader == lastHeader && lastOwn == _OwnHost && !lastHost.isEmpty()) return lastHost;
     const QByteArray trimmed = hostHeader.trimmed();
-    if (trimmed.isEmpty() || trimmed.size() > HostHeaderLimit) return _OwnHost;
-    const QString host = QString::fromLatin1(trimmed);
-    return plain.match(host).hasMatch() ? host : _OwnHost;
-}
-
-QByteArray ServiceServer::MemoKey(const HttpRequest& request) const
-{
-    if (request.body.size() > MemoBodyLimit) return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(CheckedHost(request.Header("host")).toUtf8());
-    hash.addData(QByteArrayView("\n", 1));
-    hash.addData(request.Header("soapaction"));
-    hash.addData(QByteArrayView("\n", 1));
-    hash.addData(request.body);
-    return hash.result();
+    QString host = QString::fromLatin1(trimmed);
+    if (trimmed.isEmpty() || trimmed.size() > HostHeaderLimit || !plain.match(host).hasMatch()) host = _OwnHost;
+    lastOwn = _OwnHost;
+    lastHeader = hostHeader.size() <= HostHeaderLimit ? hostHeader : QByteArray();
+    lastHost = host;
+    return host;
 }
 
 std::optional<HttpReply> ServiceServer::KeptSoapAnswer(const HttpRequest& request)
 {
-    // The same request (mostly the start-up batch of every device of a client) gets the same
-    // answer while what it was made of is unchanged. Kept by a digest, within a byte budget.
-    const QByteArray key = MemoKey(request);
-    if (key.isEmpty()) return std::nullopt;
-    std::optional<Memo> hit;
-    {
-        std::lock_guard lock(_MemoMutex);
-        if (const Memo* m = _Memo.object(key)) hit = *m;
+    // The same batch (mostly the start-up batch of every device of a client) gets the same answer
+    // while what it was made of is unchanged; an answer that is every device's is handed to each
+    // device whose own parts match it. An envelope already seen but for its device id is answered
+    // without reading it.
+    const QByteArray& body = request.body;
+    if (body.size() > MemoBodyLimit) return std::nullopt;
+    // Header names are kept in lower case.
+    const QByteArray action = request.headers.value(QByteArrayLiteral("soapaction"));
+    const QByteArray hostHeader = request.headers.value(QByteArrayLiteral("host"));
+    BatchProcessor& batches = ThisWorker().batches;
+    const AnswerMemo::RawKey raw = AnswerMemo::RawKeyOf(hostHeader, action, body);
+    const AnswerMemo::Hit* rawHit = _Memo.FindRaw(raw);
+    if (rawHit && *rawHit && batches.StillValid((*rawHit)->basis, raw.device)) return Xml((*rawHit)->answer);
+    // Unknown, or leading to an entry since replaced: worth linking (again) once the envelope is read.
+    const AnswerMemo::Entry* rawEntry = rawHit ? rawHit->get() : nullptr;
+    const bool relink = !rawHit || rawEntry;
+
+    const QString host = CheckedHost(hostHeader);
+    const Soap::Request soap = Soap::ReadRequest(body, action);
+    if (!soap.ok) return std::nullopt;
+    const AnswerMemo::Key key = AnswerMemo::KeyOf(host, soap.argument);
+    if (const AnswerMemo::Hit hit = _Memo.Find(key.shared); hit && batches.StillValid(hit->basis, key.device)) {
+        if (relink && rawEntry != hit.get())
+            _Memo.KeepRaw(raw, AnswerMemo::RawCutHolds(raw, host, key) ? hit : nullptr);
+        return Xml(hit->answer);
     }
-    if (hit && ThisWorker().batches.StillValid(hit->basis)) return Xml(hit->answer);
+    if (const AnswerMemo::Hit hit = _Memo.Find(key.own); hit && batches.StillValid(hit->basis))
+        return Xml(hit->answer);
     return std::nullopt;
 }
 
@@ -222,9 +234,9 @@ HttpReply ServiceServer::HandleSoap(const HttpRequest& request)
     if (body.size() > Soap::MaxEnvelopeBytes)
         return Xml(Soap::Fault(QStringLiteral("The request is larger than 1 MiB"), true), 413);
     const QByteArray action = request.Header("soapaction");
-    const QString host = CheckedHost(request.Header("host"));
+    const QByteArray hostHeader = request.Header("host");
+    const QString host = CheckedHost(hostHeader);
     Worker& worker = ThisWorker();
-    const QByteArray memoKey = MemoKey(request);
     const Soap::Request soap = Soap::ReadRequest(body, action);
     if (!soap.ok) return Xml(Soap::Fault(soap.fault, true), 500);
     QByteArray answer = Soap::ResultHead();
@@ -236,12 +248,12 @@ HttpReply ServiceServer::HandleSoap(const HttpRequest& request)
         return Xml(Soap::Fault(QStringLiteral("Internal error"), false), 500);
     }
     answer += Soap::ResultTail();
-    if (!memoKey.isEmpty()) {
-        std::lock_guard lock(_MemoMutex);
-        if (basis.reusable)
-            _Memo.insert(memoKey, new Memo{basis, answer}, qsizetype(answer.size() + memoKey.size() + 256));
-        else
-            _Memo.remove(memoKey);
+    if (body.size() <= MemoBodyLimit) {
+        const AnswerMemo::Key key = AnswerMemo::KeyOf(host, soap.argument);
+        if (AnswerMemo::Hit shared = _Memo.Keep(key, basis, answer)) {
+            const AnswerMemo::RawKey raw = AnswerMemo::RawKeyOf(hostHeader, action, body);
+            if (!raw.IsEmpty()) _Memo.KeepRaw(raw, AnswerMemo::RawCutHolds(raw, host, key) ? shared : nullptr);
+        }
     }
     if (_Options.benchRoutes) {
         std::lock_guard lock(_LastMutex);

@@ -5,12 +5,12 @@
 // tiles at /Maps/ (on a pool of their own, so a flood of new picture sizes never holds up a start-up
 // batch), the client's pages at /pages/ and its feed files at /clients/ (content workers). Each
 // thread that answers has its own database connection, Store and handlers.
+#include "AnswerMemo.h"
 #include "BatchProcessor.h"
 #include "FeedFiller.h"
 #include "HttpServer.h"
 #include "WorkerPool.h"
 
-#include <QCache>
 #include <QHostAddress>
 
 #include <memory>
@@ -69,8 +69,6 @@ private:
     static FeedFiller* sFeeds;                            // what the workers' batches fill contents from
     static DeviceLog* sDevices;                           // where the workers' Stores queue sightings
     WorkerPool* PoolOf(Pool pool);
-    // The digest a request's answer is kept by; empty when it is not kept.
-    QByteArray MemoKey(const HttpRequest& request) const;
     // The kept answer of a request while it is still valid, else nullopt. On any thread.
     std::optional<HttpReply> KeptSoapAnswer(const HttpRequest& request);
     HttpReply HandleSoap(const HttpRequest& request);
@@ -82,13 +80,7 @@ private:
     std::unique_ptr<WorkerPool> _Content, _Pictures;
     QString _OwnHost;
 
-    struct Memo
-    {
-        AnswerBasis basis;
-        QByteArray answer;
-    };
-    std::mutex _MemoMutex;
-    QCache<QByteArray, Memo> _Memo; // hash of host, SOAPAction and body -> answer
+    AnswerMemo _Memo;
     std::mutex _LastMutex;
     QByteArray _LastAnswer;
 };

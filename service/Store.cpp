@@ -200,17 +200,27 @@ std::shared_ptr<ClientSnapshot> Store::Load(int appId)
 
 void Store::RecordDevice(int appId, const QString& identifier, const QString& os)
 {
-    const QString key = QString::number(appId) + u'\n' + identifier + u'\n' + os;
+    // The key is written into a buffer kept for it, so looking up a device allocates nothing.
+    QString& key = _DeviceKey;
+    key.resize(0);
+    char16_t digits[12];
+    qsizetype n = 0;
+    for (quint32 v = quint32(appId); n == 0 || v != 0; v /= 10)
+        digits[n++] = char16_t(u'0' + v % 10);
+    while (n > 0)
+        key.append(QChar(digits[--n]));
+    key.append(u'\n').append(identifier).append(u'\n').append(os);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     auto it = _DeviceWritten.constFind(key);
     if (it != _DeviceWritten.constEnd() && now - *it < DeviceRefreshMs) return;
-    DeviceSighting sighting{appId, identifier, os, Database::Now()};
+    // The time is written out by the writer, off the request path.
+    DeviceSighting sighting{appId, identifier, os, now};
     if (_DeviceLog)
         _DeviceLog->Record(std::move(sighting));
     else
         WriteDevices({sighting});
     if (_DeviceWritten.size() > DevicesRemembered) _DeviceWritten.clear();
-    _DeviceWritten.insert(key, now);
+    _DeviceWritten.insert(QString(key.constData(), key.size()), now);
 }
 
 void Store::WriteDevices(const std::vector<DeviceSighting>& sightings)
@@ -234,11 +244,12 @@ void Store::WriteDevices(const std::vector<DeviceSighting>& sightings)
             "INSERT INTO devices (app_id, identifier, os, first_seen, last_seen) VALUES (?, ?, ?, ?, ?)"
             " ON CONFLICT (app_id, identifier, os) DO UPDATE SET last_seen = excluded.last_seen"));
     for (const DeviceSighting& s : sightings) {
+        const QString stamp = QDateTime::fromMSecsSinceEpoch(s.atMs, Qt::UTC).toString(Qt::ISODateWithMs);
         q.bindValue(0, s.appId);
         q.bindValue(1, s.identifier);
         q.bindValue(2, s.os);
-        q.bindValue(3, s.stamp);
-        q.bindValue(4, s.stamp);
+        q.bindValue(3, stamp);
+        q.bindValue(4, stamp);
         Run(q);
         q.finish();
     }

@@ -23,7 +23,8 @@ struct SweepstakeEntry
 struct DeviceSighting
 {
     int appId = 0;
-    QString identifier, os, stamp;
+    QString identifier, os;
+    qint64 atMs = 0; // UTC, ms since the epoch; written as Database::Now() writes it
 };
 
 class DeviceLog;
@@ -79,6 +80,7 @@ private:
     QHash<int, std::shared_ptr<const ClientSnapshot>> _Clients;
     DeviceLog* _DeviceLog = nullptr;
     QHash<QString, qint64> _DeviceWritten;     // device key -> ms of the last write
+    QString _DeviceKey;                        // where the key of a device is written to look it up
     QHash<QString, QSet<qint64>> _UsedCoupons; // app and device -> coupons, while nobody else writes
     qint64 _DataVersion = -1;
     qint64 _LastCheckMs = 0;

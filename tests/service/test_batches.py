@@ -160,6 +160,45 @@ class BatchTest(h.ServiceTestCase):
         rows = [r for r in self.export("coupons") if r["device"] == "coupon-a"]
         self.assertEqual([(r["coupon_id"], r["content_id"]) for r in rows], [("5", "1")])
 
+    def test_kept_start_answer_shared_but_coupons_per_device(self):
+        # Start-up batches that differ only in the device id are answered from one kept answer; the
+        # start content lists coupons, and whether one is used stays each device's own, whichever way
+        # the envelope writes the id and whichever device came first.
+        from xml.sax.saxutils import escape
+
+        def answer_text(device, quote):
+            batch = h.STARTUP_BATCH.format(device=device, languages="de")
+            text = escape(batch, {'"': "&quot;"} if quote == "&quot;" else {})
+            body = ('<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/">'
+                    '<soap:Body><ProcessXmlRequest xmlns="http://tempuri.org/"><xmlRequest>' + text +
+                    '</xmlRequest></ProcessXmlRequest></soap:Body></soap:Envelope>').encode()
+            status, _, raw = self.svc.soap(body)
+            self.assertEqual(status, 200)
+            return h.ET.fromstring(raw).find(".//{http://tempuri.org/}ProcessXmlRequestResult").text
+
+        def used(device, quote):
+            start = h.ET.fromstring(answer_text(device, quote)).find("ContentViewResponse/Content")
+            return {b.get("contentId"): b.get("used") for b in start.findall("CouponListButton")}
+
+        def use(device, coupon):
+            answer = self.batch(post(f'<UsedCoupon ContentId="{coupon}"/>', content_id=1), device=device)
+            self.assertEqual(kinds(answer), [("SuccessResponse", "2")])
+
+        none = {"5": None, "6": None}
+        for quote in ['"', "&quot;"]:
+            with self.subTest(quote=quote):
+                d = lambda name: f"share-{len(quote)}-{name}"
+                use(d("early"), "5")  # used before any answer is kept
+                self.assertEqual(used(d("early"), quote), {"5": "true", "6": None})
+                first = answer_text(d("a"), quote)
+                for _ in range(3):
+                    self.assertEqual(answer_text(d("b"), quote), first)
+                use(d("late"), "6")  # used while an answer is kept for every device
+                for device, expected in [("late", {"5": None, "6": "true"}), ("early", {"5": "true", "6": None}),
+                                         ("c", none), ("a", none), ("late", {"5": None, "6": "true"})]:
+                    self.assertEqual(used(d(device), quote), expected, device)
+                self.assertEqual(answer_text(d("new"), quote), first)
+
     def test_submissions(self):
         table = [  # name, data element, accepted
             ("sweepstake", sweepstake(), True),
