@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 
 using namespace Tavlo::Service;
 
@@ -52,6 +53,8 @@ int main(int argc, char** argv)
 
     ImageService images(store);
     QElapsedTimer clock;
+    // CPU time of all threads as well: the service may spread one picture over several.
+    std::clock_t cpu = std::clock();
     clock.start();
     for (const Job& j : jobs) {
         HttpRequest r;
@@ -65,10 +68,12 @@ int main(int argc, char** argv)
         }
     }
     const double serviceRate = jobs.size() * 1000.0 / std::max<qint64>(1, clock.elapsed());
+    const double serviceCpu = double(std::clock() - cpu) * 1000.0 / CLOCKS_PER_SEC / double(jobs.size());
 
     QHash<int, QByteArray> stored;
     for (int id : pictures)
         stored.insert(id, store.MediaData(id));
+    cpu = std::clock();
     clock.restart();
     for (const Job& j : jobs) {
         QImage picture = QImage::fromData(stored.value(j.id));
@@ -80,7 +85,9 @@ int main(int argc, char** argv)
         picture.save(&buffer, "PNG");
     }
     const double plainRate = jobs.size() * 1000.0 / std::max<qint64>(1, clock.elapsed());
-    std::fprintf(stderr, "figure image-scale-cold %.1f per-second (QImage loop %.1f)\n", serviceRate, plainRate);
+    const double plainCpu = double(std::clock() - cpu) * 1000.0 / CLOCKS_PER_SEC / double(jobs.size());
+    std::fprintf(stderr, "figure image-scale-cold %.1f per-second (QImage loop %.1f); CPU %.2f ms a picture (QImage loop %.2f)\n",
+                 serviceRate, plainRate, serviceCpu, plainCpu);
     std::printf("ratio image-scale-cold %.3f goal >= 2.0\n", serviceRate / plainRate);
     return 0;
 }

@@ -122,6 +122,7 @@ HttpReply ImageService::Handle(const HttpRequest& request)
     } else {
         PictureScaler::Request job;
         job.data = _Store.MediaData(id);
+        job.sourceKey = etagBase;
         job.contentType = info->contentType;
         if (crop) job.crop = PictureScaler::Crop{*cx, *cy, *cw, *ch};
         job.width = width;

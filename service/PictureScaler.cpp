@@ -3,6 +3,8 @@
 
 #include "PictureScaler.h"
 
+#include <QCache>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -55,6 +57,49 @@ void StartOnce()
     });
 }
 
+// Decoded pictures, shared by the picture workers: a picture asked for at many sizes (every device
+// asks at its own) is decoded once. Each entry is a picture as decoded (upright, shrunk while
+// decoded by its factor), its cost the bytes of its pixels; least recently used first out.
+class DecodedPictures
+{
+public:
+    // A new reference, or null.
+    VipsImage* Find(const QByteArray& key)
+    {
+        std::lock_guard lock(_Lock);
+        Held* held = _Kept.object(key);
+        if (!held) return nullptr;
+        g_object_ref(held->image);
+        return held->image;
+    }
+    // Keeps a reference of its own.
+    void Keep(const QByteArray& key, VipsImage* image, qint64 bytes)
+    {
+        std::lock_guard lock(_Lock);
+        g_object_ref(image);
+        _Kept.insert(key, new Held(image), bytes);
+    }
+
+private:
+    struct Held
+    {
+        VipsImage* image;
+        explicit Held(VipsImage* i) : image(i) {}
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+        ~Held() { g_object_unref(image); }
+    };
+    std::mutex _Lock;
+    QCache<QByteArray, Held> _Kept{int(DecodedBudget)};
+};
+
+// Never destroyed: the last pictures stay reachable until the process ends, after every worker.
+DecodedPictures& Decoded()
+{
+    static auto* decoded = new DecodedPictures;
+    return *decoded;
+}
+
 Result Fail(int status, const char* message)
 {
     vips_error_clear();
@@ -66,6 +111,27 @@ int JpegShrink(qint64 width, qint64 height, qint64 targetWidth, qint64 targetHei
     for (int s : {8, 4, 2})
         if (width / s >= targetWidth && height / s >= targetHeight) return s;
     return 1;
+}
+
+// Scales to exactly width x height, with the colour in sRGB and alpha premultiplied meanwhile (so
+// transparent pixels lend no colour to the edges). A linear filter, as wide as the reduction.
+bool Resize(Image& picture, int width, int height)
+{
+    VipsImage* next = nullptr;
+    if (picture.p->Type == VIPS_INTERPRETATION_CMYK &&
+        !picture.Replace(vips_colourspace(picture.p, &next, VIPS_INTERPRETATION_sRGB, nullptr), next))
+        return false;
+    const VipsBandFormat format = picture.p->BandFmt;
+    const bool alpha = vips_image_hasalpha(picture.p);
+    if (alpha && !picture.Replace(vips_premultiply(picture.p, &next, nullptr), next)) return false;
+    if (!picture.Replace(vips_resize(picture.p, &next, double(width) / picture.p->Xsize, "vscale",
+                                     double(height) / picture.p->Ysize, "kernel", VIPS_KERNEL_LINEAR, nullptr),
+                         next))
+        return false;
+    if (alpha && !picture.Replace(vips_unpremultiply(picture.p, &next, nullptr), next)) return false;
+    if (picture.p->BandFmt != format && !picture.Replace(vips_cast(picture.p, &next, format, nullptr), next))
+        return false;
+    return true;
 }
 
 } // namespace
@@ -90,6 +156,7 @@ Result Scale(const Request& r)
     const qint64 fullWidth = swapped ? head.p->Ysize : head.p->Xsize;
     const qint64 fullHeight = swapped ? head.p->Xsize : head.p->Ysize;
     const bool alpha = vips_image_hasalpha(head.p);
+    const qint64 pixelBytes = VIPS_IMAGE_SIZEOF_PEL(head.p);
     head.Reset();
 
     // The crop, clipped to the picture.
@@ -115,17 +182,30 @@ Result Scale(const Request& r)
     if (w > r.maxSide || h > r.maxSide)
         return Fail(400, "the kept aspect ratio gives more than 4096 pixels on a side");
 
-    // Decode, shrunk on the way where the format allows, and turn upright.
+    // Decode, shrunk on the way where the format allows, and turn upright. A decoded picture small
+    // enough is kept whole for the next size asked of it; a larger one is read as the crop needs.
     const int shrink = jpeg ? JpegShrink(cw, ch, w, h) : 1;
+    const qint64 decodedBytes = ((fullWidth + shrink - 1) / shrink) * ((fullHeight + shrink - 1) / shrink) * pixelBytes;
+    const bool keep = !r.sourceKey.isEmpty() && decodedBytes <= DecodedBudget / 8;
+    const QByteArray key = r.contentType + '/' + r.sourceKey + '/' + QByteArray::number(shrink);
     Image picture;
-    // An upright picture is read top to bottom only as far as the crop needs; turning one needs it whole.
-    const VipsAccess access = orientation > 1 ? VIPS_ACCESS_RANDOM : VIPS_ACCESS_SEQUENTIAL;
-    if (!picture.Replace(jpeg ? vips_jpegload_buffer(data, size, &next, "shrink", shrink, "access", access, nullptr)
-                              : vips_pngload_buffer(data, size, &next, "access", access, nullptr),
-                         next))
-        return Fail(500, "the stored picture cannot be read");
-    if (!picture.Replace(vips_autorot(picture.p, &next, nullptr), next))
-        return Fail(500, "the stored picture cannot be read");
+    if (keep) picture.p = Decoded().Find(key);
+    if (!picture.p) {
+        // An upright picture is read top to bottom only as far as the crop needs; turning one, or
+        // keeping it, needs it whole.
+        const VipsAccess access = orientation > 1 || keep ? VIPS_ACCESS_RANDOM : VIPS_ACCESS_SEQUENTIAL;
+        if (!picture.Replace(jpeg ? vips_jpegload_buffer(data, size, &next, "shrink", shrink, "access", access, nullptr)
+                                  : vips_pngload_buffer(data, size, &next, "access", access, nullptr),
+                             next))
+            return Fail(500, "the stored picture cannot be read");
+        if (!picture.Replace(vips_autorot(picture.p, &next, nullptr), next))
+            return Fail(500, "the stored picture cannot be read");
+        if (keep) {
+            VipsImage* decoded = vips_image_copy_memory(picture.p);
+            if (!picture.Replace(decoded ? 0 : -1, decoded)) return Fail(500, "the stored picture cannot be read");
+            Decoded().Keep(key, picture.p, VIPS_IMAGE_SIZEOF_IMAGE(picture.p));
+        }
+    }
     if (r.crop || shrink > 1) {
         // In the shrunk picture's pixels; never empty, never past its edge.
         const qint64 pw = picture.p->Xsize, ph = picture.p->Ysize;
@@ -140,10 +220,7 @@ Result Scale(const Request& r)
         }
     }
     if (picture.p->Xsize != w || picture.p->Ysize != h) {
-        if (!picture.Replace(vips_thumbnail_image(picture.p, &next, int(w), "height", int(h), "size",
-                                                  VIPS_SIZE_FORCE, nullptr),
-                             next))
-            return Fail(500, "the picture cannot be scaled");
+        if (!Resize(picture, int(w), int(h))) return Fail(500, "the picture cannot be scaled");
     }
     if (picture.p->Xsize != w || picture.p->Ysize != h) return Fail(500, "the picture cannot be scaled");
 

@@ -13,9 +13,14 @@ struct Crop
     qint64 x = 0, y = 0, width = 0, height = 0; // whole non-negative pixels, width and height > 0
 };
 
+// Bytes of decoded pictures kept for the next size asked of them, shared by every thread; a
+// picture decoding to more than an eighth of it is never kept.
+constexpr qint64 DecodedBudget = 64 * 1024 * 1024;
+
 struct Request
 {
     QByteArray data;        // the stored picture
+    QByteArray sourceKey;   // names these bytes (a digest) so their decoded form can be kept; empty: not kept
     QByteArray contentType; // "image/png" or "image/jpeg"
     std::optional<Crop> crop;
     qint64 width = 0, height = 0; // 0 on one side keeps the aspect ratio; on both: fit in defaultBound

@@ -27,13 +27,50 @@ def picture_size(data):
     raise AssertionError("not a PNG or JPEG: %r" % data[:16])
 
 
-def write_png(path, width, height):
-    rows = b"".join(b"\x00" + b"\x10\x20\x30" * width for _ in range(height))  # opaque RGB
+def write_png(path, width, height, pixel=lambda x, y: b"\x10\x20\x30"):
+    """An 8-bit PNG; pixel(x, y) gives 3 bytes (RGB) or 4 (RGBA) for every pixel alike."""
+    channels = len(pixel(0, 0))
+    rows = b"".join(b"\x00" + b"".join(pixel(x, y) for x in range(width)) for y in range(height))
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff)
+    header = struct.pack(">IIBBBBB", width, height, 8, 2 if channels == 3 else 6, 0, 0, 0)
     with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
                 + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def read_png(data):
+    """Rows of pixel tuples of an 8-bit, non-interlaced RGB or RGBA PNG."""
+    i, idat = 8, b""
+    while i < len(data):
+        length, kind = struct.unpack(">I4s", data[i:i + 8])
+        body = data[i + 8:i + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and colour in (2, 6) and interlace == 0, body
+        elif kind == b"IDAT":
+            idat += body
+        i += 12 + length
+    n = 3 if colour == 2 else 4
+    raw, stride, rows, prior = zlib.decompress(idat), width * n, [], bytearray(width * n)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            a = line[x - n] if x >= n else 0
+            b, c = prior[x], prior[x - n] if x >= n else 0
+            if kind == 1:
+                line[x] = (line[x] + a) & 255
+            elif kind == 2:
+                line[x] = (line[x] + b) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[x:x + n]) for x in range(0, stride, n)])
+        prior = line
+    return rows
 
 
 class ImageTest(unittest.TestCase):
@@ -49,6 +86,12 @@ class ImageTest(unittest.TestCase):
             json.dump({"appId": 246, "name": "Wide", "defaultLanguage": "de", "startContentId": 1,
                        "languages": [{"id": 1, "code": "de", "name": "Deutsch"}]}, f)
         write_png(os.path.join(wide, "images", "30.png"), 2048, 64)
+        # Four quadrants of 32x16: red, green / blue, grey.
+        quadrants = [[b"\xff\x00\x00", b"\x00\xff\x00"], [b"\x00\x00\xff", b"\x80\x80\x80"]]
+        write_png(os.path.join(wide, "images", "31.png"), 64, 32, lambda x, y: quadrants[y // 16][x // 32])
+        # Opaque white on the left, transparent black on the right.
+        write_png(os.path.join(wide, "images", "32.png"), 64, 32,
+                  lambda x, y: b"\xff\xff\xff\xff" if x < 32 else b"\x00\x00\x00\x00")
         os.makedirs(os.path.join(wide, "contents", "de"))
         with open(os.path.join(wide, "contents", "de", "1.xml"), "w") as f:
             f.write('<Content contentId="1" title="Wide"/>')
@@ -92,6 +135,33 @@ class ImageTest(unittest.TestCase):
                 self.assertEqual(status, 200)
                 self.assertEqual(picture_size(body), expected)
                 self.assertEqual(headers["Content-Type"], "image/" + expected[0])
+
+    def test_delivered_pixels(self):
+        # Crops of one picture, asked for one after the other, each at its own size: every one shows
+        # only its own part of the picture.
+        red, green, blue, grey = (255, 0, 0), (0, 255, 0), (0, 0, 255), (128, 128, 128)
+        table = [
+            ("cropX=0&cropY=0&cropWidth=32&cropHeight=16", (32, 16), red),
+            ("cropX=32&cropY=0&cropWidth=32&cropHeight=16", (32, 16), green),
+            ("cropX=0&cropY=16&cropWidth=32&cropHeight=16&width=10&height=7", (10, 7), blue),
+            ("cropX=36&cropY=20&cropWidth=99&cropHeight=99&width=50&height=30", (50, 30), grey),
+            ("cropX=4&cropY=2&cropWidth=20&cropHeight=10&width=3&height=2", (3, 2), red),
+        ]
+        for query, size, colour in table:
+            with self.subTest(query):
+                status, _, body = self.get("id=31&type=png&" + query)
+                self.assertEqual(status, 200)
+                rows = read_png(body)
+                self.assertEqual((len(rows[0]), len(rows)), size)
+                self.assertEqual({p[:3] for row in rows for p in row}, {colour})
+        # Transparent pixels lend no colour: the opaque half stays white up to its edge, scaled
+        # down and up.
+        for width in (16, 200):
+            with self.subTest(width=width):
+                rows = read_png(self.get(f"id=32&type=png&width={width}&height=10")[2])
+                for row in rows:
+                    self.assertEqual([p for p in row if p[3] > 0 and min(p[:3]) < 250], [])
+                    self.assertEqual((row[0], row[-1][3]), ((255, 255, 255, 255), 0))
 
     def test_refused_requests(self):
         table = [
