@@ -89,7 +89,12 @@ SkinnableComponent::SkinnableComponent(QQuickItem* parent) : QQuickItem(parent)
         QMetaObject::invokeMethod(this, &SkinnableComponent::createSkin, Qt::QueuedConnection);
 }
 
-SkinnableComponent::~SkinnableComponent() = default;
+SkinnableComponent::~SkinnableComponent()
+{
+    // The skin goes while this object is still whole: once QObject's destructor announces the end,
+    // the skin's typed host property turns null and its bindings would run against nothing.
+    delete _Skin.data();
+}
 
 QString SkinnableComponent::skinState() const
 {

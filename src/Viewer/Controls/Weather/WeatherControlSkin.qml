@@ -67,8 +67,8 @@ Item {
                     objectName: "iconCurrent"
                     width: 112
                     height: 112
-                    sourceSize.width: width * skin.hostComponent.iconPixelScale
-                    sourceSize.height: height * skin.hostComponent.iconPixelScale
+                    sourceSize.width: Math.round(width * skin.hostComponent.iconPixelScale)
+                    sourceSize.height: Math.round(height * skin.hostComponent.iconPixelScale)
                     fillMode: Image.PreserveAspectFit
                     Accessible.role: Accessible.Graphic
                     Accessible.name: skin.hostComponent.Current ? skin.hostComponent.Current.Condition : ""
@@ -207,8 +207,8 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 88
                     height: 88
-                    sourceSize.width: width * skin.hostComponent.iconPixelScale
-                    sourceSize.height: height * skin.hostComponent.iconPixelScale
+                    sourceSize.width: Math.round(width * skin.hostComponent.iconPixelScale)
+                    sourceSize.height: Math.round(height * skin.hostComponent.iconPixelScale)
                     fillMode: Image.PreserveAspectFit
                     Accessible.role: Accessible.Graphic
                     Accessible.name: skin.hostComponent.Forecast ? skin.hostComponent.Forecast.Condition : ""
