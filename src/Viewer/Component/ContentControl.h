@@ -22,7 +22,7 @@ class ContentControl : public Tavlo::Core::SkinnableComponent
     QML_ANONYMOUS
     // The handler as seen by skins, which hand it on (a WebLink takes it); null when the handler is
     // not a QObject.
-    Q_PROPERTY(QObject* contentEventHandler READ contentEventHandlerObject NOTIFY contentEventHandlerChanged)
+    Q_PROPERTY(QObject* contentEventHandler READ contentEventHandlerObject NOTIFY contentEventHandlerChanged FINAL)
 
 public:
     explicit ContentControl(QQuickItem* parent = nullptr);
