@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QResource>
 
@@ -66,6 +67,14 @@ void ViewerApp::StartEmbeddedFonts()
             const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
             ok = ok && !families.isEmpty();
             if (!families.isEmpty()) family = families.first();
+        }
+        // Adding fonts empties the database's family list and its fallback lists; both are shared
+        // by all threads, so they are filled again here rather than by the first screen's texts.
+        QFontDatabase::families();
+        for (const bool bold : {false, true}) {
+            QFont font(FontFamily);
+            font.setBold(bold);
+            QFontMetricsF(font).height();
         }
         return ok ? family : QString();
     });

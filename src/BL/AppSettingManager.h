@@ -13,7 +13,7 @@
 
 namespace Tavlo::BL {
 
-class AppSettingManager : public SettingManager
+class AppSettingManager : public Tavlo::BL::SettingManager
 {
     Q_OBJECT
     Q_PROPERTY(quint32 viewBGColor READ viewBGColor NOTIFY viewBGColorChanged FINAL)

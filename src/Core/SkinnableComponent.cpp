@@ -89,7 +89,12 @@ SkinnableComponent::SkinnableComponent(QQuickItem* parent) : QQuickItem(parent)
         QMetaObject::invokeMethod(this, &SkinnableComponent::createSkin, Qt::QueuedConnection);
 }
 
-SkinnableComponent::~SkinnableComponent() = default;
+SkinnableComponent::~SkinnableComponent()
+{
+    // The skin goes while this object is still whole: once QObject's destructor announces the end,
+    // the skin's typed host property turns null and its bindings would run against nothing.
+    delete _Skin.data();
+}
 
 QString SkinnableComponent::skinState() const
 {
@@ -260,9 +265,18 @@ void SkinnableComponent::createSkin()
             for (auto it = registry().contextObjects.cbegin(); it != registry().contextObjects.cend(); ++it)
                 context->setContextProperty(it.key(), it.value().data());
             QObject* object = component.beginCreate(context);
-            if (object && object->metaObject()->indexOfProperty("hostComponent") >= 0)
-                component.setInitialProperties(
-                    object, {{QStringLiteral("hostComponent"), QVariant::fromValue<QObject*>(this)}});
+            if (object) {
+                // A skin that declares these as typed properties of its root gets them there too,
+                // so that its bindings can be compiled instead of looking names up at run time.
+                QVariantMap initial;
+                const QMetaObject* meta = object->metaObject();
+                if (meta->indexOfProperty("hostComponent") >= 0)
+                    initial.insert(QStringLiteral("hostComponent"), QVariant::fromValue<QObject*>(this));
+                for (auto it = registry().contextObjects.cbegin(); it != registry().contextObjects.cend(); ++it)
+                    if (it.value() && meta->indexOfProperty(it.key().toUtf8().constData()) >= 0)
+                        initial.insert(it.key(), QVariant::fromValue<QObject*>(it.value().data()));
+                if (!initial.isEmpty()) component.setInitialProperties(object, initial);
+            }
             auto* item = qobject_cast<QQuickItem*>(object);
             if (item) {
                 QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);

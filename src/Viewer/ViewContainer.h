@@ -19,7 +19,7 @@ namespace Tavlo::Viewer {
 
 class ContentView;
 
-class ViewContainer : public Core::SkinnableComponent, public IContentEventHandler
+class ViewContainer : public Tavlo::Core::SkinnableComponent, public IContentEventHandler
 {
     Q_OBJECT
 

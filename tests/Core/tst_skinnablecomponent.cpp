@@ -36,6 +36,10 @@ class LaterProbe : public Probe
 {
     Q_OBJECT
 };
+class TypedProbe : public Probe
+{
+    Q_OBJECT
+};
 
 class TestSkinnableComponent : public QObject
 {
@@ -115,6 +119,24 @@ private slots:
         later.createSkin();
         QVERIFY(later.skin());
         QCOMPARE(later.added, QStringList{QStringLiteral("partA")});
+    }
+
+    void typedRootPropertiesAreSet()
+    {
+        // A skin whose root declares the host and the shared objects as properties gets them
+        // there, before its bindings run; a shared object that is not set stays null.
+        QObject settings;
+        SkinnableComponent::SetSkinContextObject(QStringLiteral("probeSettings"), &settings);
+        TypedProbe p;
+        p.required.clear();
+        p.state = QStringLiteral("alt");
+        p.createSkin();
+        SkinnableComponent::SetSkinContextObject(QStringLiteral("probeSettings"), nullptr);
+        QVERIFY(p.skin());
+        QCOMPARE(p.skin()->property("hostComponent").value<QObject*>(), &p);
+        QCOMPARE(p.skin()->property("probeSettings").value<QObject*>(), &settings);
+        QCOMPARE(p.skin()->property("appSettings").value<QObject*>(), nullptr);
+        QCOMPARE(p.skin()->property("hostState").toString(), QStringLiteral("alt"));
     }
 
     void overrideAndMissingParts()

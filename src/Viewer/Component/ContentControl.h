@@ -6,6 +6,8 @@
 // getCurrentSkinState (the page to show). StartControl runs once both the skin and the element are
 // there, whichever comes second.
 #include "Core/SkinnableComponent.h"
+
+#include <QtQml/qqmlregistration.h>
 #include "Util/Xml.h"
 #include "Viewer/Event/ControlConfigurationChangedEvent.h"
 #include "Viewer/Interface/IContentEventHandler.h"
@@ -14,12 +16,13 @@
 
 namespace Tavlo::Viewer {
 
-class ContentControl : public Core::SkinnableComponent
+class ContentControl : public Tavlo::Core::SkinnableComponent
 {
     Q_OBJECT
+    QML_ANONYMOUS
     // The handler as seen by skins, which hand it on (a WebLink takes it); null when the handler is
     // not a QObject.
-    Q_PROPERTY(QObject* contentEventHandler READ contentEventHandlerObject NOTIFY contentEventHandlerChanged)
+    Q_PROPERTY(QObject* contentEventHandler READ contentEventHandlerObject NOTIFY contentEventHandlerChanged FINAL)
 
 public:
     explicit ContentControl(QQuickItem* parent = nullptr);

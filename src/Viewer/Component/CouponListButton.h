@@ -4,7 +4,7 @@
 
 namespace Tavlo::Viewer {
 
-class CouponListButton : public TextMenuButton
+class CouponListButton : public Tavlo::Viewer::TextMenuButton
 {
     Q_OBJECT
     QML_ELEMENT

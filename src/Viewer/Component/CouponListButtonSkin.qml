@@ -5,12 +5,14 @@ import Tavlo.Viewer
 // edge, the icon and three labels.
 Item {
     id: skin
-    state: hostComponent.skinState
+    property CouponListButton hostComponent
+    property AppSettings appSettings
+    state: skin.hostComponent.skinState
     implicitHeight: Math.max(74, labels.implicitHeight + 24)
 
-    readonly property color baseColor: appSettings ? appSettings.titleButtonBGQColor : "#3863e6"
-    readonly property color textColor: appSettings ? appSettings.titleButtonFontQColor : "#ffffff"
-    readonly property string family: appSettings ? appSettings.fontFamily : "Arial"
+    readonly property color baseColor: skin.appSettings ? skin.appSettings.titleButtonBGQColor : "#3863e6"
+    readonly property color textColor: skin.appSettings ? skin.appSettings.titleButtonFontQColor : "#ffffff"
+    readonly property string family: skin.appSettings ? skin.appSettings.fontFamily : "Arial"
 
     Rectangle {
         id: stretch
@@ -45,23 +47,23 @@ Item {
     ImageControl {
         id: imageIcon
         objectName: "imageIcon"
-        visible: hostComponent.hasIcon
+        visible: skin.hostComponent.hasIcon
         anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
-        width: hostComponent.hasIcon ? 40 : 0
+        width: skin.hostComponent.hasIcon ? 40 : 0
         height: 40
-        imageData: hostComponent.iconData
-        imageURL: hostComponent.iconURL
+        imageData: skin.hostComponent.iconData
+        imageURL: skin.hostComponent.iconURL
     }
     Column {
         id: labels
-        anchors { left: imageIcon.right; leftMargin: hostComponent.hasIcon ? 10 : 14; right: parent.right
+        anchors { left: imageIcon.right; leftMargin: skin.hostComponent.hasIcon ? 10 : 14; right: parent.right
                   rightMargin: 14; verticalCenter: parent.verticalCenter }
         spacing: 2
         Text {
             id: labelText
             objectName: "labelText"
             width: parent.width - (labelInfo.visible ? labelInfo.width + 8 : 0)
-            text: hostComponent.text
+            text: skin.hostComponent.text
             color: skin.textColor
             font.family: skin.family
             font.pixelSize: 17
@@ -76,7 +78,7 @@ Item {
             objectName: "labelText2"
             visible: text !== ""
             width: parent.width
-            text: hostComponent.text2
+            text: skin.hostComponent.text2
             color: skin.textColor
             opacity: 0.88
             font.family: skin.family
@@ -94,7 +96,7 @@ Item {
         anchors { right: parent.right; rightMargin: 14 }
         y: labels.y + labelText.y
         width: Math.min(implicitWidth, skin.width * 0.3)
-        text: hostComponent.info
+        text: skin.hostComponent.info
         color: skin.textColor
         font.family: skin.family
         font.pixelSize: 14

@@ -6,7 +6,7 @@
 
 namespace Tavlo::Viewer {
 
-class CouponValidateButton : public MessageBoxButton
+class CouponValidateButton : public Tavlo::Viewer::MessageBoxButton
 {
     Q_OBJECT
     QML_ELEMENT

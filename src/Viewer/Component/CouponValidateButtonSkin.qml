@@ -1,14 +1,16 @@
 import QtQuick
+import Tavlo.Viewer
 
 // The right part of a coupon ticket: the stub with the button's label and a perforated left edge.
 Item {
     id: skin
-    property var hostComponent
-    state: hostComponent.skinState
+    property CouponValidateButton hostComponent
+    property AppSettings appSettings
+    state: skin.hostComponent.skinState
     implicitWidth: Math.max(88, labelDisplay.implicitWidth + 20)
     implicitHeight: 74
 
-    readonly property color baseColor: appSettings ? appSettings.titleBGQColor : "#2e6b3a"
+    readonly property color baseColor: skin.appSettings ? skin.appSettings.titleBGQColor : "#2e6b3a"
 
     Rectangle {
         id: stretch
@@ -49,7 +51,7 @@ Item {
         horizontalAlignment: Text.AlignHCenter
         text: skin.hostComponent.label
         color: "#ffffff"
-        font.family: appSettings ? appSettings.fontFamily : "Arial"
+        font.family: skin.appSettings ? skin.appSettings.fontFamily : "Arial"
         font.pixelSize: 15
         font.bold: true
         wrapMode: Text.Wrap

@@ -8,7 +8,7 @@
 
 namespace Tavlo::Viewer {
 
-class IconButton : public MessageBoxButton
+class IconButton : public Tavlo::Viewer::MessageBoxButton
 {
     Q_OBJECT
     QML_ELEMENT

@@ -1,11 +1,13 @@
 import QtQuick
+import Tavlo.Viewer
 
 // The graphic alone; pressed, a soft highlight behind it.
 Item {
     id: skin
+    property IconButton hostComponent
     implicitWidth: 44
     implicitHeight: 44
-    state: hostComponent.skinState
+    state: skin.hostComponent.skinState
 
     Rectangle {
         id: highlight

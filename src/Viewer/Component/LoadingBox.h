@@ -3,11 +3,15 @@
 // Its owner opens it with the pop-up layer and closes it with Close(); each request makes a new one.
 #include "Core/SkinnableComponent.h"
 
+#include <QtQml/qqmlregistration.h>
+
 namespace Tavlo::Viewer {
 
-class LoadingBox : public Core::SkinnableComponent
+class LoadingBox : public Tavlo::Core::SkinnableComponent
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made in C++")
     Q_PROPERTY(double contentScale READ contentScale NOTIFY contentScaleChanged FINAL)
     Q_PROPERTY(int closeFadeMs READ closeFadeMs CONSTANT FINAL)
 

@@ -1,12 +1,14 @@
 import QtQuick
+import Tavlo.Viewer
 
 // A small rounded tile with a ring of dots that chase each other round.
 Item {
     id: skin
-    property var hostComponent
-    state: hostComponent.skinState
-    implicitWidth: groupContent.width * hostComponent.contentScale
-    implicitHeight: groupContent.height * hostComponent.contentScale
+    property LoadingBox hostComponent
+    property AppSettings appSettings
+    state: skin.hostComponent.skinState
+    implicitWidth: groupContent.width * skin.hostComponent.contentScale
+    implicitHeight: groupContent.height * skin.hostComponent.contentScale
 
     Item {
         id: groupContent
@@ -37,7 +39,7 @@ Item {
                     width: 8
                     height: 8
                     radius: 4
-                    color: appSettings ? appSettings.titleBGQColor : "#2563eb"
+                    color: skin.appSettings ? skin.appSettings.titleBGQColor : "#2563eb"
                     opacity: 0.2 + index * 0.1
                     x: loadingMovie.width / 2 - 4 + 18 * Math.cos(index * Math.PI / 4)
                     y: loadingMovie.height / 2 - 4 + 18 * Math.sin(index * Math.PI / 4)

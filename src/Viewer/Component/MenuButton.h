@@ -9,7 +9,7 @@
 
 namespace Tavlo::Viewer {
 
-class MenuButton : public MessageBoxButton
+class MenuButton : public Tavlo::Viewer::MessageBoxButton
 {
     Q_OBJECT
     QML_ELEMENT

@@ -4,12 +4,14 @@ import Tavlo.Viewer
 // A menu entry as a rounded card in the client's button colour: icon, label, info, next-arrow.
 Item {
     id: skin
+    property MenuButton hostComponent
+    property AppSettings appSettings
     implicitHeight: 68
 
-    readonly property color baseColor: appSettings ? appSettings.titleButtonBGQColor : "#3863e6"
-    readonly property color textColor: appSettings ? appSettings.titleButtonFontQColor : "#ffffff"
-    readonly property color iconColor: appSettings ? appSettings.iconQColor : "#ffffff"
-    readonly property string family: appSettings ? appSettings.fontFamily : "Arial"
+    readonly property color baseColor: skin.appSettings ? skin.appSettings.titleButtonBGQColor : "#3863e6"
+    readonly property color textColor: skin.appSettings ? skin.appSettings.titleButtonFontQColor : "#ffffff"
+    readonly property color iconColor: skin.appSettings ? skin.appSettings.iconQColor : "#ffffff"
+    readonly property string family: skin.appSettings ? skin.appSettings.fontFamily : "Arial"
 
     Rectangle {
         id: shadow
@@ -43,14 +45,14 @@ Item {
             GradientStop { id: ge4; position: 1.0; color: Qt.darker(skin.baseColor, 1.12) }
         }
         // Pressed and hovered: the face dims (a binding, not states: a menu has many buttons).
-        opacity: hostComponent.skinState === "over" || hostComponent.skinState === "down" ? 0.7 : 1
+        opacity: skin.hostComponent.skinState === "over" || skin.hostComponent.skinState === "down" ? 0.7 : 1
         Behavior on opacity { NumberAnimation { duration: 120 } }
     }
 
     Rectangle {
         id: iconMask
         objectName: "iconMask"
-        visible: hostComponent.hasIcon
+        visible: skin.hostComponent.hasIcon
         x: face.x + 10
         anchors.verticalCenter: face.verticalCenter
         width: 46
@@ -62,25 +64,25 @@ Item {
     ImageControl {
         id: imageIcon
         objectName: "imageIcon"
-        visible: hostComponent.hasIcon
+        visible: skin.hostComponent.hasIcon
         anchors.centerIn: iconMask
         width: 40
         height: 40
-        imageData: hostComponent.iconData
-        imageURL: hostComponent.iconURL
+        imageData: skin.hostComponent.iconData
+        imageURL: skin.hostComponent.iconURL
     }
 
     Column {
         id: labels
-        x: hostComponent.hasIcon ? iconMask.x + iconMask.width + 12 : face.x + 16
-        width: (hostComponent.info !== "" ? labelInfo.x : arrowNext.x) - 10 - x
+        x: skin.hostComponent.hasIcon ? iconMask.x + iconMask.width + 12 : face.x + 16
+        width: (skin.hostComponent.info !== "" ? labelInfo.x : arrowNext.x) - 10 - x
         anchors.verticalCenter: face.verticalCenter
         spacing: 2
         Text {
             id: labelText
             objectName: "labelText"
             width: parent.width
-            text: hostComponent.text
+            text: skin.hostComponent.text
             color: skin.textColor
             font.family: skin.family
             font.pixelSize: 19
@@ -100,7 +102,7 @@ Item {
         x: arrowNext.x - 10 - width
         anchors.verticalCenter: face.verticalCenter
         width: Math.min(implicitWidth, face.width * 0.3)
-        text: hostComponent.info
+        text: skin.hostComponent.info
         color: skin.textColor
         opacity: 0.85
         font.family: skin.family
@@ -113,10 +115,10 @@ Item {
     Item {
         id: arrowNext
         objectName: "arrowNext"
-        visible: hostComponent.isNavigationEnabled
+        visible: skin.hostComponent.isNavigationEnabled
         x: face.x + face.width - 14 - width
         anchors.verticalCenter: face.verticalCenter
-        width: hostComponent.isNavigationEnabled ? 12 : 0
+        width: skin.hostComponent.isNavigationEnabled ? 12 : 0
         height: 18
         Rectangle { x: -1; y: 4; width: 12; height: 3; radius: 1.5; rotation: 45; color: skin.textColor; antialiasing: true }
         Rectangle { x: -1; y: 11; width: 12; height: 3; radius: 1.5; rotation: -45; color: skin.textColor; antialiasing: true }

@@ -5,11 +5,15 @@
 // box and releases it once closed; callers keep no reference.
 #include "Core/SkinnableComponent.h"
 
+#include <QtQml/qqmlregistration.h>
+
 namespace Tavlo::Viewer {
 
-class MessageBox : public Core::SkinnableComponent
+class MessageBox : public Tavlo::Core::SkinnableComponent
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made in C++")
     Q_PROPERTY(QString message READ message NOTIFY messageChanged FINAL)
     Q_PROPERTY(QString buttons READ buttons NOTIFY messageChanged FINAL)
     Q_PROPERTY(double contentScale READ contentScale NOTIFY contentScaleChanged FINAL)

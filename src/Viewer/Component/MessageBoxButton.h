@@ -3,14 +3,17 @@
 // an optional icon (part iconDisplay) and follows the states "up", "over", "down" and "disabled".
 #include "Core/SkinnableComponent.h"
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QColor>
 #include <QUrl>
 
 namespace Tavlo::Viewer {
 
-class MessageBoxButton : public Core::SkinnableComponent
+class MessageBoxButton : public Tavlo::Core::SkinnableComponent
 {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(QString label READ label WRITE setLabel NOTIFY labelChanged FINAL)
     Q_PROPERTY(QUrl icon READ icon WRITE setIcon NOTIFY iconChanged FINAL)
     Q_PROPERTY(bool emphasized READ emphasized WRITE setEmphasized NOTIFY emphasizedChanged FINAL)

@@ -1,13 +1,15 @@
 import QtQuick
+import Tavlo.Viewer
 import Tavlo.Dialogs
 
 // A card with the message and the button set of the skin state. groupContent is laid out in layout
 // units and scaled by the host; the card's width is the host's (80 % of the application).
 Item {
     id: skin
-    property var hostComponent
-    state: hostComponent.skinState
-    implicitHeight: groupContent.implicitHeight * hostComponent.contentScale
+    property MessageBox hostComponent
+    property AppSettings appSettings
+    state: skin.hostComponent.skinState
+    implicitHeight: groupContent.implicitHeight * skin.hostComponent.contentScale
 
     Item {
         id: groupContent
@@ -39,7 +41,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
-                font.family: appSettings ? appSettings.fontFamily : "Arial"
+                font.family: skin.appSettings ? skin.appSettings.fontFamily : "Arial"
                 font.pixelSize: 17
                 lineHeight: 1.15
                 color: "#1f2933"

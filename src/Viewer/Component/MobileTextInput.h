@@ -10,7 +10,7 @@
 
 namespace Tavlo::Viewer {
 
-class MobileTextInput : public Core::SkinnableComponent
+class MobileTextInput : public Tavlo::Core::SkinnableComponent
 {
     Q_OBJECT
     QML_ELEMENT

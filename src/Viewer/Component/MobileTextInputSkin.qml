@@ -5,11 +5,13 @@ import Tavlo.Viewer
 // while it has the focus, and the error text in red below it.
 Item {
     id: skin
+    property MobileTextInput hostComponent
+    property AppSettings appSettings
     implicitWidth: 280
     implicitHeight: column.implicitHeight
 
-    readonly property color accent: appSettings ? appSettings.titleBGQColor : "#2e6b3a"
-    readonly property string family: appSettings ? appSettings.fontFamily : "Arial"
+    readonly property color accent: skin.appSettings ? skin.appSettings.titleBGQColor : "#2e6b3a"
+    readonly property string family: skin.appSettings ? skin.appSettings.fontFamily : "Arial"
     readonly property color errorColor: "#c62828"
 
     Column {
@@ -22,8 +24,8 @@ Item {
             objectName: "labelDisplay"
             visible: text !== ""
             width: parent.width
-            text: hostComponent.label
-            color: hostComponent.labelColor
+            text: skin.hostComponent.label
+            color: skin.hostComponent.labelColor
             font.family: skin.family
             font.pixelSize: 14
             font.bold: true
@@ -37,9 +39,9 @@ Item {
             width: parent.width
             height: 44
             radius: 8
-            color: hostComponent.enabled ? "#ffffff" : "#eef0f2"
-            border.width: textDisplay.activeFocus || hostComponent.skinState === "error" ? 2 : 1
-            border.color: hostComponent.skinState === "error" ? skin.errorColor
+            color: skin.hostComponent.enabled ? "#ffffff" : "#eef0f2"
+            border.width: textDisplay.activeFocus || skin.hostComponent.skinState === "error" ? 2 : 1
+            border.color: skin.hostComponent.skinState === "error" ? skin.errorColor
                           : textDisplay.activeFocus ? skin.accent : "#b8c0c8"
 
             Text {
@@ -47,7 +49,7 @@ Item {
                 anchors { left: parent.left; right: parent.right; leftMargin: 12; rightMargin: 12
                           verticalCenter: parent.verticalCenter }
                 visible: textDisplay.text === "" && !textDisplay.activeFocus
-                text: hostComponent.placeholder
+                text: skin.hostComponent.placeholder
                 color: "#8a949e"
                 font: textDisplay.font
                 elide: Text.ElideRight
@@ -58,29 +60,29 @@ Item {
                 objectName: "textDisplay"
                 anchors { left: parent.left; right: parent.right; leftMargin: 12; rightMargin: 12
                           verticalCenter: parent.verticalCenter }
-                text: hostComponent.text
-                onTextEdited: hostComponent.text = text
-                onAccepted: hostComponent.accept()
-                enabled: hostComponent.enabled
+                text: skin.hostComponent.text
+                onTextEdited: skin.hostComponent.text = text
+                onAccepted: skin.hostComponent.accept()
+                enabled: skin.hostComponent.enabled
                 color: "#1f2933"
                 selectionColor: skin.accent
                 font.family: skin.family
                 font.pixelSize: 17
                 clip: true
-                maximumLength: hostComponent.maximumLength
-                inputMethodHints: hostComponent.inputMethodHints
-                echoMode: hostComponent.secret ? TextInput.Password : TextInput.Normal
+                maximumLength: skin.hostComponent.maximumLength
+                inputMethodHints: skin.hostComponent.inputMethodHints
+                echoMode: skin.hostComponent.secret ? TextInput.Password : TextInput.Normal
                 Accessible.role: Accessible.EditableText
-                Accessible.name: hostComponent.label !== "" ? hostComponent.label : hostComponent.placeholder
-                Accessible.description: hostComponent.errorString
+                Accessible.name: skin.hostComponent.label !== "" ? skin.hostComponent.label : skin.hostComponent.placeholder
+                Accessible.description: skin.hostComponent.errorString
             }
         }
         Text {
             id: errorDisplay
             objectName: "errorDisplay"
-            visible: hostComponent.errorString !== ""
+            visible: skin.hostComponent.errorString !== ""
             width: parent.width
-            text: hostComponent.errorString
+            text: skin.hostComponent.errorString
             color: skin.errorColor
             font.family: skin.family
             font.pixelSize: 13

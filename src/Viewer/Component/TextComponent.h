@@ -9,7 +9,7 @@
 
 namespace Tavlo::Viewer {
 
-class TextComponent : public Core::SkinnableComponent
+class TextComponent : public Tavlo::Core::SkinnableComponent
 {
     Q_OBJECT
     QML_ELEMENT

@@ -1,18 +1,21 @@
 import QtQuick
+import Tavlo.Viewer
 
 // One label for plain text, a rich-text display for HTML and layout markup.
 Item {
     id: skin
+    property TextComponent hostComponent
+    property AppSettings appSettings
     implicitHeight: skin.state === "richtext" ? tlfText.implicitHeight : lblText.implicitHeight
-    state: hostComponent.skinState
+    state: skin.hostComponent.skinState
 
     Text {
         id: lblText
         objectName: "lblText"
         width: skin.width
-        text: hostComponent.text
-        color: appSettings.fontQColor
-        font.family: appSettings.fontFamily
+        text: skin.hostComponent.text
+        color: skin.appSettings.fontQColor
+        font.family: skin.appSettings.fontFamily
         font.pixelSize: 16
         lineHeight: 1.2
         wrapMode: Text.Wrap
@@ -26,12 +29,12 @@ Item {
         // Tighter paragraphs than the rich-text default, in step with the plain label; links in
         // the text colour, underlined, like the other links (rich text takes its link look from
         // the style sheet only).
-        text: "<style>p { margin-top: 0px; margin-bottom: 6px; } a { color: " + appSettings.fontQColor
-              + "; text-decoration: underline; }</style>" + hostComponent.richText
-        color: appSettings.fontQColor
-        linkColor: appSettings.fontQColor
-        onLinkActivated: link => hostComponent.OpenLink(link)
-        font.family: appSettings.fontFamily
+        text: "<style>p { margin-top: 0px; margin-bottom: 6px; } a { color: " + skin.appSettings.fontQColor
+              + "; text-decoration: underline; }</style>" + skin.hostComponent.richText
+        color: skin.appSettings.fontQColor
+        linkColor: skin.appSettings.fontQColor
+        onLinkActivated: link => skin.hostComponent.OpenLink(link)
+        font.family: skin.appSettings.fontFamily
         font.pixelSize: 16
         lineHeight: 1.2
         wrapMode: Text.Wrap

@@ -4,7 +4,7 @@
 
 namespace Tavlo::Viewer {
 
-class TextMenuButton : public MenuButton
+class TextMenuButton : public Tavlo::Viewer::MenuButton
 {
     Q_OBJECT
     QML_ELEMENT

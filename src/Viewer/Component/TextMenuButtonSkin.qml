@@ -4,12 +4,14 @@ import Tavlo.Viewer
 // A menu entry with a second line, as a rounded card in the client's button colour: icon, label, info, next-arrow.
 Item {
     id: skin
+    property TextMenuButton hostComponent
+    property AppSettings appSettings
     implicitHeight: Math.max(82, labels.implicitHeight + 30)
 
-    readonly property color baseColor: appSettings ? appSettings.titleButtonBGQColor : "#3863e6"
-    readonly property color textColor: appSettings ? appSettings.titleButtonFontQColor : "#ffffff"
-    readonly property color iconColor: appSettings ? appSettings.iconQColor : "#ffffff"
-    readonly property string family: appSettings ? appSettings.fontFamily : "Arial"
+    readonly property color baseColor: skin.appSettings ? skin.appSettings.titleButtonBGQColor : "#3863e6"
+    readonly property color textColor: skin.appSettings ? skin.appSettings.titleButtonFontQColor : "#ffffff"
+    readonly property color iconColor: skin.appSettings ? skin.appSettings.iconQColor : "#ffffff"
+    readonly property string family: skin.appSettings ? skin.appSettings.fontFamily : "Arial"
 
     Rectangle {
         id: shadow
@@ -43,14 +45,14 @@ Item {
             GradientStop { id: ge4; position: 1.0; color: Qt.darker(skin.baseColor, 1.12) }
         }
         // Pressed and hovered: the face dims (a binding, not states: a menu has many buttons).
-        opacity: hostComponent.skinState === "over" || hostComponent.skinState === "down" ? 0.7 : 1
+        opacity: skin.hostComponent.skinState === "over" || skin.hostComponent.skinState === "down" ? 0.7 : 1
         Behavior on opacity { NumberAnimation { duration: 120 } }
     }
 
     Rectangle {
         id: iconMask
         objectName: "iconMask"
-        visible: hostComponent.hasIcon
+        visible: skin.hostComponent.hasIcon
         x: face.x + 10
         anchors.verticalCenter: face.verticalCenter
         width: 46
@@ -62,17 +64,17 @@ Item {
     ImageControl {
         id: imageIcon
         objectName: "imageIcon"
-        visible: hostComponent.hasIcon
+        visible: skin.hostComponent.hasIcon
         anchors.centerIn: iconMask
         width: 40
         height: 40
-        imageData: hostComponent.iconData
-        imageURL: hostComponent.iconURL
+        imageData: skin.hostComponent.iconData
+        imageURL: skin.hostComponent.iconURL
     }
 
     Column {
         id: labels
-        x: hostComponent.hasIcon ? iconMask.x + iconMask.width + 12 : face.x + 16
+        x: skin.hostComponent.hasIcon ? iconMask.x + iconMask.width + 12 : face.x + 16
         width: arrowNext.x - 10 - x
         anchors.verticalCenter: face.verticalCenter
         spacing: 2
@@ -80,8 +82,8 @@ Item {
         Text {
             id: labelText
             objectName: "labelText"
-            width: parent.width - (hostComponent.info !== "" ? labelInfo.width + 10 : 0)
-            text: hostComponent.text
+            width: parent.width - (skin.hostComponent.info !== "" ? labelInfo.width + 10 : 0)
+            text: skin.hostComponent.text
             color: skin.textColor
             font.family: skin.family
             font.pixelSize: 17
@@ -98,7 +100,7 @@ Item {
             objectName: "labelText2"
             visible: text !== ""
             width: parent.width
-            text: hostComponent.text2
+            text: skin.hostComponent.text2
             color: skin.textColor
             opacity: 0.88
             font.family: skin.family
@@ -116,7 +118,7 @@ Item {
         x: arrowNext.x - 10 - width
         y: labels.y + labelText.y + (labelText.height - height) / 2
         width: Math.min(implicitWidth, face.width * 0.3)
-        text: hostComponent.info
+        text: skin.hostComponent.info
         color: skin.textColor
         opacity: 0.85
         font.family: skin.family
@@ -129,10 +131,10 @@ Item {
     Item {
         id: arrowNext
         objectName: "arrowNext"
-        visible: hostComponent.isNavigationEnabled
+        visible: skin.hostComponent.isNavigationEnabled
         x: face.x + face.width - 14 - width
         anchors.verticalCenter: face.verticalCenter
-        width: hostComponent.isNavigationEnabled ? 12 : 0
+        width: skin.hostComponent.isNavigationEnabled ? 12 : 0
         height: 18
         Rectangle { x: -1; y: 4; width: 12; height: 3; radius: 1.5; rotation: 45; color: skin.textColor; antialiasing: true }
         Rectangle { x: -1; y: 11; width: 12; height: 3; radius: 1.5; rotation: -45; color: skin.textColor; antialiasing: true }

@@ -6,7 +6,7 @@
 
 namespace Tavlo::Viewer {
 
-class TitleBarButton : public MessageBoxButton
+class TitleBarButton : public Tavlo::Viewer::MessageBoxButton
 {
     Q_OBJECT
     QML_ELEMENT

@@ -4,12 +4,14 @@ import Tavlo.Viewer
 // A rounded face in the client's button colour with a back chevron and an optional label.
 Item {
     id: skin
-    implicitWidth: Math.max(46, hostComponent.label !== "" ? labelDisplay.implicitWidth + 40 : 0)
+    property TitleBarButton hostComponent
+    property AppSettings appSettings
+    implicitWidth: Math.max(46, skin.hostComponent.label !== "" ? labelDisplay.implicitWidth + 40 : 0)
     implicitHeight: 38
-    state: hostComponent.skinState
+    state: skin.hostComponent.skinState
 
-    readonly property color buttonColor: appSettings ? appSettings.titleButtonBGQColor : "#3863e6"
-    readonly property color labelColor: appSettings ? appSettings.titleButtonFontQColor : "#ffffff"
+    readonly property color buttonColor: skin.appSettings ? skin.appSettings.titleButtonBGQColor : "#3863e6"
+    readonly property color labelColor: skin.appSettings ? skin.appSettings.titleButtonFontQColor : "#ffffff"
 
     Rectangle {
         id: shadow
@@ -52,9 +54,9 @@ Item {
         objectName: "labelDisplay"
         visible: text !== ""
         anchors { left: chevron.right; leftMargin: 6; verticalCenter: parent.verticalCenter }
-        text: hostComponent.label
+        text: skin.hostComponent.label
         color: skin.labelColor
-        font.family: appSettings ? appSettings.fontFamily : "Arial"
+        font.family: skin.appSettings ? skin.appSettings.fontFamily : "Arial"
         font.pixelSize: 15
         font.bold: true
     }

@@ -9,7 +9,7 @@
 
 namespace Tavlo::Viewer {
 
-class WebLink : public Core::SkinnableComponent
+class WebLink : public Tavlo::Core::SkinnableComponent
 {
     Q_OBJECT
     QML_ELEMENT

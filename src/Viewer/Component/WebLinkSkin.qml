@@ -1,18 +1,21 @@
 import QtQuick
+import Tavlo.Viewer
 
 // The address as a tappable, underlined label.
 Item {
     id: skin
-    implicitHeight: labelLink.implicitHeight + hostComponent.paddingTop + hostComponent.paddingBottom
+    property WebLink hostComponent
+    property AppSettings appSettings
+    implicitHeight: labelLink.implicitHeight + skin.hostComponent.paddingTop + skin.hostComponent.paddingBottom
 
     Text {
         id: labelLink
         objectName: "labelLink"
-        y: hostComponent.paddingTop
+        y: skin.hostComponent.paddingTop
         width: skin.width
-        text: hostComponent.webUrl
-        color: appSettings.fontQColor
-        font.family: appSettings.fontFamily
+        text: skin.hostComponent.webUrl
+        color: skin.appSettings.fontQColor
+        font.family: skin.appSettings.fontFamily
         font.pixelSize: 16
         font.underline: true
         opacity: linkArea.pressed ? 0.6 : 1
@@ -20,13 +23,13 @@ Item {
         textFormat: Text.PlainText
         Accessible.role: Accessible.Link
         Accessible.name: text
-        Accessible.onPressAction: hostComponent.HandleLabelLinkClick()
+        Accessible.onPressAction: skin.hostComponent.HandleLabelLinkClick()
 
         MouseArea {
             id: linkArea
             anchors.fill: parent
             anchors.margins: -6
-            onClicked: hostComponent.HandleLabelLinkClick()
+            onClicked: skin.hostComponent.HandleLabelLinkClick()
         }
     }
 }

@@ -7,9 +7,11 @@
 
 namespace Tavlo::Viewer {
 
-class ContactControl : public ContentControl
+class ContactControl : public Tavlo::Viewer::ContentControl
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made in C++")
     Q_PROPERTY(bool showAddress READ showAddress NOTIFY contactChanged FINAL)
     Q_PROPERTY(bool showPhoneNumber READ showPhoneNumber NOTIFY contactChanged FINAL)
     Q_PROPERTY(bool showFax READ showFax NOTIFY contactChanged FINAL)

@@ -4,6 +4,8 @@ import Tavlo.Viewer
 // The contact block: a card in the client's colours with one line per part that has a value.
 Item {
     id: skin
+    property ContactControl hostComponent
+    property AppSettings appSettings
     implicitHeight: card.height + 16
 
     Rectangle {
@@ -13,7 +15,7 @@ Item {
         width: skin.width - 24
         height: column.implicitHeight + 16
         radius: 12
-        color: appSettings.titleButtonBGQColor
+        color: skin.appSettings.titleButtonBGQColor
         opacity: 0.18
     }
     Column {
@@ -25,46 +27,46 @@ Item {
         ContactCaptionRow {
             objectName: "labelAddress"
             width: parent.width
-            visible: hostComponent.showAddress
-            caption: hostComponent.captionAddress
-            value: hostComponent.textAddress
+            visible: skin.hostComponent.showAddress
+            caption: skin.hostComponent.captionAddress
+            value: skin.hostComponent.textAddress
         }
         PhoneNumberControl {
             objectName: "phoneNumber"
             width: parent.width
-            visible: hostComponent.showPhoneNumber
-            phoneNumber: hostComponent.textPhoneNumber
+            visible: skin.hostComponent.showPhoneNumber
+            phoneNumber: skin.hostComponent.textPhoneNumber
             fontSize: 17
         }
         ContactCaptionRow {
             objectName: "labelFax"
             width: parent.width
-            visible: hostComponent.showFax
-            caption: hostComponent.captionFax
-            value: hostComponent.textFax
+            visible: skin.hostComponent.showFax
+            caption: skin.hostComponent.captionFax
+            value: skin.hostComponent.textFax
         }
         EmailAddressControl {
             objectName: "emailAddress"
             width: parent.width
-            visible: hostComponent.showEmailAddress
-            emailAddress: hostComponent.textEmailAddress
+            visible: skin.hostComponent.showEmailAddress
+            emailAddress: skin.hostComponent.textEmailAddress
             fontSize: 17
         }
         Item {
             objectName: "website"
             width: parent.width
             height: visible ? Math.max(labelWebsite.implicitHeight, webLink.implicitHeight) + 12 : 0
-            visible: hostComponent.showWebsiteUrl
+            visible: skin.hostComponent.showWebsiteUrl
             Text {
                 id: labelWebsite
                 x: 18
                 y: 8
                 width: visible ? 84 : 0
-                visible: hostComponent.captionWebsiteUrl !== ""
-                text: hostComponent.captionWebsiteUrl
-                color: appSettings.fontQColor
+                visible: skin.hostComponent.captionWebsiteUrl !== ""
+                text: skin.hostComponent.captionWebsiteUrl
+                color: skin.appSettings.fontQColor
                 opacity: 0.7
-                font.family: appSettings.fontFamily
+                font.family: skin.appSettings.fontFamily
                 font.pixelSize: 14
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
@@ -76,8 +78,8 @@ Item {
                 objectName: "webLink"
                 anchors { left: labelWebsite.right; leftMargin: labelWebsite.visible ? 8 : 0; right: parent.right; rightMargin: 18 }
                 y: 6
-                webUrl: hostComponent.textWebsiteUrl
-                contentEventHandler: hostComponent.contentEventHandler
+                webUrl: skin.hostComponent.textWebsiteUrl
+                contentEventHandler: skin.hostComponent.contentEventHandler
             }
         }
         Text {
@@ -86,10 +88,10 @@ Item {
             width: parent.width - 36
             topPadding: 8
             bottomPadding: 6
-            visible: hostComponent.showText
-            text: hostComponent.textText
-            color: appSettings.fontQColor
-            font.family: appSettings.fontFamily
+            visible: skin.hostComponent.showText
+            text: skin.hostComponent.textText
+            color: skin.appSettings.fontQColor
+            font.family: skin.appSettings.fontFamily
             font.pixelSize: 15
             font.italic: true
             wrapMode: Text.Wrap

@@ -6,7 +6,7 @@
 
 namespace Tavlo::Viewer {
 
-class ContactLinkControl : public ContentControl
+class ContactLinkControl : public Tavlo::Viewer::ContentControl
 {
     Q_OBJECT
     // The value for the skin (phoneNumber or emailAddress in the subclasses).

@@ -8,7 +8,7 @@
 
 namespace Tavlo::Viewer {
 
-class EmailAddressControl : public ContactLinkControl
+class EmailAddressControl : public Tavlo::Viewer::ContactLinkControl
 {
     Q_OBJECT
     QML_ELEMENT

@@ -8,7 +8,7 @@
 
 namespace Tavlo::Viewer {
 
-class PhoneNumberControl : public ContactLinkControl
+class PhoneNumberControl : public Tavlo::Viewer::ContactLinkControl
 {
     Q_OBJECT
     QML_ELEMENT

@@ -7,7 +7,7 @@
 
 namespace Tavlo::Viewer {
 
-class CouponDetailControl : public ContentControl
+class CouponDetailControl : public Tavlo::Viewer::ContentControl
 {
     Q_OBJECT
     QML_ELEMENT

@@ -8,7 +8,7 @@
 
 namespace Tavlo::Viewer {
 
-class CouponListButtonControl : public TextMenuButtonControl
+class CouponListButtonControl : public Tavlo::Viewer::TextMenuButtonControl
 {
     Q_OBJECT
     QML_ELEMENT

@@ -5,6 +5,7 @@ import Tavlo.Viewer
 // dimmed and its right part reads "Eingelöst" and does nothing.
 Item {
     id: skin
+    property CouponListButtonControl hostComponent
     implicitHeight: Math.max(84, button.implicitHeight)
 
     CouponListButton {
@@ -12,15 +13,15 @@ Item {
         objectName: "button"
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom; right: btnValidate.left
                   leftMargin: 12; topMargin: 5; bottomMargin: 5 }
-        opacity: hostComponent.isUsed ? 0.6 : 1
-        text: hostComponent.text
-        text2: hostComponent.text2
-        info: hostComponent.info
-        iconData: hostComponent.iconData
-        iconURL: hostComponent.iconURL
-        isNavigationEnabled: hostComponent.isNavigationEnabled
+        opacity: skin.hostComponent.isUsed ? 0.6 : 1
+        text: skin.hostComponent.text
+        text2: skin.hostComponent.text2
+        info: skin.hostComponent.info
+        iconData: skin.hostComponent.iconData
+        iconURL: skin.hostComponent.iconURL
+        isNavigationEnabled: skin.hostComponent.isNavigationEnabled
         Accessible.role: Accessible.Button
-        Accessible.name: hostComponent.text
+        Accessible.name: skin.hostComponent.text
     }
     CouponValidateButton {
         id: btnValidate
@@ -28,10 +29,10 @@ Item {
         anchors { right: parent.right; top: parent.top; bottom: parent.bottom
                   rightMargin: 12; topMargin: 5; bottomMargin: 5 }
         width: 96
-        enabled: !hostComponent.isUsed && !hostComponent.isSubmitting
-        label: hostComponent.isUsed ? "Eingelöst" : "Einlösen"
-        onClicked: hostComponent.ValidateButtonClick()
+        enabled: !skin.hostComponent.isUsed && !skin.hostComponent.isSubmitting
+        label: skin.hostComponent.isUsed ? "Eingelöst" : "Einlösen"
+        onClicked: skin.hostComponent.ValidateButtonClick()
         Accessible.role: Accessible.Button
-        Accessible.name: label + " " + hostComponent.text
+        Accessible.name: label + " " + skin.hostComponent.text
     }
 }

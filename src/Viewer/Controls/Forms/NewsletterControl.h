@@ -9,7 +9,7 @@
 
 namespace Tavlo::Viewer {
 
-class NewsletterControl : public ContentControl
+class NewsletterControl : public Tavlo::Viewer::ContentControl
 {
     Q_OBJECT
     QML_ELEMENT

@@ -5,6 +5,7 @@ import Tavlo.Dialogs
 // The address field and the two buttons, sign in first, on one card.
 Item {
     id: skin
+    property NewsletterControl hostComponent
     implicitHeight: card.implicitHeight + 24
 
     FormCard {
@@ -19,7 +20,7 @@ Item {
             label: "Ihre E-Mail-Adresse"
             placeholder: "name@beispiel.at"
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-            onAccepted: hostComponent.HandleButtonSignInClick()
+            onAccepted: skin.hostComponent.HandleButtonSignInClick()
         }
         Row {
             width: parent.width
@@ -30,8 +31,8 @@ Item {
                 height: 48
                 emphasized: true
                 label: "Anmelden"
-                enabled: !hostComponent.isSubmitting
-                onClicked: hostComponent.HandleButtonSignInClick()
+                enabled: !skin.hostComponent.isSubmitting
+                onClicked: skin.hostComponent.HandleButtonSignInClick()
                 Accessible.role: Accessible.Button
                 Accessible.name: label
             }
@@ -40,8 +41,8 @@ Item {
                 width: (parent.width - 10) / 2
                 height: 48
                 label: "Abmelden"
-                enabled: !hostComponent.isSubmitting
-                onClicked: hostComponent.HandleButtonSignOutClick()
+                enabled: !skin.hostComponent.isSubmitting
+                onClicked: skin.hostComponent.HandleButtonSignOutClick()
                 Accessible.role: Accessible.Button
                 Accessible.name: label
             }

@@ -13,7 +13,7 @@ namespace Tavlo::Viewer {
 
 class MobileTextInput;
 
-class SweepstakeControl : public ContentControl
+class SweepstakeControl : public Tavlo::Viewer::ContentControl
 {
     Q_OBJECT
     QML_ELEMENT

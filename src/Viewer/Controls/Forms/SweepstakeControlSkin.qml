@@ -6,10 +6,12 @@ import Tavlo.Dialogs
 // control, which fills the screen below the title bar.
 Item {
     id: skin
-    state: hostComponent.skinState
+    property SweepstakeControl hostComponent
+    property AppSettings appSettings
+    state: skin.hostComponent.skinState
 
-    readonly property color accent: appSettings ? appSettings.titleBGQColor : "#2e6b3a"
-    readonly property string family: appSettings ? appSettings.fontFamily : "Arial"
+    readonly property color accent: skin.appSettings ? skin.appSettings.titleBGQColor : "#2e6b3a"
+    readonly property string family: skin.appSettings ? skin.appSettings.fontFamily : "Arial"
     readonly property color ink: "#1f2933"
 
     Flickable {
@@ -34,7 +36,7 @@ Item {
                 objectName: "labelInputTitle"
                 visible: skin.state === "input" && text !== ""
                 width: parent.width
-                text: hostComponent.inputTitleText
+                text: skin.hostComponent.inputTitleText
                 color: skin.accent
                 font.family: skin.family
                 font.pixelSize: 21
@@ -48,7 +50,7 @@ Item {
                 id: labelInputText
                 visible: skin.state === "input" && text !== ""
                 width: parent.width
-                text: hostComponent.inputText
+                text: skin.hostComponent.inputText
                 color: skin.ink
                 font.family: skin.family
                 font.pixelSize: 15
@@ -100,7 +102,7 @@ Item {
                 height: 48
                 emphasized: true
                 label: "Jetzt mitmachen"
-                onClicked: hostComponent.HandleButtonSendClick()
+                onClicked: skin.hostComponent.HandleButtonSendClick()
                 Accessible.role: Accessible.Button
                 Accessible.name: label
             }
@@ -124,7 +126,7 @@ Item {
                 objectName: "labelTerms"
                 visible: skin.state === "confirm"
                 width: parent.width
-                text: hostComponent.confirmationText
+                text: skin.hostComponent.confirmationText
                 color: skin.ink
                 font.family: skin.family
                 font.pixelSize: 15
@@ -142,8 +144,8 @@ Item {
                     width: (parent.width - 10) / 2
                     height: 48
                     label: "Ablehnen"
-                    enabled: !hostComponent.isSubmitting
-                    onClicked: hostComponent.HandleButtonDenyTermsClick()
+                    enabled: !skin.hostComponent.isSubmitting
+                    onClicked: skin.hostComponent.HandleButtonDenyTermsClick()
                     Accessible.role: Accessible.Button
                     Accessible.name: label
                 }
@@ -153,8 +155,8 @@ Item {
                     height: 48
                     emphasized: true
                     label: "Akzeptieren"
-                    enabled: !hostComponent.isSubmitting
-                    onClicked: hostComponent.HandleButtonAcceptTermsClick()
+                    enabled: !skin.hostComponent.isSubmitting
+                    onClicked: skin.hostComponent.HandleButtonAcceptTermsClick()
                     Accessible.role: Accessible.Button
                     Accessible.name: label
                 }
@@ -166,7 +168,7 @@ Item {
                 objectName: "labelFinishTitle"
                 visible: skin.state === "finish"
                 width: parent.width
-                text: hostComponent.finishTitleText
+                text: skin.hostComponent.finishTitleText
                 color: skin.accent
                 font.family: skin.family
                 font.pixelSize: 21
@@ -180,7 +182,7 @@ Item {
                 id: labelFinishText
                 visible: skin.state === "finish"
                 width: parent.width
-                text: hostComponent.finishText
+                text: skin.hostComponent.finishText
                 color: skin.ink
                 font.family: skin.family
                 font.pixelSize: 15

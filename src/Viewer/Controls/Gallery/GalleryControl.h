@@ -16,7 +16,7 @@
 
 namespace Tavlo::Viewer {
 
-class GalleryControl : public ContentControl
+class GalleryControl : public Tavlo::Viewer::ContentControl
 {
     Q_OBJECT
     QML_ELEMENT

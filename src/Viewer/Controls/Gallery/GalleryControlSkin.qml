@@ -5,6 +5,8 @@ import Tavlo.Viewer
 // a picture is zoomed in. Dots below show the page.
 Item {
     id: skin
+    property GalleryControl hostComponent
+    property AppSettings appSettings
 
     ListView {
         id: scroller
@@ -16,15 +18,15 @@ Item {
         highlightRangeMode: ListView.StrictlyEnforceRange
         highlightMoveDuration: 250
         boundsBehavior: Flickable.StopAtBounds
-        interactive: !hostComponent.disableScrolling
-        model: hostComponent.dataProvider
+        interactive: !skin.hostComponent.disableScrolling
+        model: skin.hostComponent.dataProvider
         Accessible.role: Accessible.List
         Accessible.name: (currentIndex + 1) + " / " + count
 
         delegate: GalleryControlItemRenderer {
             width: scroller.width
             height: scroller.height
-            gallery: hostComponent
+            gallery: skin.hostComponent
             item: modelData
             Accessible.role: modelData.reloadOnClick ? Accessible.Button : Accessible.Graphic
             Accessible.name: (index + 1) + " / " + scroller.count
@@ -37,7 +39,7 @@ Item {
                 anchors.margins: 12
                 radius: 8
                 visible: !parent.hasImage
-                color: Qt.lighter(appSettings.viewBGQColor, 1.3)
+                color: Qt.lighter(skin.appSettings.viewBGQColor, 1.3)
                 opacity: 0.6
             }
         }
@@ -58,7 +60,7 @@ Item {
                 width: 8
                 height: 8
                 radius: 4
-                color: index === scroller.currentIndex ? appSettings.titleButtonBGQColor : appSettings.fontQColor
+                color: index === scroller.currentIndex ? skin.appSettings.titleButtonBGQColor : skin.appSettings.fontQColor
                 opacity: index === scroller.currentIndex ? 1 : 0.45
             }
         }

@@ -4,7 +4,7 @@
 namespace Tavlo::Viewer {
 
 // The same gallery; a tap on a picture loads it again from the server (a webcam's picture).
-class WebcamGalleryControl : public GalleryControl
+class WebcamGalleryControl : public Tavlo::Viewer::GalleryControl
 {
     Q_OBJECT
     QML_ELEMENT

@@ -16,7 +16,7 @@ namespace Tavlo::Viewer {
 
 class ImageControl;
 
-class AnimatedImageControl : public ContentControl
+class AnimatedImageControl : public Tavlo::Viewer::ContentControl
 {
     Q_OBJECT
     QML_ELEMENT

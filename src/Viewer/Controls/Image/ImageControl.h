@@ -13,7 +13,7 @@
 
 namespace Tavlo::Viewer {
 
-class ImageControl : public ContentControl
+class ImageControl : public Tavlo::Viewer::ContentControl
 {
     Q_OBJECT
     QML_ELEMENT

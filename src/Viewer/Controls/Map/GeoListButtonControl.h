@@ -6,7 +6,7 @@
 
 namespace Tavlo::Viewer {
 
-class GeoListButtonControl : public MenuButtonControl
+class GeoListButtonControl : public Tavlo::Viewer::MenuButtonControl
 {
     Q_OBJECT
     QML_ELEMENT

@@ -3,16 +3,17 @@ import Tavlo.Viewer
 
 Item {
     id: skin
+    property GeoListButtonControl hostComponent
     implicitHeight: button.implicitHeight
 
     MenuButton {
         id: button
         objectName: "button"
         anchors.fill: parent
-        text: hostComponent.text
-        info: hostComponent.info
-        iconData: hostComponent.iconData
-        iconURL: hostComponent.iconURL
-        isNavigationEnabled: hostComponent.isNavigationEnabled
+        text: skin.hostComponent.text
+        info: skin.hostComponent.info
+        iconData: skin.hostComponent.iconData
+        iconURL: skin.hostComponent.iconURL
+        isNavigationEnabled: skin.hostComponent.isNavigationEnabled
     }
 }

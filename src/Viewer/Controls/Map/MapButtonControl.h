@@ -9,7 +9,7 @@
 
 namespace Tavlo::Viewer {
 
-class MapButtonControl : public ContentControl
+class MapButtonControl : public Tavlo::Viewer::ContentControl
 {
     Q_OBJECT
     QML_ELEMENT

@@ -4,6 +4,8 @@ import Tavlo.Viewer
 // A still map of the place with its pin, in a frame of the client's colour; a tap opens the map screen.
 Item {
     id: skin
+    property MapButtonControl hostComponent
+    property AppSettings appSettings
     implicitWidth: 320
     implicitHeight: 220
 
@@ -11,22 +13,22 @@ Item {
         id: frame
         anchors { fill: parent; margins: 8 }
         radius: 10
-        color: appSettings ? appSettings.titleBGQColor : "#4e6b57"
+        color: skin.appSettings ? skin.appSettings.titleBGQColor : "#4e6b57"
     }
     MapView {
         id: map
         objectName: "map"
         x: frame.x + 4
         y: frame.y + 4
-        width: (frame.width - 8) * hostComponent.deviceScale
-        height: (frame.height - 8) * hostComponent.deviceScale
-        scale: 1 / hostComponent.deviceScale
+        width: (frame.width - 8) * skin.hostComponent.deviceScale
+        height: (frame.height - 8) * skin.hostComponent.deviceScale
+        scale: 1 / skin.hostComponent.deviceScale
         transformOrigin: Item.TopLeft
         interactive: false
-        visible: hostComponent.hasLocation
+        visible: skin.hostComponent.hasLocation
     }
     Image {
-        visible: hostComponent.hasLocation
+        visible: skin.hostComponent.hasLocation
         source: "qrc:/tavlo/map/pin.svg"
         width: 36; height: 36
         sourceSize: Qt.size(72, 72)
@@ -35,15 +37,15 @@ Item {
     }
     Image {
         anchors.centerIn: frame
-        visible: !hostComponent.hasLocation
+        visible: !skin.hostComponent.hasLocation
         source: "qrc:/tavlo/map/style-road.svg"
         width: 64; height: 64
         sourceSize: Qt.size(128, 128)
     }
     TapHandler {
-        onTapped: hostComponent.HandleButtonMapClick()
+        onTapped: skin.hostComponent.HandleButtonMapClick()
     }
     Accessible.role: Accessible.Button
     Accessible.name: qsTr("Karte öffnen")
-    Accessible.onPressAction: hostComponent.HandleButtonMapClick()
+    Accessible.onPressAction: skin.hostComponent.HandleButtonMapClick()
 }

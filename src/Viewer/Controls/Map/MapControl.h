@@ -21,7 +21,7 @@ class GEOLocationData;
 
 namespace Tavlo::Viewer {
 
-class MapControl : public ContentControl
+class MapControl : public Tavlo::Viewer::ContentControl
 {
     Q_OBJECT
     QML_ELEMENT

@@ -4,18 +4,20 @@ import Tavlo.Viewer
 // The map fills the control; its buttons stand at the right edge, the target's address below.
 Item {
     id: skin
+    property MapControl hostComponent
+    property AppSettings appSettings
     implicitWidth: 320
     implicitHeight: 400
 
     MapView {
         id: map
         objectName: "map"
-        width: skin.width * hostComponent.deviceScale
-        height: skin.height * hostComponent.deviceScale
-        scale: 1 / hostComponent.deviceScale
+        width: skin.width * skin.hostComponent.deviceScale
+        height: skin.height * skin.hostComponent.deviceScale
+        scale: 1 / skin.hostComponent.deviceScale
         transformOrigin: Item.TopLeft
         Accessible.role: Accessible.Graphic
-        Accessible.name: hostComponent.targetTooltip !== "" ? hostComponent.targetTooltip : qsTr("Karte")
+        Accessible.name: skin.hostComponent.targetTooltip !== "" ? skin.hostComponent.targetTooltip : qsTr("Karte")
 
         MapMarkerLayer {
             objectName: "graphicsLayer"
@@ -31,7 +33,7 @@ Item {
 
         Rectangle {
             width: 44; height: 96; radius: 8
-            color: appSettings ? appSettings.titleBGQColor : "#4e6b57"
+            color: skin.appSettings ? skin.appSettings.titleBGQColor : "#4e6b57"
             opacity: 0.92
             Column {
                 anchors.fill: parent
@@ -55,21 +57,21 @@ Item {
         }
         Rectangle {
             width: 44; height: 44; radius: 8
-            color: appSettings ? appSettings.titleBGQColor : "#4e6b57"
+            color: skin.appSettings ? skin.appSettings.titleBGQColor : "#4e6b57"
             opacity: 0.92
             IconButton {
                 objectName: "btnMapStyle"
                 anchors.fill: parent
-                iconSource: hostComponent.mapStyleIcon
+                iconSource: skin.hostComponent.mapStyleIcon
                 Accessible.role: Accessible.Button
-                Accessible.name: hostComponent.mapStyle === "road" ? qsTr("Luftbild zeigen") : qsTr("Straßenkarte zeigen")
-                onClicked: hostComponent.onMapStyleChangeClick()
+                Accessible.name: skin.hostComponent.mapStyle === "road" ? qsTr("Luftbild zeigen") : qsTr("Straßenkarte zeigen")
+                onClicked: skin.hostComponent.onMapStyleChangeClick()
             }
         }
         Rectangle {
             width: 44; height: 44; radius: 8
-            visible: hostComponent.hasTarget
-            color: appSettings ? appSettings.titleBGQColor : "#4e6b57"
+            visible: skin.hostComponent.hasTarget
+            color: skin.appSettings ? skin.appSettings.titleBGQColor : "#4e6b57"
             opacity: 0.92
             IconButton {
                 objectName: "btnJumpToTarget"
@@ -77,13 +79,13 @@ Item {
                 iconSource: "qrc:/tavlo/map/jump-target.svg"
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTr("Zum Ziel")
-                onClicked: hostComponent.onJumpToTarget()
+                onClicked: skin.hostComponent.onJumpToTarget()
             }
         }
         Rectangle {
             width: 44; height: 44; radius: 8
-            visible: hostComponent.isRoutingEnabled
-            color: appSettings ? appSettings.titleBGQColor : "#4e6b57"
+            visible: skin.hostComponent.isRoutingEnabled
+            color: skin.appSettings ? skin.appSettings.titleBGQColor : "#4e6b57"
             opacity: 0.92
             IconButton {
                 objectName: "btnJumpToMe"
@@ -91,7 +93,7 @@ Item {
                 iconSource: "qrc:/tavlo/map/jump-me.svg"
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTr("Mein Standort")
-                onClicked: hostComponent.onJumpToMe()
+                onClicked: skin.hostComponent.onJumpToMe()
             }
         }
     }
@@ -99,17 +101,17 @@ Item {
     Rectangle {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: address.implicitHeight + 16
-        visible: hostComponent.targetTooltip !== ""
-        color: appSettings ? appSettings.viewBGQColor : "#2f3b35"
+        visible: skin.hostComponent.targetTooltip !== ""
+        color: skin.appSettings ? skin.appSettings.viewBGQColor : "#2f3b35"
         opacity: 0.9
         Text {
             id: address
             anchors { fill: parent; margins: 8 }
-            text: hostComponent.targetTooltip
+            text: skin.hostComponent.targetTooltip
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            color: appSettings ? appSettings.fontQColor : "#ffffff"
-            font.family: appSettings ? appSettings.fontFamily : "Arial"
+            color: skin.appSettings ? skin.appSettings.fontQColor : "#ffffff"
+            font.family: skin.appSettings ? skin.appSettings.fontFamily : "Arial"
             font.pixelSize: 14
             Accessible.role: Accessible.StaticText
             Accessible.name: text

@@ -7,7 +7,7 @@
 
 namespace Tavlo::Viewer {
 
-class LinkButtonControl : public TextMenuButtonControl
+class LinkButtonControl : public Tavlo::Viewer::TextMenuButtonControl
 {
     Q_OBJECT
 

@@ -11,7 +11,7 @@
 
 namespace Tavlo::Viewer {
 
-class MenuButtonControl : public ContentControl
+class MenuButtonControl : public Tavlo::Viewer::ContentControl
 {
     Q_OBJECT
     QML_ELEMENT

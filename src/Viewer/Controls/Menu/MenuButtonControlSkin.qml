@@ -3,15 +3,16 @@ import Tavlo.Viewer
 
 Item {
     id: skin
+    property MenuButtonControl hostComponent
     implicitHeight: button.implicitHeight
 
     MenuButton {
         id: button
         objectName: "button"
         anchors.fill: parent
-        text: hostComponent.text
-        iconData: hostComponent.iconData
-        iconURL: hostComponent.iconURL
-        isNavigationEnabled: hostComponent.isNavigationEnabled
+        text: skin.hostComponent.text
+        iconData: skin.hostComponent.iconData
+        iconURL: skin.hostComponent.iconURL
+        isNavigationEnabled: skin.hostComponent.isNavigationEnabled
     }
 }

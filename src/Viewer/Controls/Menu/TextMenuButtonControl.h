@@ -4,7 +4,7 @@
 
 namespace Tavlo::Viewer {
 
-class TextMenuButtonControl : public MenuButtonControl
+class TextMenuButtonControl : public Tavlo::Viewer::MenuButtonControl
 {
     Q_OBJECT
     QML_ELEMENT

@@ -7,7 +7,7 @@
 
 namespace Tavlo::Viewer {
 
-class QuizCheckBox : public MessageBoxButton
+class QuizCheckBox : public Tavlo::Viewer::MessageBoxButton
 {
     Q_OBJECT
     QML_ELEMENT

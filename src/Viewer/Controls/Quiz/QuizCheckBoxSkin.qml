@@ -1,9 +1,12 @@
 import QtQuick
+import Tavlo.Viewer
 
 // The box, the hover picture over it, the tick while selected, and the answer beside them.
 Item {
     id: skin
-    state: hostComponent.skinState
+    property QuizCheckBox hostComponent
+    property AppSettings appSettings
+    state: skin.hostComponent.skinState
     implicitHeight: Math.max(36, labelDisplay.implicitHeight + 12)
 
     Item {
@@ -36,9 +39,9 @@ Item {
         id: labelDisplay
         objectName: "labelDisplay"
         anchors { left: box.right; leftMargin: 12; right: parent.right; verticalCenter: parent.verticalCenter }
-        text: hostComponent.label
-        color: appSettings ? appSettings.fontQColor : "#ffffff"
-        font.family: appSettings ? appSettings.fontFamily : "Arial"
+        text: skin.hostComponent.label
+        color: skin.appSettings ? skin.appSettings.fontQColor : "#ffffff"
+        font.family: skin.appSettings ? skin.appSettings.fontFamily : "Arial"
         font.pixelSize: 17
         wrapMode: Text.Wrap
         textFormat: Text.PlainText

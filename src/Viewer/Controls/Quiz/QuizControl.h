@@ -12,9 +12,11 @@
 
 namespace Tavlo::Viewer {
 
-class QuizControl : public ContentControl
+class QuizControl : public Tavlo::Viewer::ContentControl
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made in C++")
     Q_PROPERTY(QString introImageData READ introImageData NOTIFY introChanged FINAL)
     Q_PROPERTY(QString introText READ introText NOTIFY introChanged FINAL)
     Q_PROPERTY(bool introTextIsTLF READ introTextIsTLF NOTIFY introChanged FINAL)

@@ -5,13 +5,15 @@ import Tavlo.Viewer
 // button), and the result (sentence, score in per cent with a bar, picture).
 Item {
     id: skin
+    property QuizControl hostComponent
+    property AppSettings appSettings
     implicitHeight: column.implicitHeight + 2 * column.y
-    state: hostComponent.skinState
+    state: skin.hostComponent.skinState
 
-    readonly property color textColor: appSettings ? appSettings.fontQColor : "#ffffff"
-    readonly property string family: appSettings ? appSettings.fontFamily : "Arial"
-    readonly property color accent: appSettings ? appSettings.titleButtonBGQColor : "#3863e6"
-    readonly property color accentText: appSettings ? appSettings.titleButtonFontQColor : "#ffffff"
+    readonly property color textColor: skin.appSettings ? skin.appSettings.fontQColor : "#ffffff"
+    readonly property string family: skin.appSettings ? skin.appSettings.fontFamily : "Arial"
+    readonly property color accent: skin.appSettings ? skin.appSettings.titleButtonBGQColor : "#3863e6"
+    readonly property color accentText: skin.appSettings ? skin.appSettings.titleButtonFontQColor : "#ffffff"
 
     Column {
         id: column
@@ -25,15 +27,15 @@ Item {
             objectName: "introImage"
             visible: false
             width: parent.width
-            imageData: hostComponent.introImageData
+            imageData: skin.hostComponent.introImageData
         }
         TextComponent {
             id: introText
             objectName: "introText"
             visible: false
             width: parent.width
-            text: hostComponent.introText
-            isTLF: hostComponent.introTextIsTLF
+            text: skin.hostComponent.introText
+            isTLF: skin.hostComponent.introTextIsTLF
         }
 
         Column {
@@ -46,7 +48,7 @@ Item {
             objectName: "labelQuestion"
             visible: false
             width: parent.width
-            text: hostComponent.question
+            text: skin.hostComponent.question
             color: skin.textColor
             font.family: skin.family
             font.pixelSize: 20
@@ -65,10 +67,10 @@ Item {
                 id: chkAnswer1
                 objectName: "chkAnswer1"
                 width: parent.width
-                visible: hostComponent.answerCount > 0
-                label: hostComponent.answer1
-                selected: hostComponent.ticked[0]
-                onClicked: hostComponent.ToggleAnswer(0)
+                visible: skin.hostComponent.answerCount > 0
+                label: skin.hostComponent.answer1
+                selected: skin.hostComponent.ticked[0]
+                onClicked: skin.hostComponent.ToggleAnswer(0)
                 Accessible.role: Accessible.CheckBox
                 Accessible.name: label
                 Accessible.checkable: true
@@ -78,10 +80,10 @@ Item {
                 id: chkAnswer2
                 objectName: "chkAnswer2"
                 width: parent.width
-                visible: hostComponent.answerCount > 1
-                label: hostComponent.answer2
-                selected: hostComponent.ticked[1]
-                onClicked: hostComponent.ToggleAnswer(1)
+                visible: skin.hostComponent.answerCount > 1
+                label: skin.hostComponent.answer2
+                selected: skin.hostComponent.ticked[1]
+                onClicked: skin.hostComponent.ToggleAnswer(1)
                 Accessible.role: Accessible.CheckBox
                 Accessible.name: label
                 Accessible.checkable: true
@@ -91,10 +93,10 @@ Item {
                 id: chkAnswer3
                 objectName: "chkAnswer3"
                 width: parent.width
-                visible: hostComponent.answerCount > 2
-                label: hostComponent.answer3
-                selected: hostComponent.ticked[2]
-                onClicked: hostComponent.ToggleAnswer(2)
+                visible: skin.hostComponent.answerCount > 2
+                label: skin.hostComponent.answer3
+                selected: skin.hostComponent.ticked[2]
+                onClicked: skin.hostComponent.ToggleAnswer(2)
                 Accessible.role: Accessible.CheckBox
                 Accessible.name: label
                 Accessible.checkable: true
@@ -104,10 +106,10 @@ Item {
                 id: chkAnswer4
                 objectName: "chkAnswer4"
                 width: parent.width
-                visible: hostComponent.answerCount > 3
-                label: hostComponent.answer4
-                selected: hostComponent.ticked[3]
-                onClicked: hostComponent.ToggleAnswer(3)
+                visible: skin.hostComponent.answerCount > 3
+                label: skin.hostComponent.answer4
+                selected: skin.hostComponent.ticked[3]
+                onClicked: skin.hostComponent.ToggleAnswer(3)
                 Accessible.role: Accessible.CheckBox
                 Accessible.name: label
                 Accessible.checkable: true
@@ -120,7 +122,7 @@ Item {
             objectName: "labelResult"
             visible: false
             width: parent.width
-            text: hostComponent.result
+            text: skin.hostComponent.result
             color: skin.textColor
             font.family: skin.family
             font.pixelSize: 20
@@ -141,7 +143,7 @@ Item {
                 id: labelPercentage
                 objectName: "labelPercentage"
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: hostComponent.resultPercentage + " %"
+                text: skin.hostComponent.resultPercentage + " %"
                 color: skin.textColor
                 font.family: skin.family
                 font.pixelSize: 30
@@ -158,7 +160,7 @@ Item {
                 radius: 6
                 color: Qt.rgba(1, 1, 1, 0.2)
                 Rectangle {
-                    width: parent.width * hostComponent.resultPercentage / 100
+                    width: parent.width * skin.hostComponent.resultPercentage / 100
                     height: parent.height
                     radius: parent.radius
                     color: skin.accent
@@ -170,7 +172,7 @@ Item {
             objectName: "resultImage"
             visible: false
             width: parent.width
-            imageData: hostComponent.resultImageData
+            imageData: skin.hostComponent.resultImageData
         }
 
         Rectangle {
@@ -185,11 +187,11 @@ Item {
             border.width: 1
             border.color: Qt.darker(skin.accent, 1.25)
             Accessible.role: Accessible.Button
-            Accessible.name: hostComponent.buttonLabel !== "" ? hostComponent.buttonLabel : "»"
+            Accessible.name: skin.hostComponent.buttonLabel !== "" ? skin.hostComponent.buttonLabel : "»"
             Text {
                 id: labelNext
                 anchors.centerIn: parent
-                text: hostComponent.buttonLabel !== "" ? hostComponent.buttonLabel : "»"
+                text: skin.hostComponent.buttonLabel !== "" ? skin.hostComponent.buttonLabel : "»"
                 color: skin.accentText
                 font.family: skin.family
                 font.pixelSize: 18
@@ -199,7 +201,7 @@ Item {
             MouseArea {
                 id: nextArea
                 anchors.fill: parent
-                onClicked: hostComponent.onNextClick()
+                onClicked: skin.hostComponent.onNextClick()
             }
         }
     }
@@ -207,7 +209,7 @@ Item {
     states: [
         State {
             name: "intro"
-            PropertyChanges { target: introImage; visible: hostComponent.introImageData !== "" }
+            PropertyChanges { target: introImage; visible: skin.hostComponent.introImageData !== "" }
             PropertyChanges { target: introText; visible: true }
         },
         State {
@@ -219,7 +221,7 @@ Item {
             name: "results"
             PropertyChanges { target: labelResult; visible: true }
             PropertyChanges { target: score; visible: true }
-            PropertyChanges { target: resultImage; visible: hostComponent.resultImageData !== "" }
+            PropertyChanges { target: resultImage; visible: skin.hostComponent.resultImageData !== "" }
             PropertyChanges { target: btnNext; visible: false }
         }
     ]

@@ -12,7 +12,7 @@ namespace Tavlo::Viewer {
 
 class MenuButtonControl;
 
-class RSSControl : public ContentControl
+class RSSControl : public Tavlo::Viewer::ContentControl
 {
     Q_OBJECT
 

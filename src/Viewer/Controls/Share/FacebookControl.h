@@ -14,7 +14,7 @@ namespace Tavlo::Viewer {
 
 class OAuthReplyHandler;
 
-class FacebookControl : public SocialPostingControl
+class FacebookControl : public Tavlo::Viewer::SocialPostingControl
 {
     Q_OBJECT
     QML_ELEMENT

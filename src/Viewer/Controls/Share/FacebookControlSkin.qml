@@ -4,7 +4,9 @@ import Tavlo.Viewer
 // A plain panel with the status; the sign-in page covers the area "groupSignIn" while it is shown.
 Item {
     id: skin
-    state: hostComponent.skinState
+    property FacebookControl hostComponent
+    property AppSettings appSettings
+    state: skin.hostComponent.skinState
 
     // A card over the screen's background, in the manner of the other screens.
     Rectangle {
@@ -20,9 +22,9 @@ Item {
         id: labelStatus
         objectName: "labelStatus"
         anchors.centerIn: parent
-        text: hostComponent.statusText
-        color: appSettings ? appSettings.fontQColor : "#ffffff"
-        font.family: appSettings ? appSettings.fontFamily : "Arial"
+        text: skin.hostComponent.statusText
+        color: skin.appSettings ? skin.appSettings.fontQColor : "#ffffff"
+        font.family: skin.appSettings ? skin.appSettings.fontFamily : "Arial"
         font.pixelSize: 20
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText

@@ -13,7 +13,7 @@
 
 namespace Tavlo::Viewer {
 
-class ShareBarControl : public ContentControl, public IShareBar
+class ShareBarControl : public Tavlo::Viewer::ContentControl, public IShareBar
 {
     Q_OBJECT
     QML_ELEMENT

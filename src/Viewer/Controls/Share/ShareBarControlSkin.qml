@@ -4,12 +4,14 @@ import Tavlo.Viewer
 // A centred row of round-cornered buttons in the client's button colour, each a symbol over its name.
 Item {
     id: skin
+    property ShareBarControl hostComponent
+    property AppSettings appSettings
     implicitHeight: row.visibleChildren.length > 0 ? row.height + 28 : 0
 
-    readonly property color faceColor: appSettings ? appSettings.titleButtonBGQColor : "#3863e6"
-    readonly property color symbolColor: appSettings ? appSettings.titleButtonFontQColor : "#ffffff"
-    readonly property color captionColor: appSettings ? appSettings.fontQColor : "#ffffff"
-    readonly property string family: appSettings ? appSettings.fontFamily : "Arial"
+    readonly property color faceColor: skin.appSettings ? skin.appSettings.titleButtonBGQColor : "#3863e6"
+    readonly property color symbolColor: skin.appSettings ? skin.appSettings.titleButtonFontQColor : "#ffffff"
+    readonly property color captionColor: skin.appSettings ? skin.appSettings.fontQColor : "#ffffff"
+    readonly property string family: skin.appSettings ? skin.appSettings.fontFamily : "Arial"
 
     Row {
         id: row
@@ -19,11 +21,11 @@ Item {
         Column {
             id: btnFacebook
             objectName: "btnFacebook"
-            visible: hostComponent.isFacebookEnabled
+            visible: skin.hostComponent.isFacebookEnabled
             spacing: 5
             Accessible.role: Accessible.Button
             Accessible.name: captionFacebook.text
-            Accessible.onPressAction: hostComponent.HandleFacebookClick()
+            Accessible.onPressAction: skin.hostComponent.HandleFacebookClick()
 
             Rectangle {
                 width: 52; height: 52; radius: 12
@@ -52,17 +54,17 @@ Item {
                 textFormat: Text.PlainText
                 Accessible.ignored: true
             }
-            TapHandler { id: tapFacebook; onTapped: hostComponent.HandleFacebookClick() }
+            TapHandler { id: tapFacebook; onTapped: skin.hostComponent.HandleFacebookClick() }
         }
 
         Column {
             id: btnTwitter
             objectName: "btnTwitter"
-            visible: hostComponent.isTwitterEnabled
+            visible: skin.hostComponent.isTwitterEnabled
             spacing: 5
             Accessible.role: Accessible.Button
             Accessible.name: captionTwitter.text
-            Accessible.onPressAction: hostComponent.HandleTwitterClick()
+            Accessible.onPressAction: skin.hostComponent.HandleTwitterClick()
 
             Rectangle {
                 width: 52; height: 52; radius: 12
@@ -100,17 +102,17 @@ Item {
                 textFormat: Text.PlainText
                 Accessible.ignored: true
             }
-            TapHandler { id: tapTwitter; onTapped: hostComponent.HandleTwitterClick() }
+            TapHandler { id: tapTwitter; onTapped: skin.hostComponent.HandleTwitterClick() }
         }
 
         Column {
             id: btnEmail
             objectName: "btnEmail"
-            visible: hostComponent.isEmailEnabled
+            visible: skin.hostComponent.isEmailEnabled
             spacing: 5
             Accessible.role: Accessible.Button
             Accessible.name: captionEmail.text
-            Accessible.onPressAction: hostComponent.HandleEmailClick()
+            Accessible.onPressAction: skin.hostComponent.HandleEmailClick()
 
             Rectangle {
                 width: 52; height: 52; radius: 12
@@ -151,7 +153,7 @@ Item {
                 textFormat: Text.PlainText
                 Accessible.ignored: true
             }
-            TapHandler { id: tapEmail; onTapped: hostComponent.HandleEmailClick() }
+            TapHandler { id: tapEmail; onTapped: skin.hostComponent.HandleEmailClick() }
         }
     }
 }

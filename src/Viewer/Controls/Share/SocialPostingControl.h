@@ -16,7 +16,7 @@ class QNetworkRequest;
 
 namespace Tavlo::Viewer {
 
-class SocialPostingControl : public ContentControl
+class SocialPostingControl : public Tavlo::Viewer::ContentControl
 {
     Q_OBJECT
     Q_PROPERTY(QUrl signInURL READ signInURL NOTIFY signInURLChanged FINAL)

@@ -14,7 +14,7 @@ namespace Tavlo::Viewer {
 
 class OAuthReplyHandler;
 
-class TwitterControl : public SocialPostingControl
+class TwitterControl : public Tavlo::Viewer::SocialPostingControl
 {
     Q_OBJECT
     QML_ELEMENT

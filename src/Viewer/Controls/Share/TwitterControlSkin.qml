@@ -6,10 +6,12 @@ import Tavlo.Dialogs
 // page fills "groupSignIn" below it, never over the field.
 Item {
     id: skin
-    state: hostComponent.skinState
+    property TwitterControl hostComponent
+    property AppSettings appSettings
+    state: skin.hostComponent.skinState
 
-    readonly property color textColor: appSettings ? appSettings.fontQColor : "#ffffff"
-    readonly property string family: appSettings ? appSettings.fontFamily : "Arial"
+    readonly property color textColor: skin.appSettings ? skin.appSettings.fontQColor : "#ffffff"
+    readonly property string family: skin.appSettings ? skin.appSettings.fontFamily : "Arial"
 
     // The PIN area on a card over the screen's background.
     Rectangle {
@@ -34,7 +36,7 @@ Item {
             id: labelCaption
             objectName: "labelCaption"
             width: parent.width
-            text: hostComponent.captionText
+            text: skin.hostComponent.captionText
             color: skin.textColor
             font.family: skin.family
             font.pixelSize: 17
@@ -50,8 +52,8 @@ Item {
             width: parent.width
             placeholder: "1234567"
             inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhNoPredictiveText
-            onTextChanged: hostComponent.HandleTextInputCodeChange()
-            onAccepted: hostComponent.HandleButtonCodeClick()
+            onTextChanged: skin.hostComponent.HandleTextInputCodeChange()
+            onAccepted: skin.hostComponent.HandleButtonCodeClick()
             Accessible.role: Accessible.EditableText
             Accessible.name: labelCaption.text
         }
@@ -59,7 +61,7 @@ Item {
             id: labelHint
             objectName: "labelHint"
             width: parent.width
-            text: hostComponent.hintText
+            text: skin.hostComponent.hintText
             color: skin.textColor
             font.family: skin.family
             font.pixelSize: 14
@@ -75,9 +77,9 @@ Item {
             width: Math.min(parent.width, 200)
             height: 44
             emphasized: true
-            label: hostComponent.confirmLabel
-            enabled: !hostComponent.isConfirming
-            onClicked: hostComponent.HandleButtonCodeClick()
+            label: skin.hostComponent.confirmLabel
+            enabled: !skin.hostComponent.isConfirming
+            onClicked: skin.hostComponent.HandleButtonCodeClick()
             Accessible.role: Accessible.Button
             Accessible.name: label
         }

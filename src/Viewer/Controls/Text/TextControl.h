@@ -5,9 +5,11 @@
 
 namespace Tavlo::Viewer {
 
-class TextControl : public ContentControl
+class TextControl : public Tavlo::Viewer::ContentControl
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made in C++")
     Q_PROPERTY(QString header READ header NOTIFY headerChanged FINAL)
     Q_PROPERTY(QString text READ text NOTIFY textChanged FINAL)
     Q_PROPERTY(QString link READ link NOTIFY linkChanged FINAL)

@@ -4,8 +4,10 @@ import Tavlo.Viewer
 // Heading above the body, or a link when the element has neither.
 Item {
     id: skin
+    property TextControl hostComponent
+    property AppSettings appSettings
     implicitHeight: column.implicitHeight > 0 ? column.implicitHeight + 2 * column.y : 0
-    state: hostComponent.skinState
+    state: skin.hostComponent.skinState
 
     Column {
         id: column
@@ -19,11 +21,11 @@ Item {
             objectName: "labelHeader"
             visible: false
             width: parent.width
-            text: hostComponent.header
-            color: appSettings.fontQColor
-            font.family: appSettings.fontFamily
+            text: skin.hostComponent.header
+            color: skin.appSettings.fontQColor
+            font.family: skin.appSettings.fontFamily
             font.pixelSize: 21
-            font.bold: appSettings.headerFontWeight === "bold"
+            font.bold: skin.appSettings.headerFontWeight === "bold"
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
         }
@@ -32,18 +34,18 @@ Item {
             objectName: "textBody"
             visible: false
             width: parent.width
-            text: hostComponent.text
-            isTLF: hostComponent.isTLF
-            isHTML: hostComponent.isHTML
-            contentEventHandler: hostComponent.contentEventHandler
+            text: skin.hostComponent.text
+            isTLF: skin.hostComponent.isTLF
+            isHTML: skin.hostComponent.isHTML
+            contentEventHandler: skin.hostComponent.contentEventHandler
         }
         WebLink {
             id: webLink
             objectName: "webLink"
             visible: false
             width: parent.width
-            webUrl: hostComponent.link
-            contentEventHandler: hostComponent.contentEventHandler
+            webUrl: skin.hostComponent.link
+            contentEventHandler: skin.hostComponent.contentEventHandler
         }
     }
 

@@ -12,7 +12,7 @@
 
 namespace Tavlo::Viewer {
 
-class TitleBarControl : public ContentControl
+class TitleBarControl : public Tavlo::Viewer::ContentControl
 {
     Q_OBJECT
     QML_ELEMENT

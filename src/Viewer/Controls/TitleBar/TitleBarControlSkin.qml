@@ -5,11 +5,13 @@ import Tavlo.Viewer
 // title image or an animated one. Always exactly the client's title bar height.
 Item {
     id: skin
-    implicitHeight: appSettings ? appSettings.titleBarControlHeight : 60
-    state: hostComponent.skinState
+    property TitleBarControl hostComponent
+    property AppSettings appSettings
+    implicitHeight: skin.appSettings ? skin.appSettings.titleBarControlHeight : 60
+    state: skin.hostComponent.skinState
 
-    readonly property color barColor: appSettings ? appSettings.titleBGQColor : "#728ba9"
-    readonly property color titleColor: appSettings ? appSettings.titleFontQColor : "#ffffff"
+    readonly property color barColor: skin.appSettings ? skin.appSettings.titleBGQColor : "#728ba9"
+    readonly property color titleColor: skin.appSettings ? skin.appSettings.titleFontQColor : "#ffffff"
     // What the states show, read from the state itself: the layout then stays put while the
     // screen is hidden in the view cache.
     readonly property bool onMainMenu: state.indexOf("mainmenu") === 0
@@ -59,7 +61,7 @@ Item {
                 visible: false
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
-                imageData: hostComponent.imageData
+                imageData: skin.hostComponent.imageData
             }
             Loader {
                 id: animImageTitleLoader
@@ -67,8 +69,8 @@ Item {
                 active: false
                 sourceComponent: AnimatedImageControl {
                     objectName: "animImageTitle"
-                    animationInterval: hostComponent.hasAnimationInterval ? hostComponent.animationInterval : 6000
-                    imagesString: hostComponent.imagesString
+                    animationInterval: skin.hostComponent.hasAnimationInterval ? skin.hostComponent.animationInterval : 6000
+                    imagesString: skin.hostComponent.imagesString
                 }
             }
         }
@@ -88,7 +90,7 @@ Item {
             objectName: "buttonBack"
             z: 3
             anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
-            onClicked: hostComponent.BackButtonClick()
+            onClicked: skin.hostComponent.BackButtonClick()
         }
 
         Item {
@@ -112,12 +114,12 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     // Long titles shrink a little before they are cut.
                     width: Math.min(implicitWidth, grpTitle.roomRight - grpTitle.roomLeft
-                                    - (!skin.onMainMenu && hostComponent.iconData !== "" ? imageIcon.width + row.spacing : 0))
+                                    - (!skin.onMainMenu && skin.hostComponent.iconData !== "" ? imageIcon.width + row.spacing : 0))
                     fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: 16
-                    text: hostComponent.title
+                    text: skin.hostComponent.title
                     color: skin.titleColor
-                    font.family: appSettings ? appSettings.fontFamily : "Arial"
+                    font.family: skin.appSettings ? skin.appSettings.fontFamily : "Arial"
                     // Larger on the main menu; bound, not set by the state, so it is laid out once.
                     font.pixelSize: skin.onMainMenu ? 30 : 21
                     font.bold: true
@@ -131,10 +133,10 @@ Item {
                     id: imageIcon
                     objectName: "imageIcon"
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: hostComponent.iconData !== ""
+                    visible: skin.hostComponent.iconData !== ""
                     width: 30
                     height: 30
-                    imageData: hostComponent.iconData
+                    imageData: skin.hostComponent.iconData
                 }
             }
         }

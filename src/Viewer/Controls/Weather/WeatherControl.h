@@ -12,9 +12,11 @@
 
 namespace Tavlo::Viewer {
 
-class WeatherControl : public ContentControl
+class WeatherControl : public Tavlo::Viewer::ContentControl
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made in C++")
     Q_PROPERTY(QString City READ City NOTIFY CityChanged FINAL)
     Q_PROPERTY(Tavlo::Viewer::WeatherCurrentData* Current READ Current NOTIFY CurrentChanged FINAL)
     Q_PROPERTY(Tavlo::Viewer::WeatherForecastData* Forecast READ Forecast NOTIFY ForecastChanged FINAL)

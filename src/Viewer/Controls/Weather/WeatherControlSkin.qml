@@ -5,17 +5,19 @@ import Tavlo.Viewer
 // buttons; a horizontal swipe pages too.
 Item {
     id: skin
+    property WeatherControl hostComponent
+    property AppSettings appSettings
     implicitHeight: column.implicitHeight + 2 * column.y
 
-    readonly property color textColor: appSettings ? appSettings.fontQColor : "#ffffff"
-    readonly property string family: appSettings ? appSettings.fontFamily : "Arial"
-    readonly property color cardColor: appSettings ? appSettings.titleButtonBGQColor : "#3863e6"
+    readonly property color textColor: skin.appSettings ? skin.appSettings.fontQColor : "#ffffff"
+    readonly property string family: skin.appSettings ? skin.appSettings.fontFamily : "Arial"
+    readonly property color cardColor: skin.appSettings ? skin.appSettings.titleButtonBGQColor : "#3863e6"
 
     DragHandler {
         target: null
         xAxis.enabled: true
         yAxis.enabled: false
-        onActiveChanged: hostComponent.SwipeEnded(active, translation.x)
+        onActiveChanged: skin.hostComponent.SwipeEnded(active, translation.x)
     }
 
     Column {
@@ -29,7 +31,7 @@ Item {
             id: labelCity
             objectName: "labelCity"
             width: parent.width
-            text: hostComponent.City
+            text: skin.hostComponent.City
             visible: text !== ""
             color: skin.textColor
             font.family: skin.family
@@ -52,7 +54,7 @@ Item {
             color: Qt.rgba(skin.cardColor.r, skin.cardColor.g, skin.cardColor.b, 0.55)
             border.width: 1
             border.color: Qt.rgba(1, 1, 1, 0.25)
-            visible: hostComponent.Current !== null
+            visible: skin.hostComponent.Current !== null
 
             Row {
                 id: currentRow
@@ -65,11 +67,11 @@ Item {
                     objectName: "iconCurrent"
                     width: 112
                     height: 112
-                    sourceSize.width: width * hostComponent.iconPixelScale
-                    sourceSize.height: height * hostComponent.iconPixelScale
+                    sourceSize.width: Math.round(width * skin.hostComponent.iconPixelScale)
+                    sourceSize.height: Math.round(height * skin.hostComponent.iconPixelScale)
                     fillMode: Image.PreserveAspectFit
                     Accessible.role: Accessible.Graphic
-                    Accessible.name: hostComponent.Current ? hostComponent.Current.Condition : ""
+                    Accessible.name: skin.hostComponent.Current ? skin.hostComponent.Current.Condition : ""
                 }
                 Column {
                     width: parent.width - iconCurrent.width - parent.spacing
@@ -78,7 +80,7 @@ Item {
                     Text {
                         objectName: "labelCurrentDay"
                         width: parent.width
-                        text: hostComponent.Current ? hostComponent.Current.DayOfWeek + "  " + hostComponent.Current.Date : ""
+                        text: skin.hostComponent.Current ? skin.hostComponent.Current.DayOfWeek + "  " + skin.hostComponent.Current.Date : ""
                         color: skin.textColor
                         opacity: 0.85
                         font.family: skin.family
@@ -91,7 +93,7 @@ Item {
                     Text {
                         objectName: "labelCurrentTemp"
                         width: parent.width
-                        text: hostComponent.Current ? hostComponent.Current.Temp : ""
+                        text: skin.hostComponent.Current ? skin.hostComponent.Current.Temp : ""
                         color: skin.textColor
                         font.family: skin.family
                         font.pixelSize: 38
@@ -105,7 +107,7 @@ Item {
                     Text {
                         objectName: "labelCurrentCondition"
                         width: parent.width
-                        text: hostComponent.Current ? hostComponent.Current.Condition : ""
+                        text: skin.hostComponent.Current ? skin.hostComponent.Current.Condition : ""
                         color: skin.textColor
                         font.family: skin.family
                         font.pixelSize: 18
@@ -118,7 +120,7 @@ Item {
                         objectName: "labelCurrentHumidity"
                         width: parent.width
                         visible: text !== ""
-                        text: hostComponent.Current ? hostComponent.Current.Humidity : ""
+                        text: skin.hostComponent.Current ? skin.hostComponent.Current.Humidity : ""
                         color: skin.textColor
                         opacity: 0.85
                         font.family: skin.family
@@ -130,7 +132,7 @@ Item {
                     Text {
                         objectName: "labelCurrentWind"
                         width: parent.width
-                        text: hostComponent.Current ? (hostComponent.Current.WindSpeed + " " + hostComponent.Current.WindDirection).trim() : ""
+                        text: skin.hostComponent.Current ? (skin.hostComponent.Current.WindSpeed + " " + skin.hostComponent.Current.WindDirection).trim() : ""
                         visible: text !== ""
                         color: skin.textColor
                         opacity: 0.85
@@ -155,7 +157,7 @@ Item {
             color: Qt.rgba(0, 0, 0, 0.28)
             border.width: 1
             border.color: Qt.rgba(1, 1, 1, 0.2)
-            visible: hostComponent.Forecast !== null
+            visible: skin.hostComponent.Forecast !== null
 
             IconButton {
                 id: iconLeft
@@ -164,8 +166,8 @@ Item {
                 width: 48
                 height: 48
                 Accessible.role: Accessible.Button
-                Accessible.name: hostComponent.previousDayName
-                Component.onCompleted: hostComponent.ConnectIconButtons(iconLeft, iconRight)
+                Accessible.name: skin.hostComponent.previousDayName
+                Component.onCompleted: skin.hostComponent.ConnectIconButtons(iconLeft, iconRight)
             }
             Column {
                 id: forecastColumn
@@ -175,7 +177,7 @@ Item {
                 Text {
                     objectName: "labelForecastDay"
                     width: parent.width
-                    text: hostComponent.Forecast ? hostComponent.Forecast.DayOfWeek : ""
+                    text: skin.hostComponent.Forecast ? skin.hostComponent.Forecast.DayOfWeek : ""
                     color: skin.textColor
                     font.family: skin.family
                     font.pixelSize: 20
@@ -189,7 +191,7 @@ Item {
                 Text {
                     objectName: "labelForecastDate"
                     width: parent.width
-                    text: hostComponent.Forecast ? hostComponent.Forecast.Date : ""
+                    text: skin.hostComponent.Forecast ? skin.hostComponent.Forecast.Date : ""
                     color: skin.textColor
                     opacity: 0.85
                     font.family: skin.family
@@ -205,16 +207,16 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 88
                     height: 88
-                    sourceSize.width: width * hostComponent.iconPixelScale
-                    sourceSize.height: height * hostComponent.iconPixelScale
+                    sourceSize.width: Math.round(width * skin.hostComponent.iconPixelScale)
+                    sourceSize.height: Math.round(height * skin.hostComponent.iconPixelScale)
                     fillMode: Image.PreserveAspectFit
                     Accessible.role: Accessible.Graphic
-                    Accessible.name: hostComponent.Forecast ? hostComponent.Forecast.Condition : ""
+                    Accessible.name: skin.hostComponent.Forecast ? skin.hostComponent.Forecast.Condition : ""
                 }
                 Text {
                     objectName: "labelForecastCondition"
                     width: parent.width
-                    text: hostComponent.Forecast ? hostComponent.Forecast.Condition : ""
+                    text: skin.hostComponent.Forecast ? skin.hostComponent.Forecast.Condition : ""
                     color: skin.textColor
                     font.family: skin.family
                     font.pixelSize: 17
@@ -227,7 +229,7 @@ Item {
                 Text {
                     objectName: "labelForecastTemp"
                     width: parent.width
-                    text: hostComponent.Forecast ? hostComponent.Forecast.TempLow + "  /  " + hostComponent.Forecast.TempHigh : ""
+                    text: skin.hostComponent.Forecast ? skin.hostComponent.Forecast.TempLow + "  /  " + skin.hostComponent.Forecast.TempHigh : ""
                     color: skin.textColor
                     font.family: skin.family
                     font.pixelSize: 22
@@ -245,7 +247,7 @@ Item {
                 width: 48
                 height: 48
                 Accessible.role: Accessible.Button
-                Accessible.name: hostComponent.nextDayName
+                Accessible.name: skin.hostComponent.nextDayName
             }
         }
     }

@@ -5,9 +5,11 @@
 
 namespace Tavlo::Viewer {
 
-class WebControl : public ContentControl
+class WebControl : public Tavlo::Viewer::ContentControl
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made in C++")
     Q_PROPERTY(QString webURL READ webURL NOTIFY webURLChanged FINAL)
     // The line above the link: the client's "Label_Web_Fallback", else a built-in German one.
     Q_PROPERTY(QString infoText READ infoText CONSTANT FINAL)

@@ -4,6 +4,7 @@ import Tavlo.Viewer
 // No page here: a line that says so, and the address as a link, which opens outside the app.
 Item {
     id: skin
+    property WebControl hostComponent
 
     Column {
         x: 18
@@ -14,12 +15,12 @@ Item {
         TextComponent {
             objectName: "txtInfo"
             width: parent.width
-            text: hostComponent.infoText
+            text: skin.hostComponent.infoText
         }
         WebLink {
             objectName: "webLink"
             width: parent.width
-            webUrl: hostComponent.webURL
+            webUrl: skin.hostComponent.webURL
         }
     }
 }
