@@ -10,6 +10,7 @@
 // and path from the start, plus every batch the viewer sent and the faults met. Exit code 0 when every
 // screen was drawn; on a fault the code goes to stderr, what was written stays, and the code is 1.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -101,6 +102,12 @@ private:
     QStringList _Faults;
     int _Index = 0;
     bool _Finished = false;
+    // --debug: where each screen's time went (tap to shown, page, pictures, whole picture, back).
+    void Mark(const char* phase);
+    void TraceTimes(const QString& file);
+    QElapsedTimer _Clock;
+    qint64 _PhaseStart = 0;
+    QStringList _Phases;
     QThreadPool _Writers;
     QMutex _WriteFailuresLock;
     QStringList _WriteFailures;

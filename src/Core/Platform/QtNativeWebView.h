@@ -37,15 +37,20 @@ private slots:
     void OnSucceeded(const QUrl& url);
     void OnStopped(const QUrl& url);
     void OnFailed(const QUrl& url, const QString& message);
+    void OnConsoleMessage(const QString& message);
 
 private:
     void Place();
+    QObject* EngineView() const;
+    // Asks the loaded page to say when it has been drawn (then PageDrawn).
+    void WaitForDrawnPage();
 
     QPointer<QQuickItem> _Host;
     QPointer<QQuickItem> _Item;
     QRectF _Viewport;
     bool _Visible = true;
     QUrl _HandedOutside; // its own stop and failure are not the page's
+    QString _DrawnToken; // what the page writes to its console once drawn
 };
 
 class QtWebViewFactory : public IWebViewFactory
