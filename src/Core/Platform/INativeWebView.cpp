@@ -7,6 +7,7 @@ namespace Tavlo::Core::Platform {
 
 void INativeWebView::Load(const QUrl& url)
 {
+    _PageDrawn = false;
     if (!IUrlOpener::IsWebPage(url)) {
         StartsLoading(url);
         return;

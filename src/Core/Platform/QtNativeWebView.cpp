@@ -46,12 +46,15 @@ WebView {
 }
 )";
 
-// Run in a page once it has loaded: waits until every picture in it is decoded, then for two
-// animation frames (the second begins once the first, which shows them, has been drawn), and says
-// so on the console with the token (%1).
+// Run in a page once it has loaded: waits until every picture in it is decoded, then for four
+// animation frames, and says so on the console with the token (%1). The first frame paints the
+// pictures; the second begins once that one is made; the engine's compositor hands a made frame
+// to the window within the next one, and one more is the margin for a loaded machine.
 const char* const kDrawnScript =
-    "Promise.all(Array.from(document.images, (i) => i.decode().catch(() => {})))"
-    ".then(() => requestAnimationFrame(() => requestAnimationFrame(() => console.log('%1'))));";
+    "Promise.all(Array.from(document.images, (i) => i.decode().catch(() => {}))).then(() => {"
+    " let frames = 4;"
+    " const next = () => (--frames > 0 ? requestAnimationFrame(next) : console.log('%1'));"
+    " requestAnimationFrame(next); });";
 
 QQmlComponent* ViewComponent(QQmlEngine* engine)
 {
@@ -198,7 +201,13 @@ void QtNativeWebView::WaitForDrawnPage()
     }
     _Item->setProperty("engineView", QVariant::fromValue(engineView));
     _DrawnToken = QStringLiteral("tavlo-drawn-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QMetaObject::invokeMethod(_Item, "runJavaScript", Q_ARG(QString, QString::fromLatin1(kDrawnScript).arg(_DrawnToken)));
+    // Sent once the load notice has been delivered, not from inside it.
+    const QString script = QString::fromLatin1(kDrawnScript).arg(_DrawnToken);
+    QMetaObject::invokeMethod(
+        this, [item = _Item, script] {
+            if (item) QMetaObject::invokeMethod(item, "runJavaScript", Q_ARG(QString, script));
+        },
+        Qt::QueuedConnection);
 }
 
 void QtNativeWebView::OnConsoleMessage(const QString& message)
