@@ -244,7 +244,6 @@ void Crawler::WhenPagesLoaded(int limitMs, std::function<void()> done)
             return page && (w->showLoading() || (page->IsVisible() && !page->IsPageDrawn()));
         });
     };
-    for (WebControl* w : webControls()) if (w->WebView()) qInfo() << "TMPPAGE" << _Index << w->showLoading() << w->WebView()->IsVisible() << w->WebView()->IsPageDrawn() << Core::PopUpManager::Instance().Count();
     if (!loading()) return done();
     struct Wait
     {
