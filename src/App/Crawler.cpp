@@ -42,7 +42,9 @@ constexpr int kLinkLimitMs = 3000;    // a link that opens nothing inside the ap
 constexpr int kSettleLimitMs = 10000; // the pictures of one screen
 constexpr int kPageLimitMs = 20000;   // the page of an in-app web screen
 constexpr int kMaxFullHeight = 16384; // pixels of a whole-screen picture
-constexpr int kPngQuality = 90;       // zlib's fastest level but one
+// PNG quality 89 is zlib level 1, its fastest compressing level (Qt maps 90 to 100 onto level 0,
+// which stores the pixels uncompressed: 1.1 MB for every picture of a phone screen).
+constexpr int kPngQuality = 89;
 // Classes whose tap (on the skin's "button") opens another screen. A coupon's is the ticket's left
 // part; its right part redeems the coupon and is never tapped here.
 const QStringList NavigatingClasses = {QStringLiteral("MenuButtonControl"),
@@ -443,8 +445,15 @@ void Crawler::Next()
         Click(frame, target);
         return;
     }
-    // Done here: back to the parent, which goes on with its next entry.
+    // Done here: back to the nearest screen up the path with a target left, which goes on with it
+    // (the screens in between would only be shown to be left again).
     _Stack.removeLast();
+    auto targetLeft = [this](const Frame& f) {
+        return std::any_of(f.targets.begin() + f.next, f.targets.end(),
+                           [this](const Target& t) { return !_Visited.contains(t.key); });
+    };
+    while (!_Stack.isEmpty() && !targetLeft(_Stack.last()))
+        _Stack.removeLast();
     if (_Stack.isEmpty()) return Finish(_Faults.isEmpty() ? 0 : 1);
     GoBackTo(_Stack.last());
 }
