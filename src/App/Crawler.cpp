@@ -276,8 +276,8 @@ void Crawler::WhenPagesLoaded(int limitMs, std::function<void()> done)
         wait->connections << connect(web, &WebControl::historyChanged, this, look, Qt::QueuedConnection);
         wait->connections << connect(web, &QObject::destroyed, this, look, Qt::QueuedConnection);
     }
-    wait->connections << connect(_Runner.App()->Viewer(), &Viewer::ViewContainer::currentViewChanged, this, look,
-                                 Qt::QueuedConnection);
+    wait->connections << connect(_Runner.App()->Viewer(), &Viewer::ViewContainer::currentViewChanged, this,
+                                 look, Qt::QueuedConnection);
 }
 
 void Crawler::Visit(const QList<double>& path)
@@ -575,9 +575,11 @@ void Crawler::Mark(const char* phase)
 void Crawler::TraceTimes(const QString& file)
 {
     if (!Util::GlobalSettings::DebugEnabled) return;
-    // The time since the last screen's line, by phase (ms): back (to the parent, settled), shown
-    // (tap to screen), page, settled (pictures in, frame drawn), full (the whole picture).
-    qInfo().noquote() << QStringLiteral("Crawl: %1 at %2 ms: %3").arg(file).arg(_Clock.elapsed()).arg(_Phases.join(u", "));
+    // The time since the last screen's line, by phase (ms): back (to a screen up the path, settled),
+    // shown (tap to screen), page (its web page drawn), settled (pictures in, frame drawn), full
+    // (the whole-content picture).
+    qInfo().noquote()
+        << QStringLiteral("Crawl: %1 at %2 ms: %3").arg(file).arg(_Clock.elapsed()).arg(_Phases.join(u", "));
     _Phases.clear();
 }
 

@@ -89,6 +89,9 @@ private:
     bool SavePicture(const QImage& picture, const QString& file);
     QList<Target> TargetsOf(Viewer::ContentView* view, const QString& screenKey) const;
     void WriteSite();
+    // --debug: marks the end of a phase of the screen under way; the screen's line once written.
+    void Mark(const char* phase);
+    void TraceTimes(const QString& file);
     void Fail(const QString& code);
     void Finish(int code);
 
@@ -102,10 +105,7 @@ private:
     QStringList _Faults;
     int _Index = 0;
     bool _Finished = false;
-    // --debug: where each screen's time went (tap to shown, page, pictures, whole picture, back).
-    void Mark(const char* phase);
-    void TraceTimes(const QString& file);
-    QElapsedTimer _Clock;
+    QElapsedTimer _Clock; // --debug: where each screen's time went
     qint64 _PhaseStart = 0;
     QStringList _Phases;
     QThreadPool _Writers;

@@ -39,7 +39,8 @@ int PicturePixels(const QImage& shot)
     for (int y = 0; y < rgb.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         for (int x = 0; x < rgb.width(); ++x)
-            count += std::abs(qRed(line[x]) - kPictureColor.red()) + std::abs(qGreen(line[x]) - kPictureColor.green()) +
+            count += std::abs(qRed(line[x]) - kPictureColor.red()) +
+                                 std::abs(qGreen(line[x]) - kPictureColor.green()) +
                                  std::abs(qBlue(line[x]) - kPictureColor.blue()) <
                              12
                          ? 1
@@ -66,11 +67,12 @@ private slots:
         _Window->show();
         _Host = new QQuickItem(_Window->contentItem());
         _Host->setSize(QSizeF(480, 800));
-        _Server.Route(QStringLiteral("/page.html"),
-                      {200, "text/html; charset=utf-8",
-                       QByteArrayLiteral("<!doctype html><html><body style=\"margin:0;background:#fff\">"
-                                         "<p>Seit 1928 in Familienhand</p><img src=\"picture.png\"></body></html>"),
-                       0});
+        _Server.Route(
+            QStringLiteral("/page.html"),
+            {200, "text/html; charset=utf-8",
+             QByteArrayLiteral("<!doctype html><html><body style=\"margin:0;background:#fff\">"
+                               "<p>Seit 1928 in Familienhand</p><img src=\"picture.png\"></body></html>"),
+             0});
         _Server.Route(QStringLiteral("/other.html"),
                       {200, "text/html; charset=utf-8",
                        QByteArrayLiteral("<!doctype html><html><body><p>Zimmer</p></body></html>"), 0});

@@ -372,8 +372,9 @@ private slots:
         QTRY_VERIFY(map->IsLoading());
         bool drawnComplete = false;
         // Read while the scene is synchronised for a frame (this thread waits then).
-        connect(window.get(), &QQuickWindow::beforeSynchronizing, this,
-                [&] { drawnComplete = drawnComplete || !map->IsLoading(); }, Qt::DirectConnection);
+        connect(
+            window.get(), &QQuickWindow::beforeSynchronizing, this,
+            [&] { drawnComplete = drawnComplete || !map->IsLoading(); }, Qt::DirectConnection);
         QTRY_VERIFY_WITH_TIMEOUT(!map->IsLoading(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(drawnComplete, 3000);
         disconnect(window.get(), &QQuickWindow::beforeSynchronizing, this, nullptr);

@@ -204,7 +204,8 @@ void QtNativeWebView::WaitForDrawnPage()
     // Sent once the load notice has been delivered, not from inside it.
     const QString script = QString::fromLatin1(kDrawnScript).arg(_DrawnToken);
     QMetaObject::invokeMethod(
-        this, [item = _Item, script] {
+        this,
+        [item = _Item, script] {
             if (item) QMetaObject::invokeMethod(item, "runJavaScript", Q_ARG(QString, script));
         },
         Qt::QueuedConnection);
