@@ -1,7 +1,10 @@
 #pragma once
 // The web view over Qt WebView (WebEngine behind it on desktop Linux), laid over the window's
 // content like a phone's native view. The process must have called QtWebView::initialize() before
-// the application object (ViewerRunner::PrepareEnvironment does).
+// the application object (ViewerRunner::PrepareEnvironment does). pageDrawn is told by the page
+// itself: after each load a script of ours waits in it for its pictures and a few frames, then
+// writes a one-time token to the console of the engine's view; the page's own console lines go to
+// the trace.
 #include "INativeWebView.h"
 
 #include <QPointer>
