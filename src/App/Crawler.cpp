@@ -22,6 +22,7 @@
 #include "ViewerRunner.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
 #include <QMutexLocker>
@@ -41,7 +42,9 @@ constexpr int kLinkLimitMs = 3000;    // a link that opens nothing inside the ap
 constexpr int kSettleLimitMs = 10000; // the pictures of one screen
 constexpr int kPageLimitMs = 20000;   // the page of an in-app web screen
 constexpr int kMaxFullHeight = 16384; // pixels of a whole-screen picture
-constexpr int kPngQuality = 90;       // zlib's fastest level but one
+// PNG quality 89 is zlib level 1, its fastest compressing level (Qt maps 90 to 100 onto level 0,
+// which stores the pixels uncompressed: 1.1 MB for every picture of a phone screen).
+constexpr int kPngQuality = 89;
 // Classes whose tap (on the skin's "button") opens another screen. A coupon's is the ticket's left
 // part; its right part redeems the coupon and is never tapped here.
 const QStringList NavigatingClasses = {QStringLiteral("MenuButtonControl"),
@@ -155,6 +158,7 @@ void Crawler::Start()
     _Opener = std::make_shared<Core::Platform::FakeUrlOpener>();
     Core::Platform::Services::Instance().SetUrlOpener(_Opener);
 
+    _Clock.start();
     ViewerAppBase* app = _Runner.App();
     connect(app, &ViewerAppBase::faultShown, this, &Crawler::Fail);
     connect(app, &ViewerAppBase::startupCompleted, this, &Crawler::OnStartup, Qt::SingleShotConnection);
@@ -166,6 +170,7 @@ void Crawler::Start()
 
 void Crawler::OnStartup()
 {
+    Mark("startup");
     // The device facts box of --debug would sit over every picture: it has been seen, it goes.
     if (Util::GlobalSettings::DebugEnabled) Core::PopUpManager::Instance().Clear();
     WaitForScreen(nullptr, kScreenLimitMs, [this](bool shown) {
@@ -223,33 +228,65 @@ QJsonObject Crawler::DescribeScreen(Viewer::ContentView* view)
 
 void Crawler::WhenPagesLoaded(int limitMs, std::function<void()> done)
 {
-    // An in-app web screen is written once its page has loaded or failed (links inside it are not
-    // followed).
-    auto loading = [this] {
+    // An in-app web screen is written once its page has been drawn whole, or has failed (links
+    // inside it are not followed). Its web controls say so; a hidden view (a box over it) is not
+    // drawn, and is waited for only until its page has loaded. A screen without a page goes on at
+    // once.
+    auto webControls = [this] {
+        QList<WebControl*> webs;
         Viewer::ContentView* view = _Runner.App()->Viewer()->CurrentView();
-        const auto controls = view ? view->ContentControls() : QList<Viewer::ContentControl*>();
-        return std::any_of(controls.begin(), controls.end(), [](Viewer::ContentControl* c) {
-            auto* web = qobject_cast<WebControl*>(c);
-            return web && web->WebView() && web->showLoading();
+        for (Viewer::ContentControl* c : view ? view->ContentControls() : QList<Viewer::ContentControl*>())
+            if (auto* web = qobject_cast<WebControl*>(c)) webs << web;
+        return webs;
+    };
+    auto loading = [webControls] {
+        const auto webs = webControls();
+        return std::any_of(webs.begin(), webs.end(), [](WebControl* w) {
+            Core::Platform::INativeWebView* page = w->WebView();
+            return page && (w->showLoading() || (page->IsVisible() && !page->IsPageDrawn()));
         });
     };
-    auto* timer = new QTimer(this);
-    auto waited = std::make_shared<int>(0);
-    timer->setInterval(50);
-    connect(timer, &QTimer::timeout, this, [this, timer, waited, limitMs, loading, done] {
-        *waited += timer->interval();
-        if (_Finished || !loading() || *waited >= limitMs) {
-            timer->stop();
-            timer->deleteLater();
-            if (!_Finished) done();
-        }
-    });
-    timer->start();
+    if (!loading()) return done();
+    struct Wait
+    {
+        QList<QMetaObject::Connection> connections;
+        QTimer* limit = nullptr;
+        bool over = false;
+    };
+    auto wait = std::make_shared<Wait>();
+    auto end = [this, wait, done] {
+        if (wait->over) return;
+        wait->over = true;
+        for (const auto& c : std::as_const(wait->connections))
+            disconnect(c);
+        wait->limit->deleteLater();
+        if (!_Finished) done();
+    };
+    auto look = [this, loading, end] {
+        if (_Finished || !loading()) end();
+    };
+    wait->limit = new QTimer(this);
+    wait->limit->setSingleShot(true);
+    connect(wait->limit, &QTimer::timeout, this, end);
+    wait->limit->start(limitMs);
+    // A failed page takes its view away and tells of it through the history notice.
+    for (WebControl* web : webControls()) {
+        wait->connections << connect(web, &WebControl::showLoadingChanged, this, look, Qt::QueuedConnection);
+        wait->connections << connect(web, &WebControl::pageDrawn, this, look, Qt::QueuedConnection);
+        wait->connections << connect(web, &WebControl::historyChanged, this, look, Qt::QueuedConnection);
+        wait->connections << connect(web, &QObject::destroyed, this, look, Qt::QueuedConnection);
+    }
+    wait->connections << connect(_Runner.App()->Viewer(), &Viewer::ViewContainer::currentViewChanged, this,
+                                 look, Qt::QueuedConnection);
 }
 
 void Crawler::Visit(const QList<double>& path)
 {
-    WhenPagesLoaded(kPageLimitMs, [this, path] { Write(path); });
+    Mark("shown");
+    WhenPagesLoaded(kPageLimitMs, [this, path] {
+        Mark("page");
+        Write(path);
+    });
 }
 
 void Crawler::Write(const QList<double>& path)
@@ -257,6 +294,7 @@ void Crawler::Write(const QList<double>& path)
     // The pictures first: the screen is written once nothing loads any more.
     _Runner.WhenSettled(kSettleLimitMs, [this, path] {
         if (_Finished) return;
+        Mark("settled");
         Viewer::ContentView* view = _Runner.App()->Viewer()->CurrentView();
         ++_Index;
         const QString file = QStringLiteral("%1-%2.png")
@@ -281,6 +319,8 @@ void Crawler::Write(const QList<double>& path)
                 if (_Finished) return;
                 if (written.isEmpty()) return Fail(QStringLiteral("Cannot write the whole screen's picture"));
                 if (!view) return Fail(TimeoutFault);
+                Mark("full");
+                TraceTimes(screen.value(u"file").toString());
                 screen[QStringLiteral("fullFile")] = written;
                 _Screens.append(screen);
                 WriteSite();
@@ -324,7 +364,9 @@ void Crawler::WriteFullPicture(Viewer::ContentView* view, const QString& frameFi
     double contentHeight = view->height();
     if (QQuickItem* scroller = view->ContentScroller())
         contentHeight = view->height() - scroller->height() + scroller->property("contentHeight").toDouble();
-    const int fullHeight = std::min(kMaxFullHeight, int(std::ceil(contentHeight * scale)));
+    // Less than half a pixel over the device is no taller screen: the scale leaves fractions (a
+    // column of 666.67 at 1.2 is 800.0004 pixels), and such a screen would be written twice.
+    const int fullHeight = std::min(kMaxFullHeight, int(std::ceil(contentHeight * scale - 0.5)));
     if (fullHeight <= device.height()) return done(frameFile);
     window->resize(device.width(), fullHeight);
     window->contentItem()->setSize(QSizeF(device.width(), fullHeight));
@@ -403,8 +445,15 @@ void Crawler::Next()
         Click(frame, target);
         return;
     }
-    // Done here: back to the parent, which goes on with its next entry.
+    // Done here: back to the nearest screen up the path with a target left, which goes on with it
+    // (the screens in between would only be shown to be left again).
     _Stack.removeLast();
+    auto targetLeft = [this](const Frame& f) {
+        return std::any_of(f.targets.begin() + f.next, f.targets.end(),
+                           [this](const Target& t) { return !_Visited.contains(t.key); });
+    };
+    while (!_Stack.isEmpty() && !targetLeft(_Stack.last()))
+        _Stack.removeLast();
     if (_Stack.isEmpty()) return Finish(_Faults.isEmpty() ? 0 : 1);
     GoBackTo(_Stack.last());
 }
@@ -463,7 +512,10 @@ void Crawler::GoBackTo(const Frame& frame)
         if (_Finished) return;
         if (!shown) return Fail(TimeoutFault);
         // A cached screen comes back as it was; let it settle before the next tap.
-        _Runner.WhenSettled(kSettleLimitMs, [this] { Next(); });
+        _Runner.WhenSettled(kSettleLimitMs, [this] {
+            Mark("back");
+            Next();
+        });
     };
     if (viewer->CurrentView() != current) // taken from the view cache at once
         return resume(true);
@@ -510,6 +562,25 @@ void Crawler::WaitForScreen(Viewer::ContentView* previous, int limitMs, std::fun
     wait->connections << connect(&BL::Controller::Instance(), &BL::Controller::transferComplete, this, look,
                                  Qt::QueuedConnection);
     QTimer::singleShot(0, this, look);
+}
+
+void Crawler::Mark(const char* phase)
+{
+    if (!Util::GlobalSettings::DebugEnabled) return;
+    const qint64 now = _Clock.elapsed();
+    _Phases << QStringLiteral("%1 %2").arg(QLatin1String(phase)).arg(now - _PhaseStart);
+    _PhaseStart = now;
+}
+
+void Crawler::TraceTimes(const QString& file)
+{
+    if (!Util::GlobalSettings::DebugEnabled) return;
+    // The time since the last screen's line, by phase (ms): back (to a screen up the path, settled),
+    // shown (tap to screen), page (its web page drawn), settled (pictures in, frame drawn), full
+    // (the whole-content picture).
+    qInfo().noquote()
+        << QStringLiteral("Crawl: %1 at %2 ms: %3").arg(file).arg(_Clock.elapsed()).arg(_Phases.join(u", "));
+    _Phases.clear();
 }
 
 void Crawler::WriteSite()

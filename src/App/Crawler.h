@@ -10,6 +10,7 @@
 // and path from the start, plus every batch the viewer sent and the faults met. Exit code 0 when every
 // screen was drawn; on a fault the code goes to stderr, what was written stays, and the code is 1.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -88,6 +89,9 @@ private:
     bool SavePicture(const QImage& picture, const QString& file);
     QList<Target> TargetsOf(Viewer::ContentView* view, const QString& screenKey) const;
     void WriteSite();
+    // --debug: marks the end of a phase of the screen under way; the screen's line once written.
+    void Mark(const char* phase);
+    void TraceTimes(const QString& file);
     void Fail(const QString& code);
     void Finish(int code);
 
@@ -101,6 +105,9 @@ private:
     QStringList _Faults;
     int _Index = 0;
     bool _Finished = false;
+    QElapsedTimer _Clock; // --debug: where each screen's time went
+    qint64 _PhaseStart = 0;
+    QStringList _Phases;
     QThreadPool _Writers;
     QMutex _WriteFailuresLock;
     QStringList _WriteFailures;

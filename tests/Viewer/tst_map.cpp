@@ -347,6 +347,42 @@ private slots:
         QVERIFY(control->TargetMarker()->isVisible()); // the place is shown all the same
     }
 
+    // A map whose tiles (or imagery addresses) do not come is complete once the last answer is in,
+    // and draws a frame then, so whatever waits for the drawn map (the crawl) sees it end.
+    void drawsWhenTheLastAnswerFails_data()
+    {
+        QTest::addColumn<int>("metadataStatus");
+        QTest::addColumn<int>("tileStatus");
+        QTest::newRow("every tile missing") << 200 << 404;
+        QTest::newRow("tile service down") << 200 << 503;
+        QTest::newRow("no imagery addresses") << 500 << 200;
+    }
+    void drawsWhenTheLastAnswerFails()
+    {
+        QFETCH(int, metadataStatus);
+        QFETCH(int, tileStatus);
+        if (metadataStatus != 200)
+            server->Route(QStringLiteral("/meta/Road"), {metadataStatus, "application/json", "{}", 200});
+        server->SetFallback({tileStatus, tileStatus == 200 ? "image/png" : "text/plain",
+                             tileStatus == 200 ? Png(Qt::darkGreen) : QByteArray("no tile"), 200});
+        auto* map = new MapView(window->contentItem());
+        map->setSize({400, 600});
+        map->SetZoomLevel(14);
+        map->CenterAt(kLat, kLong);
+        QTRY_VERIFY(map->IsLoading());
+        bool drawnComplete = false;
+        // Read while the scene is synchronised for a frame (this thread waits then).
+        connect(
+            window.get(), &QQuickWindow::beforeSynchronizing, this,
+            [&] { drawnComplete = drawnComplete || !map->IsLoading(); }, Qt::DirectConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(!map->IsLoading(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(drawnComplete, 3000);
+        disconnect(window.get(), &QQuickWindow::beforeSynchronizing, this, nullptr);
+        for (const auto& key : map->VisibleTiles())
+            QVERIFY(!map->HasTile(key));
+        delete map;
+    }
+
     // The target marker stands at the content's coordinates at once; the geocoder only names it.
     void targetMarkerAndGeocoder_data()
     {

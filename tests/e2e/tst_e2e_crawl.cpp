@@ -117,6 +117,19 @@ QString ExpectedDistance(double lat, double lon, QPointF place)
     return QStringLiteral("(%1 km)").arg(std::lround(km));
 }
 
+// Distinct colours in a picture (a page drawn has many; an empty view one).
+int Colours(const QImage& picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    QSet<QRgb> seen;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            seen.insert(line[x]);
+    }
+    return int(seen.size());
+}
+
 // The geo list shows each day trip's distance from the walk's first position (47.46, 11.16).
 void CheckDistances(const QJsonArray& screens)
 {
@@ -258,6 +271,18 @@ private slots:
             QVERIFY2(!full.isNull(), qPrintable(file));
             QCOMPARE(full.width(), 480);
             QVERIFY(full.height() >= 800);
+            QStringList classes;
+            for (const QJsonValue& control : screen.value(QStringLiteral("controls")).toArray())
+                classes << control.toObject().value(QStringLiteral("class")).toString();
+            // Screens that fill the device (a map, a web page, a gallery) have no taller content:
+            // their picture is their whole picture, at every scale.
+            static const QStringList filling = {QStringLiteral("MapControl"), QStringLiteral("WebControl"),
+                                                QStringLiteral("GalleryControl")};
+            if (classes.size() == 1 && filling.contains(classes.first()))
+                QCOMPARE(screen.value(QStringLiteral("fullFile")).toString(), file);
+            // A web screen is pictured with its page drawn, not the empty view.
+            if (classes.contains(QStringLiteral("WebControl")))
+                QVERIFY2(Colours(picture.copy(0, 130, 480, 670)) > 50, qPrintable(file));
             QVERIFY(screen.value(QStringLiteral("skipped")).isArray());
             QCOMPARE(screen.value(QStringLiteral("dialogs")).toArray(), QJsonArray());
             QCOMPARE(screen.value(QStringLiteral("path")).toArray().last().toDouble(),

@@ -103,6 +103,7 @@ void WebControl::InitWebView()
     });
     connect(view, &INativeWebView::locationChanged, this, [this] { SetShowLoading(false); });
     connect(view, &INativeWebView::complete, this, [this] { SetShowLoading(false); });
+    connect(view, &INativeWebView::pageDrawn, this, &WebControl::pageDrawn);
     connect(view, &INativeWebView::historyChanged, this, &WebControl::historyChanged);
     connect(view, &INativeWebView::error, this, [this](const QString& message) {
         Util::Trace::Write(QStringLiteral("WebControl: ") + message);

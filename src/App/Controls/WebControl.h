@@ -58,6 +58,8 @@ public:
 signals:
     void webURLChanged();
     void showLoadingChanged();
+    // The page in the view has been drawn whole (Core::Platform::INativeWebView::pageDrawn).
+    void pageDrawn();
     void historyChanged();
 
 protected:

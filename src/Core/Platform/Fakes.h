@@ -209,6 +209,7 @@ public:
     {
         emit locationChanged(url);
         emit complete();
+        PageDrawn();
     }
     void Fail(const QString& message = QStringLiteral("net::ERR_CONNECTION_REFUSED")) { emit error(message); }
     void SetHistory(bool back, bool forward)

@@ -7,6 +7,7 @@ namespace Tavlo::Core::Platform {
 
 void INativeWebView::Load(const QUrl& url)
 {
+    _PageDrawn = false;
     if (!IUrlOpener::IsWebPage(url)) {
         StartsLoading(url);
         return;
@@ -17,6 +18,7 @@ void INativeWebView::Load(const QUrl& url)
 bool INativeWebView::StartsLoading(const QUrl& url)
 {
     if (IUrlOpener::IsWebPage(url)) {
+        _PageDrawn = false;
         emit locationChanging(url);
         return true;
     }
@@ -25,6 +27,12 @@ bool INativeWebView::StartsLoading(const QUrl& url)
     Services::Instance().UrlOpener().Open(url);
     emit handedOutside(url);
     return false;
+}
+
+void INativeWebView::PageDrawn()
+{
+    _PageDrawn = true;
+    emit pageDrawn();
 }
 
 } // namespace Tavlo::Core::Platform

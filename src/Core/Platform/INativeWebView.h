@@ -11,6 +11,7 @@
 //       // every page the view starts to load, redirects included: read a sign-in's redirect here
 //   });
 //   connect(view, &INativeWebView::complete, ...);  // the page has loaded
+//   connect(view, &INativeWebView::pageDrawn, ...); // ... and is on the screen, pictures and all
 //   connect(view, &INativeWebView::error, ...);     // it failed (no answer, refused, TLS fault)
 //   view->SetViewport(mapRectToScene(QRectF(0, barHeight, width(), height() - barHeight)));
 //   view->Load(QUrl(address));
@@ -46,6 +47,8 @@ public:
     virtual void GoForward() = 0;
     virtual bool CanGoBack() const = 0;
     virtual bool CanGoForward() const = 0;
+    // The page loaded last has been drawn (pageDrawn came); false again once another load starts.
+    bool IsPageDrawn() const { return _PageDrawn; }
 
 signals:
     // A page starts to load (the first one, a followed link, a redirect): its address.
@@ -54,6 +57,9 @@ signals:
     void locationChanged(const QUrl& url);
     // The page has finished loading.
     void complete();
+    // After complete: the page has been drawn with its pictures decoded, so what the window shows
+    // from now on is the whole page, not a first paint of it.
+    void pageDrawn();
     // The page could not be loaded; the view keeps no page worth showing.
     void error(const QString& message);
     // CanGoBack or CanGoForward may have changed.
@@ -67,6 +73,11 @@ protected:
     // (locationChanging) and returns true. Anything else: hands it outside and returns false; the
     // implementation then stops that load, stays on its page and reports nothing more about it.
     bool StartsLoading(const QUrl& url);
+    // Implementations call this once the loaded page has been drawn (emits pageDrawn).
+    void PageDrawn();
+
+private:
+    bool _PageDrawn = false;
 };
 
 // Makes web views; Services holds the one in use (the Qt one, or a fake in tests).

@@ -9,6 +9,8 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QUuid>
+#include <functional>
 
 namespace Tavlo::Core::Platform {
 
@@ -26,6 +28,15 @@ WebView {
     signal failed(url address, string message)
     // canGoBack and canGoForward change with the load notices; the view has no notice of its own.
     signal historyChanged()
+    // What the page writes to its console, once engineView is set: the web engine's own view
+    // inside this one, whose console is how a script run in the page answers.
+    signal consoleMessage(string message)
+    property QtObject engineView: null
+    Connections {
+        target: engineView
+        ignoreUnknownSignals: true
+        function onJavaScriptConsoleMessage(level, message, lineNumber, sourceID) { consoleMessage(message) }
+    }
     onLoadingChanged: (request) => {
         historyChanged()
         if (request.status === WebView.LoadStartedStatus) started(request.url)
@@ -72,6 +83,16 @@ void QuietEngineStart()
     (void)installed;
 }
 
+// Run in a page once it has loaded: waits until every picture in it is decoded, then for four
+// animation frames, and says so on the console with the token (%1). The first frame paints the
+// pictures; the second begins once that one is made; the engine's compositor hands a made frame
+// to the window within the next one, and one more is the margin for a loaded machine.
+const char* const kDrawnScript =
+    "Promise.all(Array.from(document.images, (i) => i.decode().catch(() => {}))).then(() => {"
+    " let frames = 4;"
+    " const next = () => (--frames > 0 ? requestAnimationFrame(next) : console.log('%1'));"
+    " requestAnimationFrame(next); });";
+
 QQmlComponent* ViewComponent(QQmlEngine* engine)
 {
     // One compiled component per engine.
@@ -106,6 +127,7 @@ QtNativeWebView::QtNativeWebView(QQuickItem* host) : INativeWebView(host), _Host
     connect(_Item, SIGNAL(stopped(QUrl)), this, SLOT(OnStopped(QUrl)));
     connect(_Item, SIGNAL(failed(QUrl, QString)), this, SLOT(OnFailed(QUrl, QString)));
     connect(_Item, SIGNAL(historyChanged()), this, SIGNAL(historyChanged()));
+    connect(_Item, SIGNAL(consoleMessage(QString)), this, SLOT(OnConsoleMessage(QString)));
     // Follows the host into its window, so it is laid over the window's content.
     if (host) connect(host, &QQuickItem::windowChanged, this, &QtNativeWebView::Place);
     Place();
@@ -167,7 +189,10 @@ bool QtNativeWebView::CanGoForward() const
 
 void QtNativeWebView::OnStarted(const QUrl& url)
 {
-    if (StartsLoading(url)) return;
+    if (StartsLoading(url)) {
+        _DrawnToken.clear(); // the page before says nothing more about this one
+        return;
+    }
     // Not a page: stop it here, whatever the engine would do with it.
     _HandedOutside = url;
     QMetaObject::invokeMethod(_Item, "stop");
@@ -178,6 +203,7 @@ void QtNativeWebView::OnSucceeded(const QUrl& url)
     if (url == _HandedOutside) return;
     emit locationChanged(url);
     emit complete();
+    WaitForDrawnPage();
 }
 
 void QtNativeWebView::OnStopped(const QUrl& url)
@@ -185,6 +211,53 @@ void QtNativeWebView::OnStopped(const QUrl& url)
     if (url == std::exchange(_HandedOutside, {})) return;
     // Stopped before the end (a download, a load given up): nothing is loading any more.
     emit complete();
+    WaitForDrawnPage();
+}
+
+QObject* QtNativeWebView::EngineView() const
+{
+    // The web engine's view is an item inside the web view's item.
+    std::function<QObject*(QQuickItem*)> find = [&find](QQuickItem* item) -> QObject* {
+        for (QQuickItem* child : item->childItems()) {
+            if (child->inherits("QQuickWebEngineView")) return child;
+            if (QObject* found = find(child)) return found;
+        }
+        return nullptr;
+    };
+    return _Item ? find(_Item) : nullptr;
+}
+
+void QtNativeWebView::WaitForDrawnPage()
+{
+    // The load notices come before the engine has drawn the page's last state: its pictures are
+    // decoded and the page painted a frame or two later. The page itself says when that is done.
+    QObject* engineView = EngineView();
+    if (!engineView) {
+        // No console to hear from (another engine behind the view): loaded is all that is known.
+        PageDrawn();
+        return;
+    }
+    _Item->setProperty("engineView", QVariant::fromValue(engineView));
+    _DrawnToken = QStringLiteral("tavlo-drawn-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // Sent once the load notice has been delivered, not from inside it.
+    const QString script = QString::fromLatin1(kDrawnScript).arg(_DrawnToken);
+    QMetaObject::invokeMethod(
+        this,
+        [item = _Item, script] {
+            if (item) QMetaObject::invokeMethod(item, "runJavaScript", Q_ARG(QString, script));
+        },
+        Qt::QueuedConnection);
+}
+
+void QtNativeWebView::OnConsoleMessage(const QString& message)
+{
+    if (!_DrawnToken.isEmpty() && message == _DrawnToken) {
+        _DrawnToken.clear();
+        PageDrawn();
+        return;
+    }
+    // The page's own messages: for the developer, in the trace.
+    Util::Trace::Write(QStringLiteral("WebView: console: ") + message.left(500));
 }
 
 void QtNativeWebView::OnFailed(const QUrl& url, const QString& message)

@@ -49,6 +49,8 @@ MapView::MapView(QQuickItem* parent) : QQuickItem(parent), _Source(new MapTileSo
         if (zoom != _Zoom) SetZoomLevel(zoom);
         RequestVisibleTiles();
     });
+    // Without imagery the map stays plain, and is complete as it is.
+    connect(_Source, &MapTileSource::failed, this, [this] { update(); });
 }
 
 MapView::~MapView()
@@ -277,9 +279,14 @@ void MapView::TileFinished(QNetworkReply* reply, const TileKey& key, quint64 gen
     reply->deleteLater();
     if (_Unloaded || generation != _Generation || _Pending.value(key) != reply) return;
     _Pending.remove(key);
-    if (reply->error() != QNetworkReply::NoError) return; // the area stays plain
+    // A tile that does not come leaves its area plain. When it was the last one on its way, the
+    // map is complete all the same: a frame says so to whoever waits for the drawn map.
+    auto missing = [this] {
+        if (_Pending.isEmpty()) update();
+    };
+    if (reply->error() != QNetworkReply::NoError) return missing();
     QImage image;
-    if (!image.loadFromData(reply->readAll())) return;
+    if (!image.loadFromData(reply->readAll())) return missing();
     // Opaque tiles stay opaque: they are copied, not blended, when drawn.
     const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
     _Tiles.insert(key, new QImage(image.convertToFormat(format)));
