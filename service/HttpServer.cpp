@@ -355,8 +355,10 @@ quint16 HttpServer::Listen(const QHostAddress& address, quint16 port)
 void HttpServer::StopListening()
 {
     if (!_Daemon) return;
-    const MHD_socket listener = MHD_quiesce_daemon(_Daemon);
-    if (listener != MHD_INVALID_SOCKET) ::close(listener);
+    // The listening socket is ours from here on, but the daemon's threads may still be looking at
+    // it until they stop; it is closed only after that, or its number could be handed to a new
+    // descriptor (the database connection's) that a late close or poll would then hit.
+    if (_Quiesced == -1) _Quiesced = MHD_quiesce_daemon(_Daemon);
 }
 
 void HttpServer::Stop()
@@ -364,6 +366,8 @@ void HttpServer::Stop()
     if (!_Daemon) return;
     MHD_stop_daemon(_Daemon);
     _Daemon = nullptr;
+    if (_Quiesced != -1) ::close(_Quiesced);
+    _Quiesced = -1;
 }
 
 } // namespace Tavlo::Service

@@ -91,6 +91,7 @@ private:
     QList<RouteEntry> _Routes;
     QHash<QString, HttpReply> _TooLarge;
     MHD_Daemon* _Daemon = nullptr;
+    int _Quiesced = -1; // the listening socket once the daemon has let go of it
     std::atomic<int> _InFlight{0};
     std::atomic<int> _Connections{0};
     std::unique_ptr<AccessLog> _Log;
