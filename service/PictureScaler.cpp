@@ -1,5 +1,6 @@
 // libvips (through glib) names a member "signals", which Qt defines as a keyword: it comes first.
 #include <vips/vips.h>
+#include <vips/vector.h> // vips_vector_set_enabled: not pulled in by vips.h in 8.14
 
 #include "PictureScaler.h"
 
