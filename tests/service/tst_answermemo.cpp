@@ -183,7 +183,8 @@ private slots:
         // A thread remembers what it found by envelope; what is kept anew is found at once.
         AnswerMemo memo(1024 * 1024);
         const QByteArray body = Envelope(Escaped(Batch("Identifier=\"dev-1\"")));
-        const AnswerMemo::RawKey raw = AnswerMemo::RawKeyOf(Host.toUtf8(), QByteArray(), body);
+        const QByteArray host = Host.toUtf8(); // the key's views point into it
+        const AnswerMemo::RawKey raw = AnswerMemo::RawKeyOf(host, QByteArray(), body);
         QVERIFY(!memo.FindRaw(raw));
         const AnswerMemo::Key key = AnswerMemo::KeyOf(Host, Batch("Identifier=\"dev-1\""));
         memo.KeepRaw(raw, memo.Keep(key, Basis(QStringLiteral("dev-1")), QByteArrayLiteral("first")));

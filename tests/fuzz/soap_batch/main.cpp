@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)batches.StillValid(basis);
     // What kept answers are found by: the batch without its device id, and the envelope as sent.
     const Service::AnswerMemo::Key key = Service::AnswerMemo::KeyOf(host, text);
-    const Service::AnswerMemo::RawKey raw = Service::AnswerMemo::RawKeyOf(host.toUtf8(), QByteArray(), bytes);
+    const QByteArray hostBytes = host.toUtf8(); // the key's views point into it
+    const Service::AnswerMemo::RawKey raw = Service::AnswerMemo::RawKeyOf(hostBytes, QByteArray(), bytes);
     (void)raw.Matches(raw.Key());
     (void)Service::AnswerMemo::RawCutHolds(raw, host, key);
     (void)batches.StillValid(basis, key.device);
