@@ -166,7 +166,8 @@ bool AnswerMemo::RawKey::Matches(const QByteArray& key) const
     if (total != key.size()) return false;
     const char* at = key.constData();
     for (QByteArrayView p : parts) {
-        if (std::memcmp(at, p.data(), size_t(p.size())) != 0) return false;
+        // An absent header is a null view: memcmp may not be handed its null pointer.
+        if (!p.isEmpty() && std::memcmp(at, p.data(), size_t(p.size())) != 0) return false;
         at += p.size();
     }
     return true;
