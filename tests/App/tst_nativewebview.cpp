@@ -3,11 +3,11 @@
 // (the load notice alone comes before the engine has painted it).
 #include "AppTestSupport.h"
 #include "HttpTestServer.h"
+#include "TestPictures.h"
 #include "WebViewSetup.h"
 
 #include "Core/Platform/QtNativeWebView.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -22,13 +22,7 @@ constexpr int kPictureWidth = 240, kPictureHeight = 160;
 
 QByteArray PicturePng()
 {
-    QImage picture(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
-    picture.fill(kPictureColor);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return png;
+    return Tavlo::Test::SolidPng(QSize(kPictureWidth, kPictureHeight), kPictureColor);
 }
 
 // Pixels of the picture's colour in the window.

@@ -12,6 +12,7 @@
 #include "Core/Platform/Services.h"
 #include "Core/SorviApplication.h"
 #include "HttpTestServer.h"
+#include "TestPictures.h"
 #include "ServiceAccess/Transfer/SettingsResponse.h"
 #include "ServiceAccess/Transfer/StringTableResponse.h"
 #include "Util/GlobalSettings.h"
@@ -22,7 +23,6 @@
 #include "Viewer/Controls/Map/MapView.h"
 #include "Viewer/Controls/Map/WebMercator.h"
 
-#include <QBuffer>
 #include <QPointingDevice>
 #include <QWheelEvent>
 #include <QImage>
@@ -42,13 +42,7 @@ constexpr double kLat = 47.458, kLong = 11.152;
 
 QByteArray Png(QColor colour)
 {
-    QImage image(256, 256, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return Tavlo::Test::SolidPng(QSize(256, 256), colour);
 }
 
 QByteArray Metadata(const HttpTestServer& server, const QString& folder)
