@@ -24,6 +24,10 @@ class AppSettingManager : public Tavlo::BL::SettingManager
     Q_PROPERTY(QColor iconQColor READ iconQColor NOTIFY iconColorChanged FINAL)
     Q_PROPERTY(quint32 fontColor READ fontColor NOTIFY fontColorChanged FINAL)
     Q_PROPERTY(QColor fontQColor READ fontQColor NOTIFY fontColorChanged FINAL)
+    // The text colour as a style sheet names it, for skins that write style sheets. Made here
+    // rather than by adding the colour to a string in a compiled binding: Qt 6.4 converts it through
+    // a script wrapper the garbage collector can free under it (a crash after some thousand screens).
+    Q_PROPERTY(QString fontColorName READ fontColorName NOTIFY fontColorChanged FINAL)
     Q_PROPERTY(quint32 titleFontColor READ titleFontColor NOTIFY titleFontColorChanged FINAL)
     Q_PROPERTY(QColor titleFontQColor READ titleFontQColor NOTIFY titleFontColorChanged FINAL)
     Q_PROPERTY(quint32 titleButtonBGColor READ titleButtonBGColor NOTIFY titleButtonBGColorChanged FINAL)
@@ -108,6 +112,11 @@ public:
     QColor iconQColor() const { return ToQColor(_IconColor); }
     quint32 fontColor() const { return _FontColor; }
     QColor fontQColor() const { return ToQColor(_FontColor); }
+    QString fontColorName() const
+    {
+        const QColor c = fontQColor();
+        return c.name(c.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
+    }
     quint32 titleFontColor() const { return _TitleFontColor; }
     QColor titleFontQColor() const { return ToQColor(_TitleFontColor); }
     quint32 titleButtonBGColor() const { return _TitleButtonBGColor; }

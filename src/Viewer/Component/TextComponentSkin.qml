@@ -29,7 +29,7 @@ Item {
         // Tighter paragraphs than the rich-text default, in step with the plain label; links in
         // the text colour, underlined, like the other links (rich text takes its link look from
         // the style sheet only).
-        text: "<style>p { margin-top: 0px; margin-bottom: 6px; } a { color: " + skin.appSettings.fontQColor
+        text: "<style>p { margin-top: 0px; margin-bottom: 6px; } a { color: " + skin.appSettings.fontColorName
               + "; text-decoration: underline; }</style>" + skin.hostComponent.richText
         color: skin.appSettings.fontQColor
         linkColor: skin.appSettings.fontQColor
