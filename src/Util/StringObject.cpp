@@ -108,7 +108,7 @@ void StringObject::SetRaw(const RawEntry* entries, size_t count)
     // load check insert() makes per entry.
     Slot* const first = _Slots.data();
     const size_t mask = _Slots.size() - 1;
-    for (const RawEntry* e = entries, *end = entries + count; e != end; ++e) {
+    for (const RawEntry *e = entries, *end = entries + count; e != end; ++e) {
         const uint32_t length = uint32_t(std::strlen(e->key));
         const uint32_t hash = hashKey(e->key, length);
         for (size_t i = hash & mask;; i = (i + 1) & mask) {

@@ -35,7 +35,8 @@ bool isKey(const char* name)
 
 bool isValue(const char* name)
 {
-    return name[0] == 'v' && name[1] == 'a' && name[2] == 'l' && name[3] == 'u' && name[4] == 'e' && name[5] == 0;
+    return name[0] == 'v' && name[1] == 'a' && name[2] == 'l' && name[3] == 'u' && name[4] == 'e' &&
+           name[5] == 0;
 }
 
 // Reads every field the direct reader uses on a small document, parsed and then written through
@@ -112,7 +113,8 @@ void XmlKeyValueReader::Read(pugi::xml_node parent, const char* missingValue, st
     }
 }
 
-void XmlKeyValueReader::ReadByHandles(pugi::xml_node parent, const char* missingValue, std::vector<Entry>& out)
+void XmlKeyValueReader::ReadByHandles(pugi::xml_node parent, const char* missingValue,
+                                      std::vector<Entry>& out)
 {
     for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling()) {
         pugi::xml_attribute a = n.first_attribute();
