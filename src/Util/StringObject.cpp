@@ -100,6 +100,32 @@ void StringObject::SetRaw(const char* key, const char* value)
     insert(key, length, hash, value);
 }
 
+void StringObject::SetRaw(const RawEntry* entries, size_t count)
+{
+    if (count == 0) return;
+    Reserve(qsizetype(_Count + count));
+    // Sized above, so no entry can make the table grow: the probe is inlined here, without the
+    // load check insert() makes per entry.
+    Slot* const first = _Slots.data();
+    const size_t mask = _Slots.size() - 1;
+    for (const RawEntry *e = entries, *end = entries + count; e != end; ++e) {
+        const uint32_t length = uint32_t(std::strlen(e->key));
+        const uint32_t hash = hashKey(e->key, length);
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& s = first[i];
+            if (!s.key) {
+                s = Slot{e->key, e->value, length, hash};
+                ++_Count;
+                break;
+            }
+            if (s.hash == hash && s.keyLength == length && std::memcmp(s.key, e->key, length) == 0) {
+                s.value = e->value; // the later entry wins
+                break;
+            }
+        }
+    }
+}
+
 void StringObject::Set(const QString& key, std::optional<QString> value)
 {
     // Moving a QByteArray keeps its data in place, so pointers stay valid as _Owned grows.

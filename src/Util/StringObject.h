@@ -22,6 +22,13 @@ public:
     // Zero-copy entry: key and value (nullptr = no value) must outlive this object; see KeepAlive.
     // A later entry with the same key replaces an earlier one.
     void SetRaw(const char* key, const char* value);
+    struct RawEntry
+    {
+        const char* key;
+        const char* value;
+    };
+    // SetRaw for many entries in order, the table sized once for all of them first.
+    void SetRaw(const RawEntry* entries, size_t count);
     // Keeps the owner of raw entries alive as long as this table (and its copies) exist.
     void KeepAlive(std::shared_ptr<const void> owner) { _Owner = std::move(owner); }
     void Reserve(qsizetype count);

@@ -3,6 +3,7 @@
 #include "Util/StringObject.h"
 #include "Util/Trace.h"
 #include "Util/Xml.h"
+#include "Util/XmlKeyValueReader.h"
 
 #include <QTest>
 #include <cmath>
@@ -185,6 +186,54 @@ private slots:
         QVERIFY2(error.contains("offset"), qPrintable(error));
         QVERIFY(XmlElement::Parse(QByteArray(""), &error).IsNull());
         QVERIFY(!error.isEmpty());
+    }
+
+    void xmlKeyValueChildren_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("entries"); // key=value, "~" for a missing value
+        QTest::newRow("pairs") << QByteArray(R"(<T><S key="a" value="1"/><S key="b" value="2"/></T>)")
+                               << "a=1|b=2";
+        QTest::newRow("text skipped, escapes read")
+            << QByteArray("<T>\n <S key=\"a&amp;b\" value=\"x &lt; y\"/>\n</T>") << "a&b=x < y";
+        QTest::newRow("any order, first of each name")
+            << QByteArray(
+                   R"(<T><S x="0" key="k1" key="k2" value="v1"/><S value="v2" value="v3" key="k3"/></T>)")
+            << "k1=v1|k3=v2";
+        QTest::newRow("missing key, value or both")
+            << QByteArray(R"(<T><S value="v"/><S key="k"/><S/><S other="o"/></T>)") << "=v|k=~|=~|=~";
+        QTest::newRow("only direct children")
+            << QByteArray(R"(<T><S key="a" value="1"><S key="in" value="2"/></S><![CDATA[c]]></T>)") << "a=1";
+        QTest::newRow("none") << QByteArray("<T/>") << "";
+    }
+
+    void xmlKeyValueChildren()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, entries);
+        // Without the direct path this would only compare the handles with themselves.
+        QVERIFY2(XmlKeyValueReader::DirectReadable(), "pugixml's node layout is not the one expected");
+        XmlElement root = XmlElement::Parse(xml);
+        QVERIFY(root);
+        // Written through the handles too: an attribute without a value text reads "".
+        XmlElement added = root.AppendChild("S");
+        added.AppendChild("Ignored");
+        added.Node().append_attribute("key");
+        const auto render = [](pugi::xml_node parent, bool direct) {
+            std::vector<XmlKeyValueReader::Entry> out;
+            if (direct)
+                XmlKeyValueReader::Read(parent, nullptr, out);
+            else
+                XmlKeyValueReader::ReadByHandles(parent, nullptr, out);
+            QStringList parts;
+            for (const auto& [key, value] : out)
+                parts << QString::fromUtf8(key) + u'=' + (value ? QString::fromUtf8(value) : QString("~"));
+            return parts.join(u'|');
+        };
+        const QString expected = entries.isEmpty() ? QString("=~") : entries + "|=~";
+        QCOMPARE(render(root.Node(), true), expected);
+        QCOMPARE(render(root.Node(), false), expected);
+        QCOMPARE(render(pugi::xml_node(), true), QString());
     }
 
     void stringObjectKeepsEntries()

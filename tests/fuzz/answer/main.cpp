@@ -5,6 +5,9 @@
 #include "ServiceAccess/Transfer/StringTableResponse.h"
 #include "ServiceAccess/TransferDataList.h"
 #include "Util/Xml.h"
+#include "Util/XmlKeyValueReader.h"
+
+#include <cstring>
 
 using namespace Tavlo;
 
@@ -15,6 +18,21 @@ void readTable(const Util::StringObject& table)
     if (keys.size() != table.Count()) __builtin_trap();
     for (const QString& key : keys)
         (void)table.Value(key);
+}
+
+// The direct reader gives the handles' entries for any element, table or not.
+void compareReaders(pugi::xml_node parent)
+{
+    std::vector<Util::XmlKeyValueReader::Entry> direct, handles;
+    Util::XmlKeyValueReader::Read(parent, nullptr, direct);
+    Util::XmlKeyValueReader::ReadByHandles(parent, nullptr, handles);
+    if (direct.size() != handles.size()) __builtin_trap();
+    const auto same = [](const char* a, const char* b) {
+        return a == b || (a && b && std::strcmp(a, b) == 0);
+    };
+    for (size_t i = 0; i < direct.size(); ++i)
+        if (!same(direct[i].key, handles[i].key) || !same(direct[i].value, handles[i].value))
+            __builtin_trap();
 }
 } // namespace
 
@@ -31,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ServiceAccess::TransferDataList records(answer);
     for (const auto& record : records) {
         (void)record->ToXML().ToUtf8();
+        compareReaders(record->ToXML().Node());
         if (auto* s = dynamic_cast<const ServiceAccess::SettingsResponse*>(record.get()))
             readTable(s->Settings());
         else if (auto* t = dynamic_cast<const ServiceAccess::StringTableResponse*>(record.get()))
