@@ -69,8 +69,10 @@ void DataService::Send(const QByteArray& batch)
 {
     _WebServiceState = SERVICE_SENDING;
     const QString text = QString::fromUtf8(batch);
-    Util::Trace::Write(RULE);
-    Util::Trace::Write(QStringLiteral("DataService::Request: ") + text);
+    if (Util::Trace::Wanted()) { // a copy of the whole batch, made only for a trace that goes somewhere
+        Util::Trace::Write(RULE);
+        Util::Trace::Write(QStringLiteral("DataService::Request: ") + text);
+    }
     _WebService->Call(text);
 }
 
@@ -88,8 +90,10 @@ void DataService::OnWsdlLoaded()
 void DataService::OnResult(const QString& text)
 {
     if (_WebServiceState != SERVICE_SENDING) return;
-    Util::Trace::Write(QStringLiteral("DataService::Result:") + text);
-    Util::Trace::Write(RULE);
+    if (Util::Trace::Wanted()) { // a copy of the whole answer, made only for a trace that goes somewhere
+        Util::Trace::Write(QStringLiteral("DataService::Result:") + text);
+        Util::Trace::Write(RULE);
+    }
     QString error;
     const Util::XmlElement answer = Util::XmlElement::Parse(text, &error);
     if (!answer) {
