@@ -18,8 +18,7 @@ Item {
         objectName: "shadow"
         anchors { fill: parent; topMargin: 1; bottomMargin: -1 }
         radius: 10
-        color: "#000000"
-        opacity: 0.25
+        color: Qt.rgba(0, 0, 0, 0.25)
     }
     Rectangle {
         id: fill
