@@ -119,7 +119,6 @@ Item {
         anchors.verticalCenter: face.verticalCenter
         width: skin.hostComponent.isNavigationEnabled ? 12 : 0
         height: 18
-        Rectangle { x: -1; y: 4; width: 12; height: 3; radius: 1.5; rotation: 45; color: skin.textColor; antialiasing: true }
-        Rectangle { x: -1; y: 11; width: 12; height: 3; radius: 1.5; rotation: -45; color: skin.textColor; antialiasing: true }
+        Chevron { x: -1; width: 12; height: 18; color: skin.textColor }
     }
 }
