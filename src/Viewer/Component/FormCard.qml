@@ -11,7 +11,7 @@ Item {
     Rectangle {
         anchors { fill: parent; topMargin: 2; bottomMargin: -2 }
         radius: face.radius
-        color: Qt.rgba(0, 0, 0, 0.18)
+        color: "#2e000000"
     }
     Rectangle {
         id: face

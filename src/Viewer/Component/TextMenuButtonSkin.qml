@@ -19,7 +19,7 @@ Item {
         id: shadow
         anchors { fill: face; topMargin: 2; bottomMargin: -2 }
         radius: face.radius
-        color: Qt.rgba(0, 0, 0, 0.22)
+        color: "#38000000"
     }
     Rectangle {
         id: backdrop

@@ -18,7 +18,7 @@ Item {
         objectName: "shadow"
         anchors { fill: parent; topMargin: 1; bottomMargin: -1 }
         radius: 10
-        color: Qt.rgba(0, 0, 0, 0.25)
+        color: "#40000000"
     }
     Rectangle {
         id: fill

@@ -34,12 +34,12 @@ Item {
         Rectangle {
             anchors { left: parent.left; right: parent.right; top: parent.top }
             height: 1
-            color: Qt.rgba(1, 1, 1, 0.25)
+            color: "#40ffffff"
         }
         Rectangle {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
             height: 1
-            color: Qt.rgba(0, 0, 0, 0.3)
+            color: "#4c000000"
         }
 
         // Title pictures are banners across the bar, fetched at its width. On the main menu their
