@@ -327,6 +327,52 @@ private slots:
         driver.uninstall();
     }
 
+    void standsStillWhileHidden()
+    {
+        SteppedAnimationDriver driver;
+        driver.install();
+        auto* screen = new QQuickItem(window->contentItem()); // a cached screen, hidden and shown
+        screen->setParent(window->contentItem());
+        auto* animated = new AnimatedImageControl;
+        animated->SetImagesString(QStringLiteral("1;2;3"));
+        animated->setSize({400, 60});
+        animated->setParentItem(screen);
+        animated->setParent(screen);
+        for (int i = 0; i < 3; ++i)
+            loader->images.insert(QUrl(Base + QStringLiteral("?id=%1&height=0&width=400").arg(i + 1)),
+                                  Picture(400, 60));
+        const auto images = animated->ImageControls();
+        QTRY_VERIFY(images[0]->isImageLoaded());
+        QVERIFY(animated->Timer()->isActive());
+        animated->onTick();
+        QTRY_VERIFY(images[1]->isImageLoaded());
+        driver.Step(300);
+        QCOMPARE(animated->Fade()->state(), QAbstractAnimation::Running);
+
+        // Hidden mid-change: the change is over at once and the timer stops.
+        screen->setVisible(false);
+        QVERIFY(!animated->Timer()->isActive());
+        QCOMPARE(animated->Fade()->state(), QAbstractAnimation::Stopped);
+        QCOMPARE(images[0]->opacity(), 0.0);
+        QCOMPARE(images[1]->opacity(), 1.0);
+        // A picture that arrives meanwhile takes its place without a fade.
+        animated->onTick();
+        QVERIFY(!animated->Timer()->isActive());
+        QTRY_VERIFY(images[2]->isImageLoaded());
+        QCOMPARE(images[1]->opacity(), 0.0);
+        QCOMPARE(animated->Fade(), nullptr);
+
+        // Shown again: a whole interval from now; out of the window it stands still as well.
+        screen->setVisible(true);
+        QVERIFY(animated->Timer()->isActive());
+        QVERIFY(animated->Timer()->remainingTime() > 5000);
+        screen->setParentItem(nullptr);
+        QVERIFY(!animated->Timer()->isActive());
+        screen->setParentItem(window->contentItem());
+        QVERIFY(animated->Timer()->isActive());
+        driver.uninstall();
+    }
+
     void notFadedBeforeLoaded()
     {
         loader->answerAutomatically = false;

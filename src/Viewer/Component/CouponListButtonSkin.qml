@@ -34,7 +34,7 @@ Item {
         spacing: 5
         Repeater {
             model: Math.max(0, Math.floor((skin.height - 8) / 11))
-            Rectangle { width: 3; height: 6; radius: 1.5; color: skin.textColor; opacity: 0.55 }
+            Rectangle { width: 3; height: 6; radius: 1.5; color: Qt.rgba(skin.textColor.r, skin.textColor.g, skin.textColor.b, skin.textColor.a * 0.55) }
         }
     }
     Rectangle {
@@ -79,8 +79,7 @@ Item {
             visible: text !== ""
             width: parent.width
             text: skin.hostComponent.text2
-            color: skin.textColor
-            opacity: 0.88
+            color: Qt.rgba(skin.textColor.r, skin.textColor.g, skin.textColor.b, skin.textColor.a * 0.88)
             font.family: skin.family
             font.pixelSize: 13
             maximumLineCount: 2

@@ -25,7 +25,7 @@ Item {
         spacing: 5
         Repeater {
             model: Math.max(0, Math.floor((skin.height - 8) / 11))
-            Rectangle { width: 3; height: 6; radius: 1.5; color: "#ffffff"; opacity: 0.55 }
+            Rectangle { width: 3; height: 6; radius: 1.5; color: "#8cffffff" }
         }
     }
     Rectangle {

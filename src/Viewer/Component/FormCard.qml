@@ -11,8 +11,7 @@ Item {
     Rectangle {
         anchors { fill: parent; topMargin: 2; bottomMargin: -2 }
         radius: face.radius
-        color: "#000000"
-        opacity: 0.18
+        color: "#2e000000"
     }
     Rectangle {
         id: face

@@ -13,12 +13,13 @@ Item {
     readonly property color iconColor: skin.appSettings ? skin.appSettings.iconQColor : "#ffffff"
     readonly property string family: skin.appSettings ? skin.appSettings.fontFamily : "Arial"
 
+    // Shades are drawn by the colour's alpha rather than an item's opacity, here and below: under
+    // the software renderer, opacity sends fills and text off their fast paths.
     Rectangle {
         id: shadow
         anchors { fill: face; topMargin: 2; bottomMargin: -2 }
         radius: face.radius
-        color: "#000000"
-        opacity: 0.22
+        color: "#38000000"
     }
     Rectangle {
         id: backdrop
@@ -58,8 +59,7 @@ Item {
         width: 46
         height: 46
         radius: 10
-        color: skin.iconColor
-        opacity: 0.2
+        color: Qt.rgba(skin.iconColor.r, skin.iconColor.g, skin.iconColor.b, skin.iconColor.a * 0.2)
     }
     ImageControl {
         id: imageIcon
@@ -103,8 +103,7 @@ Item {
         anchors.verticalCenter: face.verticalCenter
         width: Math.min(implicitWidth, face.width * 0.3)
         text: skin.hostComponent.info
-        color: skin.textColor
-        opacity: 0.85
+        color: Qt.rgba(skin.textColor.r, skin.textColor.g, skin.textColor.b, skin.textColor.a * 0.85)
         font.family: skin.family
         font.pixelSize: 14
         elide: Text.ElideRight
@@ -120,7 +119,6 @@ Item {
         anchors.verticalCenter: face.verticalCenter
         width: skin.hostComponent.isNavigationEnabled ? 12 : 0
         height: 18
-        Rectangle { x: -1; y: 4; width: 12; height: 3; radius: 1.5; rotation: 45; color: skin.textColor; antialiasing: true }
-        Rectangle { x: -1; y: 11; width: 12; height: 3; radius: 1.5; rotation: -45; color: skin.textColor; antialiasing: true }
+        Chevron { x: -1; width: 12; height: 18; color: skin.textColor }
     }
 }

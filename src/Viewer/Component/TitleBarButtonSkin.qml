@@ -18,8 +18,7 @@ Item {
         objectName: "shadow"
         anchors { fill: parent; topMargin: 1; bottomMargin: -1 }
         radius: 10
-        color: "#000000"
-        opacity: 0.25
+        color: "#40000000"
     }
     Rectangle {
         id: fill
@@ -46,8 +45,7 @@ Item {
         anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
         width: 12
         height: 18
-        Rectangle { x: 0; y: 4; width: 12; height: 3; radius: 1.5; rotation: -45; color: skin.labelColor; antialiasing: true }
-        Rectangle { x: 0; y: 11; width: 12; height: 3; radius: 1.5; rotation: 45; color: skin.labelColor; antialiasing: true }
+        Chevron { width: 12; height: 18; pointsLeft: true; color: skin.labelColor }
     }
     Text {
         id: labelDisplay

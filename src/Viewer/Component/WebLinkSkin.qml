@@ -14,11 +14,10 @@ Item {
         y: skin.hostComponent.paddingTop
         width: skin.width
         text: skin.hostComponent.webUrl
-        color: skin.appSettings.fontQColor
+        color: Qt.rgba(skin.appSettings.fontQColor.r, skin.appSettings.fontQColor.g, skin.appSettings.fontQColor.b, skin.appSettings.fontQColor.a * (linkArea.pressed ? 0.6 : 1))
         font.family: skin.appSettings.fontFamily
         font.pixelSize: 16
         font.underline: true
-        opacity: linkArea.pressed ? 0.6 : 1
         elide: Text.ElideRight
         textFormat: Text.PlainText
         Accessible.role: Accessible.Link

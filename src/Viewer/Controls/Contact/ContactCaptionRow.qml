@@ -14,8 +14,7 @@ Item {
         width: visible ? 84 : 0
         visible: row.caption !== ""
         text: row.caption
-        color: appSettings.fontQColor
-        opacity: 0.7
+        color: Qt.rgba(appSettings.fontQColor.r, appSettings.fontQColor.g, appSettings.fontQColor.b, appSettings.fontQColor.a * 0.7)
         font.family: appSettings.fontFamily
         font.pixelSize: 14
         elide: Text.ElideRight

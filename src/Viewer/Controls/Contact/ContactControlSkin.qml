@@ -15,8 +15,7 @@ Item {
         width: skin.width - 24
         height: column.implicitHeight + 16
         radius: 12
-        color: skin.appSettings.titleButtonBGQColor
-        opacity: 0.18
+        color: Qt.rgba(skin.appSettings.titleButtonBGQColor.r, skin.appSettings.titleButtonBGQColor.g, skin.appSettings.titleButtonBGQColor.b, skin.appSettings.titleButtonBGQColor.a * 0.18)
     }
     Column {
         id: column
@@ -64,8 +63,7 @@ Item {
                 width: visible ? 84 : 0
                 visible: skin.hostComponent.captionWebsiteUrl !== ""
                 text: skin.hostComponent.captionWebsiteUrl
-                color: skin.appSettings.fontQColor
-                opacity: 0.7
+                color: Qt.rgba(skin.appSettings.fontQColor.r, skin.appSettings.fontQColor.g, skin.appSettings.fontQColor.b, skin.appSettings.fontQColor.a * 0.7)
                 font.family: skin.appSettings.fontFamily
                 font.pixelSize: 14
                 elide: Text.ElideRight

@@ -14,8 +14,7 @@ Item {
         anchors.baseline: labelLink.baseline
         visible: hostComponent.caption !== ""
         text: hostComponent.caption
-        color: appSettings.fontQColor
-        opacity: 0.7
+        color: Qt.rgba(appSettings.fontQColor.r, appSettings.fontQColor.g, appSettings.fontQColor.b, appSettings.fontQColor.a * 0.7)
         font.family: appSettings.fontFamily
         font.pixelSize: 14
         elide: Text.ElideRight
@@ -29,11 +28,10 @@ Item {
         anchors { left: labelCaption.right; leftMargin: labelCaption.visible ? 8 : 0; right: parent.right; rightMargin: 18 }
         y: hostComponent.paddingTop + 6
         text: hostComponent.value
-        color: appSettings.fontQColor
+        color: Qt.rgba(appSettings.fontQColor.r, appSettings.fontQColor.g, appSettings.fontQColor.b, appSettings.fontQColor.a * (linkArea.pressed ? 0.6 : 1))
         font.family: appSettings.fontFamily
         font.pixelSize: hostComponent.fontSize
         font.underline: true
-        opacity: linkArea.pressed ? 0.6 : 1
         wrapMode: Text.WrapAtWordBoundaryOrAnywhere
         textFormat: Text.PlainText
         Accessible.role: Accessible.Link

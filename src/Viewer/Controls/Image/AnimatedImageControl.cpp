@@ -109,7 +109,25 @@ void AnimatedImageControl::Initialize()
 
 void AnimatedImageControl::StartTimer()
 {
-    if (_Timer && _ImageControls.size() > 1) _Timer->start();
+    if (_Timer && _ImageControls.size() > 1 && IsShown()) _Timer->start();
+}
+
+void AnimatedImageControl::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    ContentControl::itemChange(change, value);
+    if (change == ItemVisibleHasChanged || change == ItemSceneChange) FollowShown();
+}
+
+void AnimatedImageControl::FollowShown()
+{
+    // A hidden slideshow (a cached screen's title bar) would otherwise keep changing pictures and
+    // asking for frames nobody sees.
+    if (IsShown()) {
+        if (_Timer && !_Timer->isActive() && _IsCreationComplete && _IsInitialized) StartTimer();
+        return;
+    }
+    if (_Timer) _Timer->stop();
+    if (_Fade && _Fade->state() == QAbstractAnimation::Running) _Fade->setCurrentTime(_Fade->totalDuration());
 }
 
 void AnimatedImageControl::ResumeControl()
@@ -189,6 +207,10 @@ void AnimatedImageControl::FadeOut(QQuickItem* item)
         _Fade = nullptr;
     }
     if (!_Timer) return; // unloaded: nothing moves any more
+    if (!IsShown()) {
+        item->setOpacity(0); // nobody sees it: the change is over at once
+        return;
+    }
     _Fade = new QPropertyAnimation(item, "opacity", this);
     _Fade->setStartValue(1.0);
     _Fade->setEndValue(0.0);

@@ -2,7 +2,9 @@
 // AnimatedImageControl: pictures one after another, each for an interval, dissolving into the next
 // over a second. A picture is fetched when its turn first comes and kept for later rounds; after a
 // change at most two pictures stay in the group (the new one and the one fading out). The interval
-// is counted from the end of each change. Unloading stops it for good.
+// is counted from the end of each change. While hidden or out of the window it stands still (a
+// running change is finished at once) and counts a whole interval again once shown. Unloading
+// stops it for good.
 #include "Viewer/Component/ContentControl.h"
 
 #include <QList>
@@ -58,8 +60,11 @@ protected:
     QStringList requiredSkinParts() const override;
     void partAdded(const QString& name, QQuickItem* part) override;
     void onCreationComplete() override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
+    bool IsShown() const { return isVisible() && window(); }
+    void FollowShown();
     void AppendImage(const QString& reference);
     void ClearImages();
     void Initialize();

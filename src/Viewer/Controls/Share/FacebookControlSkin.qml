@@ -15,8 +15,7 @@ Item {
         width: Math.min(parent.width - 36, labelStatus.implicitWidth + 80)
         height: labelStatus.implicitHeight + 44
         radius: 12
-        color: "#000000"
-        opacity: 0.35
+        color: "#59000000"
     }
     Text {
         id: labelStatus

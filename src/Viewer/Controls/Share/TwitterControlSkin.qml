@@ -20,8 +20,7 @@ Item {
         width: vGroupMain.width + 20
         height: vGroupMain.height + 16
         radius: 12
-        color: "#000000"
-        opacity: 0.35
+        color: "#59000000"
     }
 
     Column {

@@ -34,14 +34,12 @@ Item {
         Rectangle {
             anchors { left: parent.left; right: parent.right; top: parent.top }
             height: 1
-            color: "#ffffff"
-            opacity: 0.25
+            color: "#40ffffff"
         }
         Rectangle {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
             height: 1
-            color: "#000000"
-            opacity: 0.3
+            color: "#4c000000"
         }
 
         // Title pictures are banners across the bar, fetched at its width. On the main menu their

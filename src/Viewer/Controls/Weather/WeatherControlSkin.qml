@@ -81,8 +81,7 @@ Item {
                         objectName: "labelCurrentDay"
                         width: parent.width
                         text: skin.hostComponent.Current ? skin.hostComponent.Current.DayOfWeek + "  " + skin.hostComponent.Current.Date : ""
-                        color: skin.textColor
-                        opacity: 0.85
+                        color: Qt.rgba(skin.textColor.r, skin.textColor.g, skin.textColor.b, skin.textColor.a * 0.85)
                         font.family: skin.family
                         font.pixelSize: 15
                         wrapMode: Text.Wrap
@@ -121,8 +120,7 @@ Item {
                         width: parent.width
                         visible: text !== ""
                         text: skin.hostComponent.Current ? skin.hostComponent.Current.Humidity : ""
-                        color: skin.textColor
-                        opacity: 0.85
+                        color: Qt.rgba(skin.textColor.r, skin.textColor.g, skin.textColor.b, skin.textColor.a * 0.85)
                         font.family: skin.family
                         font.pixelSize: 15
                         textFormat: Text.PlainText
@@ -134,8 +132,7 @@ Item {
                         width: parent.width
                         text: skin.hostComponent.Current ? (skin.hostComponent.Current.WindSpeed + " " + skin.hostComponent.Current.WindDirection).trim() : ""
                         visible: text !== ""
-                        color: skin.textColor
-                        opacity: 0.85
+                        color: Qt.rgba(skin.textColor.r, skin.textColor.g, skin.textColor.b, skin.textColor.a * 0.85)
                         font.family: skin.family
                         font.pixelSize: 15
                         elide: Text.ElideRight
@@ -192,8 +189,7 @@ Item {
                     objectName: "labelForecastDate"
                     width: parent.width
                     text: skin.hostComponent.Forecast ? skin.hostComponent.Forecast.Date : ""
-                    color: skin.textColor
-                    opacity: 0.85
+                    color: Qt.rgba(skin.textColor.r, skin.textColor.g, skin.textColor.b, skin.textColor.a * 0.85)
                     font.family: skin.family
                     font.pixelSize: 15
                     horizontalAlignment: Text.AlignHCenter
