@@ -37,6 +37,7 @@ namespace Tavlo::App {
 
 namespace {
 constexpr int kSettleTimeoutMs = 8000;
+const QString kAndroidSplashScaleMode = QStringLiteral("letterbox");
 // Generous bound for the screenshot mode: the service time-out plus the time to draw.
 int StartupTimeoutMs()
 {
@@ -116,7 +117,7 @@ void ViewerRunner::ShowSplashScreen()
         s->initialize(info, stage);
         splash = s;
     } else {
-        info.splashScaleMode = QStringLiteral("letterbox");
+        info.splashScaleMode = kAndroidSplashScaleMode;
         auto* s = new DefaultSplashScreen(stage);
         s->initialize(info, stage);
         splash = s;
@@ -126,7 +127,14 @@ void ViewerRunner::ShowSplashScreen()
 
 bool ViewerRunner::Start(QString* error)
 {
-    StartupImage::PrefetchLow(); // read beside this thread until the splash needs it
+    // Read beside this thread until the splash needs it, and for the Android build's splash also
+    // scaled there to the size it is shown at (the window's size, letterboxed).
+    std::function<QSize(QSize)> splashPixels;
+    if (_Options.build != BuildKind::IPhone)
+        splashPixels = [stage = QSizeF(_Options.size), ratio = qApp->devicePixelRatio()](QSize image) {
+            return (DefaultSplashScreen::ImageSize(kAndroidSplashScaleMode, stage, image) * ratio).toSize();
+        };
+    StartupImage::PrefetchLow(std::move(splashPixels));
     ApplyOptions();
     Viewer::InitializeViewerLibrary();
     Core::SkinnableComponent::AddSkinSearchPath(QStringLiteral("qrc:/qt/qml/Tavlo/App/"));
