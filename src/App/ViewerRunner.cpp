@@ -79,6 +79,7 @@ ViewerRunner::ViewerRunner(ViewerRunOptions options, QObject* parent)
 
 ViewerRunner::~ViewerRunner()
 {
+    Core::Platform::Services::Instance().BitmapLoader().HoldDownloads(false);
     Core::PopUpManager::Instance().SetRoot(nullptr);
     delete _App;
 }
@@ -136,6 +137,9 @@ bool ViewerRunner::Start(QString* error)
         };
     StartupImage::PrefetchLow(std::move(splashPixels));
     ApplyOptions();
+    // The start screen's pictures are asked for once it is drawn: their cache lookups and
+    // requests would otherwise come between the built screen and its first frame.
+    Core::Platform::Services::Instance().BitmapLoader().HoldDownloads(true);
     Viewer::InitializeViewerLibrary();
     Core::SkinnableComponent::AddSkinSearchPath(QStringLiteral("qrc:/qt/qml/Tavlo/App/"));
     try {
@@ -150,6 +154,9 @@ bool ViewerRunner::Start(QString* error)
         *error = QString::fromUtf8(e.what());
         return false;
     }
+
+    connect(_App, &ViewerAppBase::startupCompleted, this, &ViewerRunner::ReleaseDownloadsAfterNextFrame);
+    connect(_App, &ViewerAppBase::faultShown, this, &ViewerRunner::ReleaseDownloadsAfterNextFrame);
 
     _Engine = std::make_unique<QQmlEngine>();
     _Engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -178,6 +185,16 @@ bool ViewerRunner::Start(QString* error)
     // (Asking the loader for more now would wait for it: it is busy with the Qt Quick types.)
     Core::SkinnableComponent::WhenSkinLoaded(QStringLiteral("ViewerAppSkin"), this, [this] { PlaceApp(); });
     return true;
+}
+
+void ViewerRunner::ReleaseDownloadsAfterNextFrame()
+{
+    auto release = [] { Core::Platform::Services::Instance().BitmapLoader().HoldDownloads(false); };
+    if (!_Window) return release();
+    // Queued: whatever else waits for this frame sees it first.
+    connect(_Window.get(), &QQuickWindow::frameSwapped, this, release,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    _Window->update();
 }
 
 void ViewerRunner::PlaceApp()
