@@ -61,15 +61,29 @@ QString QtUniqueId::NewId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
+namespace {
+// Each of these reads the system's release file; the start-up asks several times.
+const QString& SystemProductName()
+{
+    static const QString name = QSysInfo::prettyProductName();
+    return name;
+}
+const QString& SystemProductType()
+{
+    static const QString type = QSysInfo::productType();
+    return type;
+}
+} // namespace
+
 QString QtDeviceInfo::OSText() const
 {
-    return _OS.isEmpty() ? QSysInfo::prettyProductName() : _OS;
+    return _OS.isEmpty() ? SystemProductName() : _OS;
 }
 
 QString QtDeviceInfo::RuntimeVersionText() const
 {
     if (!_Runtime.isEmpty()) return _Runtime;
-    return QSysInfo::productType().toUpper().left(3) + u' ' + QString::fromLatin1(qVersion());
+    return SystemProductType().toUpper().left(3) + u' ' + QString::fromLatin1(qVersion());
 }
 
 QStringList QtDeviceInfo::PreferredLanguages() const
