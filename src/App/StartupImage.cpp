@@ -1,7 +1,10 @@
 #include "StartupImage.h"
 
+#include "Splash/SplashImageItem.h"
+
 #include <QImageReader>
 #include <future>
+#include <memory>
 
 namespace Tavlo::App {
 
@@ -16,24 +19,45 @@ QImage ReadPng(const QString& path)
     return reader.read();
 }
 
-std::shared_future<QImage>& LowRead()
+struct LowPrefetch
 {
-    static std::shared_future<QImage> read =
-        std::async(std::launch::async, [] { return ReadPng(QStringLiteral(":/tavlo/app/startup.png")); })
-            .share();
-    return read;
+    std::shared_future<QImage> read;
+    std::future<void> work; // kept, so the program's end waits for it
+};
+
+const LowPrefetch& LowRead(std::function<QSize(QSize)> splashPixels = {})
+{
+    static const LowPrefetch prefetch = [&splashPixels] {
+        auto read = std::make_shared<std::promise<QImage>>();
+        LowPrefetch started{read->get_future().share(), {}};
+        started.work = std::async(std::launch::async, [read, splashPixels = std::move(splashPixels)] {
+            const QImage image = ReadPng(QStringLiteral(":/tavlo/app/startup.png"));
+            const QSize pixels = splashPixels && !image.isNull() ? splashPixels(image.size()) : QSize();
+            if (pixels.isEmpty()) {
+                read->set_value(image);
+                return;
+            }
+            // Offered before the image is handed out, so the splash finds the offer once it has it.
+            std::promise<QImage> scaled;
+            SplashImageItem::OfferScaled(image, pixels, scaled.get_future().share());
+            read->set_value(image);
+            scaled.set_value(image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        });
+        return started;
+    }();
+    return prefetch;
 }
 } // namespace
 
-void StartupImage::PrefetchLow()
+void StartupImage::PrefetchLow(std::function<QSize(QSize)> splashPixels)
 {
-    LowRead();
+    LowRead(std::move(splashPixels));
 }
 
 // Loaded once: the same asset keeps its identity, so a splash screen sees it as unchanged.
 QImage StartupImage::Low()
 {
-    static const QImage image = LowRead().get();
+    static const QImage image = LowRead().read.get();
     return image;
 }
 

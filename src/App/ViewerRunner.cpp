@@ -37,6 +37,7 @@ namespace Tavlo::App {
 
 namespace {
 constexpr int kSettleTimeoutMs = 8000;
+const QString kAndroidSplashScaleMode = QStringLiteral("letterbox");
 // Generous bound for the screenshot mode: the service time-out plus the time to draw.
 int StartupTimeoutMs()
 {
@@ -78,6 +79,7 @@ ViewerRunner::ViewerRunner(ViewerRunOptions options, QObject* parent)
 
 ViewerRunner::~ViewerRunner()
 {
+    Core::Platform::Services::Instance().BitmapLoader().HoldDownloads(false);
     Core::PopUpManager::Instance().SetRoot(nullptr);
     delete _App;
 }
@@ -116,7 +118,7 @@ void ViewerRunner::ShowSplashScreen()
         s->initialize(info, stage);
         splash = s;
     } else {
-        info.splashScaleMode = QStringLiteral("letterbox");
+        info.splashScaleMode = kAndroidSplashScaleMode;
         auto* s = new DefaultSplashScreen(stage);
         s->initialize(info, stage);
         splash = s;
@@ -126,8 +128,18 @@ void ViewerRunner::ShowSplashScreen()
 
 bool ViewerRunner::Start(QString* error)
 {
-    StartupImage::PrefetchLow(); // read beside this thread until the splash needs it
+    // Read beside this thread until the splash needs it, and for the Android build's splash also
+    // scaled there to the size it is shown at (the window's size, letterboxed).
+    std::function<QSize(QSize)> splashPixels;
+    if (_Options.build != BuildKind::IPhone)
+        splashPixels = [stage = QSizeF(_Options.size), ratio = qApp->devicePixelRatio()](QSize image) {
+            return (DefaultSplashScreen::ImageSize(kAndroidSplashScaleMode, stage, image) * ratio).toSize();
+        };
+    StartupImage::PrefetchLow(std::move(splashPixels));
     ApplyOptions();
+    // The start screen's pictures are asked for once it is drawn: their cache lookups and
+    // requests would otherwise come between the built screen and its first frame.
+    Core::Platform::Services::Instance().BitmapLoader().HoldDownloads(true);
     Viewer::InitializeViewerLibrary();
     Core::SkinnableComponent::AddSkinSearchPath(QStringLiteral("qrc:/qt/qml/Tavlo/App/"));
     try {
@@ -142,6 +154,9 @@ bool ViewerRunner::Start(QString* error)
         *error = QString::fromUtf8(e.what());
         return false;
     }
+
+    connect(_App, &ViewerAppBase::startupCompleted, this, &ViewerRunner::ReleaseDownloadsAfterNextFrame);
+    connect(_App, &ViewerAppBase::faultShown, this, &ViewerRunner::ReleaseDownloadsAfterNextFrame);
 
     _Engine = std::make_unique<QQmlEngine>();
     _Engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -170,6 +185,16 @@ bool ViewerRunner::Start(QString* error)
     // (Asking the loader for more now would wait for it: it is busy with the Qt Quick types.)
     Core::SkinnableComponent::WhenSkinLoaded(QStringLiteral("ViewerAppSkin"), this, [this] { PlaceApp(); });
     return true;
+}
+
+void ViewerRunner::ReleaseDownloadsAfterNextFrame()
+{
+    auto release = [] { Core::Platform::Services::Instance().BitmapLoader().HoldDownloads(false); };
+    if (!_Window) return release();
+    // Queued: whatever else waits for this frame sees it first.
+    connect(_Window.get(), &QQuickWindow::frameSwapped, this, release,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    _Window->update();
 }
 
 void ViewerRunner::PlaceApp()

@@ -51,6 +51,8 @@ protected:
 
 private:
     void ApplyOptions();
+    // Downloads held since the start go out once the next frame is drawn.
+    void ReleaseDownloadsAfterNextFrame();
     void ShowSplashScreen();
     void PlaceApp();
 

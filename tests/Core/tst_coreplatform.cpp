@@ -3,6 +3,7 @@
 #include "Util/StreamDuration.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QImage>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -213,6 +214,56 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(completed.size() + failed.size(), 1, 20000);
         QCOMPARE(completed.size(), loads ? 1 : 0);
         if (loads) QCOMPARE(completed[0][0].value<QImage>().size(), served);
+    }
+
+    // Held downloads stay pending without going out; on release those still wanted go out, and one
+    // aborted meanwhile never does.
+    void heldDownloadsGoOutOnRelease()
+    {
+        QByteArray png;
+        QImage picture(QSize(4, 4), QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        QStringList asked;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket* socket = server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, png, &asked] {
+                const QByteArray head = socket->readAll();
+                if (!head.contains("\r\n\r\n")) return;
+                asked << QString::fromLatin1(head.left(head.indexOf("\r\n")));
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+                              QByteArray::number(png.size()) + "\r\nConnection: close\r\n\r\n" + png);
+                socket->disconnectFromHost();
+            });
+        });
+        // A query of its own per run, so no cached copy from an earlier run answers it.
+        const QString run = QString::number(QDateTime::currentMSecsSinceEpoch());
+        auto address = [&](int id) {
+            return QUrl(QStringLiteral("http://127.0.0.1:%1/Image.ashx?id=%2&run=%3")
+                            .arg(server.serverPort())
+                            .arg(id)
+                            .arg(run));
+        };
+        QtBitmapLoader loader;
+        const int before = loader.PendingCount();
+        loader.HoldDownloads(true);
+        std::unique_ptr<BitmapRequest> wanted(loader.Load(address(1), nullptr));
+        std::unique_ptr<BitmapRequest> dropped(loader.Load(address(2), nullptr));
+        QSignalSpy completed(wanted.get(), &BitmapRequest::completed);
+        QTest::qWait(200);
+        QVERIFY(asked.isEmpty());
+        QCOMPARE(loader.PendingCount(), before + 2);
+        dropped->Abort();
+        loader.HoldDownloads(false);
+        QTRY_COMPARE_WITH_TIMEOUT(completed.size(), 1, 20000);
+        QCOMPARE(completed[0][0].value<QImage>().size(), picture.size());
+        QTest::qWait(100);
+        QCOMPARE(asked, QStringList{QStringLiteral("GET /Image.ashx?id=1&run=%1 HTTP/1.1").arg(run)});
+        QCOMPARE(loader.PendingCount(), before);
     }
 
     void densityClass_data()

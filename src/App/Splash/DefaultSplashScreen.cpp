@@ -34,18 +34,25 @@ void DefaultSplashScreen::onStageResize()
 
     const double rootScale = _Stage->scale() > 0 ? _Stage->scale() : 1;
     const double w = stageWidth / rootScale, h = stageHeight / rootScale;
-    const double iw = _SplashImageWidth, ih = _SplashImageHeight;
+    const QSizeF size = ImageSize(scaleMode, {w, h}, QSizeF(_SplashImageWidth, _SplashImageHeight));
+    _SplashImage->setSize(size);
+    _SplashImage->setPosition({(w - size.width()) / 2, (h - size.height()) / 2});
+}
+
+QSizeF DefaultSplashScreen::ImageSize(const QString& mode, QSizeF stage, QSizeF image)
+{
+    const double w = stage.width(), h = stage.height();
+    const double iw = image.width(), ih = image.height();
     double sx = 1, sy = 1;
-    if (scaleMode == u"zoom")
+    if (mode == u"zoom")
         sx = sy = std::max(w / iw, h / ih);
-    else if (scaleMode == u"letterbox")
+    else if (mode == u"letterbox")
         sx = sy = std::min(w / iw, h / ih);
-    else if (scaleMode == u"stretch") {
+    else if (mode == u"stretch") {
         sx = w / iw;
         sy = h / ih;
     }
-    _SplashImage->setSize({iw * sx, ih * sy});
-    _SplashImage->setPosition({(w - iw * sx) / 2, (h - ih * sy) / 2});
+    return {iw * sx, ih * sy};
 }
 
 } // namespace Tavlo::App

@@ -18,6 +18,9 @@ public:
 
     QString scaleMode = QStringLiteral("none");
 
+    // The size the image takes on a stage of `stage` (layout units) in `mode`.
+    static QSizeF ImageSize(const QString& mode, QSizeF stage, QSizeF image);
+
 protected:
     void onStageResize() override;
     void clearInstance() override;

@@ -14,6 +14,11 @@ public:
     const QImage& Image() const { return _Image; }
     void paint(QPainter* painter) override;
 
+    // A scaling begun before any item exists (the splash's picture, scaled while the engine and
+    // the window are made): the item that shows `source` at `pixels` device pixels takes it
+    // instead of scaling again. Callable from any thread.
+    static void OfferScaled(const QImage& source, QSize pixels, std::shared_future<QImage> scaled);
+
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 

@@ -30,6 +30,9 @@ public:
     virtual BitmapRequest* Reload(const QUrl& url, QObject* parent) { return Load(url, parent); }
     // Loads started and not yet answered (a screenshot waits for them).
     virtual int PendingCount() const { return 0; }
+    // While held, downloads wait to go out (they count as pending); the start-up holds them until
+    // the start content is drawn, so its first frame is not held up by cache lookups.
+    virtual void HoldDownloads(bool hold) { (void)hold; }
 };
 
 } // namespace Tavlo::Core::Platform

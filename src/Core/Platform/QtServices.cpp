@@ -9,17 +9,19 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImageReader>
-#include <QUrlQuery>
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTimer>
+#include <QUrlQuery>
 #include <QUuid>
 #include <cmath>
+#include <utility>
 
 namespace Tavlo::Core::Platform {
 
@@ -59,15 +61,29 @@ QString QtUniqueId::NewId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
+namespace {
+// Each of these reads the system's release file; the start-up asks several times.
+const QString& SystemProductName()
+{
+    static const QString name = QSysInfo::prettyProductName();
+    return name;
+}
+const QString& SystemProductType()
+{
+    static const QString type = QSysInfo::productType();
+    return type;
+}
+} // namespace
+
 QString QtDeviceInfo::OSText() const
 {
-    return _OS.isEmpty() ? QSysInfo::prettyProductName() : _OS;
+    return _OS.isEmpty() ? SystemProductName() : _OS;
 }
 
 QString QtDeviceInfo::RuntimeVersionText() const
 {
     if (!_Runtime.isEmpty()) return _Runtime;
-    return QSysInfo::productType().toUpper().left(3) + u' ' + QString::fromLatin1(qVersion());
+    return SystemProductType().toUpper().left(3) + u' ' + QString::fromLatin1(qVersion());
 }
 
 QStringList QtDeviceInfo::PreferredLanguages() const
@@ -127,11 +143,19 @@ qint64 QtClock::NowMs() const
 
 namespace {
 int pendingBitmaps = 0;
+bool downloadsHeld = false;
+
+class QtBitmapRequest;
+QList<QPointer<QtBitmapRequest>>& heldRequests()
+{
+    static QList<QPointer<QtBitmapRequest>> held;
+    return held;
+}
 
 class QtBitmapRequest : public BitmapRequest
 {
 public:
-    QtBitmapRequest(const QUrl& u, bool fresh, QObject* parent) : BitmapRequest(parent)
+    QtBitmapRequest(const QUrl& u, bool fresh, QObject* parent) : BitmapRequest(parent), _Fresh(fresh)
     {
         url = u;
         ++pendingBitmaps;
@@ -149,10 +173,20 @@ public:
             });
             return;
         }
-        QNetworkRequest request(u);
+        if (downloadsHeld)
+            heldRequests().append(this);
+        else
+            Download();
+    }
+    // Sends the request (once; not after an abort).
+    void Download()
+    {
+        if (!_Pending || _Sent) return;
+        _Sent = true;
+        QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                             fresh ? QNetworkRequest::AlwaysNetwork : QNetworkRequest::PreferCache);
-        const QtBitmapLoader::Limit limit = QtBitmapLoader::LimitFor(u);
+                             _Fresh ? QNetworkRequest::AlwaysNetwork : QNetworkRequest::PreferCache);
+        const QtBitmapLoader::Limit limit = QtBitmapLoader::LimitFor(url);
         _Reply = Services::Instance().NetworkAccessManager()->get(request);
         connect(_Reply, &QNetworkReply::downloadProgress, this, [this, limit](qint64 received, qint64 total) {
             if (received <= limit.bytes && total <= limit.bytes) return;
@@ -206,9 +240,19 @@ public:
 
 private:
     QPointer<QNetworkReply> _Reply;
+    bool _Fresh = false;
     bool _Pending = false;
+    bool _Sent = false;
 };
 } // namespace
+
+void QtBitmapLoader::HoldDownloads(bool hold)
+{
+    downloadsHeld = hold;
+    if (hold) return;
+    for (const QPointer<QtBitmapRequest>& request : std::exchange(heldRequests(), {}))
+        if (request) request->Download();
+}
 
 QtBitmapLoader::Limit QtBitmapLoader::LimitFor(const QUrl& url)
 {

@@ -97,6 +97,7 @@ public:
     BitmapRequest* Load(const QUrl& url, QObject* parent) override;
     BitmapRequest* Reload(const QUrl& url, QObject* parent) override;
     int PendingCount() const override;
+    void HoldDownloads(bool hold) override;
 };
 
 } // namespace Tavlo::Core::Platform
