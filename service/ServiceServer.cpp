@@ -22,6 +22,14 @@ HttpReply Xml(QByteArray body, int status = 200)
 {
     return {status, QByteArrayLiteral("text/xml; charset=utf-8"), std::move(body), {}};
 }
+
+// A kept answer: its bytes go out again for every request that finds them.
+HttpReply Kept(const QByteArray& answer)
+{
+    HttpReply reply = Xml(answer);
+    reply.sentAgain = true;
+    return reply;
+}
 } // namespace
 
 // What a worker thread needs of its own: Qt Sql connections belong to the thread that made them.
@@ -209,7 +217,7 @@ std::optional<HttpReply> ServiceServer::KeptSoapAnswer(const HttpRequest& reques
     BatchProcessor& batches = ThisWorker().batches;
     const AnswerMemo::RawKey raw = AnswerMemo::RawKeyOf(hostHeader, action, body);
     const AnswerMemo::Hit* rawHit = _Memo.FindRaw(raw);
-    if (rawHit && *rawHit && batches.StillValid((*rawHit)->basis, raw.device)) return Xml((*rawHit)->answer);
+    if (rawHit && *rawHit && batches.StillValid((*rawHit)->basis, raw.device)) return Kept((*rawHit)->answer);
     // Unknown, or leading to an entry since replaced: worth linking (again) once the envelope is read.
     const AnswerMemo::Entry* rawEntry = rawHit ? rawHit->get() : nullptr;
     const bool relink = !rawHit || rawEntry;
@@ -221,10 +229,10 @@ std::optional<HttpReply> ServiceServer::KeptSoapAnswer(const HttpRequest& reques
     if (const AnswerMemo::Hit hit = _Memo.Find(key.shared); hit && batches.StillValid(hit->basis, key.device)) {
         if (relink && rawEntry != hit.get())
             _Memo.KeepRaw(raw, AnswerMemo::RawCutHolds(raw, host, key) ? hit : nullptr);
-        return Xml(hit->answer);
+        return Kept(hit->answer);
     }
     if (const AnswerMemo::Hit hit = _Memo.Find(key.own); hit && batches.StillValid(hit->basis))
-        return Xml(hit->answer);
+        return Kept(hit->answer);
     return std::nullopt;
 }
 
