@@ -340,9 +340,10 @@ struct HttpCallbacks
     static void Connection(void* cls, MHD_Connection*, void**, MHD_ConnectionNotificationCode code)
     {
         auto& self = *static_cast<HttpServer*>(cls);
-        if (code == MHD_CONNECTION_NOTIFY_STARTED)
+        if (code == MHD_CONNECTION_NOTIFY_STARTED) {
             ++self._Connections;
-        else
+            --self._Handed; // may run before the acceptor counts it: the sum is what holds
+        } else
             --self._Connections;
     }
 };
@@ -443,7 +444,8 @@ void HttpServer::Accept()
     const unsigned limit = _Limits.connections;
     for (;;) {
         pollfd fds[2] = {{_Wake, POLLIN, 0}, {_Listener, POLLIN, 0}};
-        const bool full = _Connections.load() >= int(limit);
+        // Connections handed over count at once: the daemon starts them a moment later.
+        const bool full = _Connections.load() + _Handed.load() >= int(limit);
         const int ready = ::poll(fds, full ? 1 : 2, full ? 10 : -1);
         if (ready < 0 && errno != EINTR) return;
         if (fds[0].revents) return;
@@ -457,7 +459,7 @@ void HttpServer::Accept()
             continue;
         }
         // Refused (the per-address limit, no room left): the daemon closes the socket.
-        MHD_add_connection(_Daemon, s, reinterpret_cast<const sockaddr*>(&address), size);
+        if (MHD_add_connection(_Daemon, s, reinterpret_cast<const sockaddr*>(&address), size) == MHD_YES) ++_Handed;
     }
 }
 

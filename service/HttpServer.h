@@ -101,6 +101,7 @@ private:
     std::thread _Acceptor;
     std::atomic<int> _InFlight{0};
     std::atomic<int> _Connections{0};
+    std::atomic<int> _Handed{0}; // connections handed to the daemon and not started yet
     std::unique_ptr<AccessLog> _Log;
 };
 
