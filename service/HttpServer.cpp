@@ -187,11 +187,25 @@ struct HttpCallbacks
         return x;
     }
 
+    // A header's name in lower case; the names most requests carry come from a table, without a
+    // copy of their own for every request.
+    static QByteArray HeaderName(const char* key)
+    {
+        static const QByteArray common[] = {
+            QByteArrayLiteral("host"),         QByteArrayLiteral("content-length"),
+            QByteArrayLiteral("content-type"), QByteArrayLiteral("soapaction"),
+            QByteArrayLiteral("connection"),   QByteArrayLiteral("user-agent"),
+            QByteArrayLiteral("accept"),       QByteArrayLiteral("accept-encoding"),
+        };
+        for (const QByteArray& name : common)
+            if (qstricmp(key, name.constData()) == 0) return name;
+        return QByteArray(key).toLower();
+    }
+
     static MHD_Result Header(void* cls, MHD_ValueKind, const char* key, const char* value)
     {
         auto* request = static_cast<HttpRequest*>(cls);
-        const QByteArray name = QByteArray(key).toLower();
-        QByteArray& slot = request->headers[name];
+        QByteArray& slot = request->headers[HeaderName(key)];
         if (!slot.isEmpty()) slot += ", ";
         slot += value ? value : "";
         return MHD_YES;
