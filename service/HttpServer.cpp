@@ -197,9 +197,18 @@ struct HttpCallbacks
             QByteArrayLiteral("connection"),   QByteArrayLiteral("user-agent"),
             QByteArrayLiteral("accept"),       QByteArrayLiteral("accept-encoding"),
         };
+        const qsizetype size = qsizetype(std::strlen(key));
+        auto same = [&](const QByteArray& name) { // name: lower case
+            if (name.size() != size) return false;
+            for (qsizetype i = 0; i < size; ++i) {
+                const char c = key[i];
+                if (c != name[i] && !(c >= 'A' && c <= 'Z' && char(c + ('a' - 'A')) == name[i])) return false;
+            }
+            return true;
+        };
         for (const QByteArray& name : common)
-            if (qstricmp(key, name.constData()) == 0) return name;
-        return QByteArray(key).toLower();
+            if (same(name)) return name;
+        return QByteArray(key, size).toLower();
     }
 
     static MHD_Result Header(void* cls, MHD_ValueKind, const char* key, const char* value)
