@@ -134,7 +134,7 @@ bool BatchProcessor::StillValid(const AnswerBasis& basis, const QString& device)
         if (basis.usedCoupons &&
             (device.isEmpty() ? QSet<qint64>() : _Store.UsedCoupons(basis.appId, device)) != *basis.usedCoupons)
             return false;
-        if (!basis.feeds.empty() && (!_Feeds || _Feeds->Stamp(basis.feeds) != basis.feedStamp)) return false;
+        if (!basis.feeds.empty() && (!_Feeds || !_Feeds->StampHolds(basis.feeds, basis.feedStamp))) return false;
         if (!device.isEmpty()) _Store.RecordDevice(basis.appId, device, basis.os);
     } catch (const std::exception& e) {
         Util::Trace::Write(QStringLiteral("Batch: storage failure: ") + QString::fromUtf8(e.what()));

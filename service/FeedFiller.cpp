@@ -3,6 +3,7 @@
 #include "Util/NumberText.h"
 
 #include <QProcessEnvironment>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -180,12 +181,21 @@ QByteArray FeedFiller::Prepare(const std::vector<FeedRef>& refs, Deadline deadli
     return stamp;
 }
 
-QByteArray FeedFiller::Stamp(const std::vector<FeedRef>& refs)
+bool FeedFiller::StampHolds(const std::vector<FeedRef>& refs, QByteArrayView stamp)
 {
-    QByteArray stamp;
-    for (const FeedRef& ref : refs)
-        stamp += QByteArray::number(Refresh(ref).first) + ',';
-    return stamp;
+    // The stamp is each serial in decimal followed by a comma, as Prepare writes it. Every feed is
+    // refreshed, also after a difference.
+    bool holds = true;
+    qsizetype at = 0;
+    for (const FeedRef& ref : refs) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits - 1, Refresh(ref).first).ptr;
+        *end = ',';
+        const QByteArrayView part(digits, end + 1 - digits);
+        holds = holds && stamp.sliced(at).startsWith(part);
+        if (holds) at += part.size();
+    }
+    return holds && at == stamp.size();
 }
 
 void FeedFiller::Fill(Util::XmlElement content, int appId, const QString& language,

@@ -60,8 +60,9 @@ public:
     // Starts the fetches the feeds need and waits, until the deadline, for those with nothing
     // yet. Returns the stamp of what the caches hold then.
     QByteArray Prepare(const std::vector<FeedRef>& refs, Deadline deadline);
-    // What the caches hold now, without waiting (stale entries are fetched in the background).
-    QByteArray Stamp(const std::vector<FeedRef>& refs);
+    // True when the caches hold now what stamp says they held, without waiting (stale entries
+    // are fetched in the background); makes no text, as it runs for every kept answer.
+    bool StampHolds(const std::vector<FeedRef>& refs, QByteArrayView stamp);
     // Fills content (a copy of the stored one) from the caches; language is the content's tag.
     // requestHost (checked) is where the device reached this service: addresses in feeds served
     // here are made absolute against it, as the device sees the service.

@@ -28,6 +28,9 @@ struct HttpReply
     QByteArray contentType;
     QByteArray body;
     QList<std::pair<QByteArray, QByteArray>> headers; // besides Content-Type and Content-Length
+    // The same reply goes out again and again (a kept answer, whose body shares the kept bytes):
+    // the server may send what it made of it last time instead of making it anew.
+    bool sentAgain = false;
 
     static HttpReply Text(QByteArray text, int status = 200)
     {

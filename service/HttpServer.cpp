@@ -9,8 +9,13 @@
 #include <arpa/inet.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -85,6 +90,78 @@ namespace {
 // A refused body up to this size is read and dropped before the 413, so a client that sends its
 // body without waiting (no "Expect: 100-continue") still reads the answer; a larger one is cut off.
 constexpr qint64 DrainLimit = 8 * 1024 * 1024;
+
+void FreeBody(void* cls)
+{
+    delete static_cast<QByteArray*>(cls);
+}
+
+MHD_Response* MakeResponse(const HttpReply& reply, QByteArray bytes)
+{
+    auto* body = new QByteArray(std::move(bytes));
+    MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+        size_t(body->size()), body->data(), &FreeBody, body);
+    if (!response) {
+        delete body;
+        return nullptr;
+    }
+    if (!reply.contentType.isEmpty())
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType.constData());
+    for (const auto& [name, value] : reply.headers)
+        MHD_add_response_header(response, name.constData(), value.constData());
+    return response;
+}
+
+// The responses a network thread made last for replies sent again, so a kept answer goes out
+// without a response being made, filled and freed for every request (the daemon counts who is
+// still sending one). A slot holds a share of the body it was made from: as long as it does, those
+// bytes stay where they are, so a reply whose body is at the same place is the same reply.
+struct SentAgain
+{
+    static constexpr qsizetype BodyLimit = 256 * 1024; // larger bodies are not held beyond their reply
+    struct Slot
+    {
+        QByteArray body;
+        int status = 0;
+        QByteArray contentType;
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        MHD_Response* response = nullptr;
+    };
+    std::array<Slot, 4> held;
+    size_t next = 0;
+
+    SentAgain() = default;
+    SentAgain(const SentAgain&) = delete;
+    SentAgain& operator=(const SentAgain&) = delete;
+    ~SentAgain()
+    {
+        for (Slot& slot : held)
+            if (slot.response) MHD_destroy_response(slot.response);
+    }
+
+    static bool Fits(HttpReply& reply)
+    {
+        // Only a body that owns its bytes pins them.
+        return reply.sentAgain && !reply.body.isEmpty() && reply.body.size() <= BodyLimit &&
+               reply.body.data_ptr().isMutable();
+    }
+    MHD_Response* Find(const HttpReply& reply) const
+    {
+        for (const Slot& slot : held)
+            if (slot.response && slot.body.constData() == reply.body.constData() &&
+                slot.body.size() == reply.body.size() && slot.status == reply.status &&
+                slot.contentType == reply.contentType && slot.headers == reply.headers)
+                return slot.response;
+        return nullptr;
+    }
+    void Keep(const HttpReply& reply, MHD_Response* response)
+    {
+        Slot& slot = held[next++ % held.size()];
+        if (slot.response) MHD_destroy_response(slot.response);
+        slot = Slot{reply.body, reply.status, reply.contentType, reply.headers, response};
+    }
+};
+thread_local SentAgain sentAgain;
 } // namespace
 
 struct HttpCallbacks
@@ -110,34 +187,53 @@ struct HttpCallbacks
         return x;
     }
 
+    // A header's name in lower case; the names most requests carry come from a table, without a
+    // copy of their own for every request.
+    static QByteArray HeaderName(const char* key)
+    {
+        static const QByteArray common[] = {
+            QByteArrayLiteral("host"),         QByteArrayLiteral("content-length"),
+            QByteArrayLiteral("content-type"), QByteArrayLiteral("soapaction"),
+            QByteArrayLiteral("connection"),   QByteArrayLiteral("user-agent"),
+            QByteArrayLiteral("accept"),       QByteArrayLiteral("accept-encoding"),
+        };
+        const qsizetype size = qsizetype(std::strlen(key));
+        auto same = [&](const QByteArray& name) { // name: lower case
+            if (name.size() != size) return false;
+            for (qsizetype i = 0; i < size; ++i) {
+                const char c = key[i];
+                if (c != name[i] && !(c >= 'A' && c <= 'Z' && char(c + ('a' - 'A')) == name[i])) return false;
+            }
+            return true;
+        };
+        for (const QByteArray& name : common)
+            if (same(name)) return name;
+        return QByteArray(key, size).toLower();
+    }
+
     static MHD_Result Header(void* cls, MHD_ValueKind, const char* key, const char* value)
     {
         auto* request = static_cast<HttpRequest*>(cls);
-        const QByteArray name = QByteArray(key).toLower();
-        QByteArray& slot = request->headers[name];
+        QByteArray& slot = request->headers[HeaderName(key)];
         if (!slot.isEmpty()) slot += ", ";
         slot += value ? value : "";
         return MHD_YES;
     }
 
-    static void FreeBody(void* cls) { delete static_cast<QByteArray*>(cls); }
-
     static MHD_Result Send(MHD_Connection* connection, Exchange& x, HttpReply reply)
     {
         x.status = reply.status;
-        auto* body = new QByteArray(std::move(reply.body));
-        MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
-            size_t(body->size()), body->data(), &FreeBody, body);
-        if (!response) {
-            delete body;
-            return MHD_NO;
-        }
-        if (!reply.contentType.isEmpty())
-            MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType.constData());
-        for (const auto& [name, value] : reply.headers)
-            MHD_add_response_header(response, name.constData(), value.constData());
+        const bool again = SentAgain::Fits(reply);
+        if (again)
+            if (MHD_Response* kept = sentAgain.Find(reply))
+                return MHD_queue_response(connection, unsigned(reply.status), kept);
+        MHD_Response* response = MakeResponse(reply, again ? reply.body : std::move(reply.body));
+        if (!response) return MHD_NO;
         const MHD_Result queued = MHD_queue_response(connection, unsigned(reply.status), response);
-        MHD_destroy_response(response);
+        if (again)
+            sentAgain.Keep(reply, response); // destroyed once a later reply takes its place
+        else
+            MHD_destroy_response(response);
         return queued;
     }
 
@@ -267,9 +363,10 @@ struct HttpCallbacks
     static void Connection(void* cls, MHD_Connection*, void**, MHD_ConnectionNotificationCode code)
     {
         auto& self = *static_cast<HttpServer*>(cls);
-        if (code == MHD_CONNECTION_NOTIFY_STARTED)
+        if (code == MHD_CONNECTION_NOTIFY_STARTED) {
             ++self._Connections;
-        else
+            --self._Handed; // may run before the acceptor counts it: the sum is what holds
+        } else
             --self._Connections;
     }
 };
@@ -316,7 +413,7 @@ quint16 HttpServer::Listen(const QHostAddress& address, quint16 port)
 {
     if (_Daemon) return 0;
     sockaddr_storage storage{};
-    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC;
     if (address.protocol() == QAbstractSocket::IPv6Protocol) {
         auto* a = reinterpret_cast<sockaddr_in6*>(&storage);
         a->sin6_family = AF_INET6;
@@ -349,25 +446,67 @@ quint16 HttpServer::Listen(const QHostAddress& address, quint16 port)
                                MHD_OPTION_ARRAY, options, MHD_OPTION_END);
     if (!_Daemon) return 0;
     const MHD_DaemonInfo* info = MHD_get_daemon_info(_Daemon, MHD_DAEMON_INFO_BIND_PORT);
-    return info ? quint16(info->port) : 0;
+    const quint16 bound = info ? quint16(info->port) : 0;
+    // The daemon binds and listens (its socket options, its backlog), then hands the socket over.
+    _Listener = bound ? MHD_quiesce_daemon(_Daemon) : -1;
+    _Wake = _Listener != -1 ? ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1;
+    if (_Wake == -1) {
+        Stop();
+        return 0;
+    }
+    _Acceptor = std::thread([this] { Accept(); });
+    return bound;
+}
+
+void HttpServer::Accept()
+{
+    // Every new connection goes to the daemon, which starts it on the network thread its number
+    // picks (the next one with room), so a burst of them is dealt out evenly. At the limit of open
+    // connections new ones wait in the backlog, as they do when the daemon accepts them itself; the
+    // per-address limit is the daemon's.
+    const unsigned limit = _Limits.connections;
+    for (;;) {
+        pollfd fds[2] = {{_Wake, POLLIN, 0}, {_Listener, POLLIN, 0}};
+        // Connections handed over count at once: the daemon starts them a moment later.
+        const bool full = _Connections.load() + _Handed.load() >= int(limit);
+        const int ready = ::poll(fds, full ? 1 : 2, full ? 10 : -1);
+        if (ready < 0 && errno != EINTR) return;
+        if (fds[0].revents) return;
+        if (full || ready <= 0 || !(fds[1].revents & POLLIN)) continue;
+        sockaddr_storage address{};
+        socklen_t size = sizeof address;
+        const int s = ::accept4(_Listener, reinterpret_cast<sockaddr*>(&address), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (s < 0) {
+            // Out of descriptors: a pause rather than a busy loop; the connection stays queued.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) ::poll(fds, 1, 10);
+            continue;
+        }
+        // Refused (the per-address limit, no room left): the daemon closes the socket.
+        if (MHD_add_connection(_Daemon, s, reinterpret_cast<const sockaddr*>(&address), size) == MHD_YES) ++_Handed;
+    }
 }
 
 void HttpServer::StopListening()
 {
-    if (!_Daemon) return;
-    // The listening socket is ours from here on, but the daemon's threads may still be looking at
-    // it until they stop; it is closed only after that, or its number could be handed to a new
-    // descriptor (the database connection's) that a late close or poll would then hit.
-    if (_Quiesced == -1) _Quiesced = MHD_quiesce_daemon(_Daemon);
+    // The listening socket stays open until the daemon has stopped: its threads may still be
+    // looking at it until then, and its number could otherwise be handed to a new descriptor (the
+    // database connection's) that a late close or poll would hit. Connections still in its backlog
+    // are not accepted.
+    if (!_Acceptor.joinable()) return;
+    const quint64 one = 1;
+    // An eventfd refuses a write only at its maximum count, when a wake-up is waiting anyway.
+    [[maybe_unused]] const ssize_t written = ::write(_Wake, &one, sizeof one);
+    _Acceptor.join();
 }
 
 void HttpServer::Stop()
 {
-    if (!_Daemon) return;
-    MHD_stop_daemon(_Daemon);
+    StopListening();
+    if (_Daemon) MHD_stop_daemon(_Daemon);
     _Daemon = nullptr;
-    if (_Quiesced != -1) ::close(_Quiesced);
-    _Quiesced = -1;
+    if (_Listener != -1) ::close(_Listener);
+    if (_Wake != -1) ::close(_Wake);
+    _Listener = _Wake = -1;
 }
 
 } // namespace Tavlo::Service

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 struct MHD_Daemon;
 struct MHD_Connection;
@@ -86,14 +87,21 @@ private:
     friend struct HttpCallbacks;
 
     const RouteEntry* Find(const QByteArray& method, const QString& path, bool* pathKnown) const;
+    void Accept();
 
     HttpLimits _Limits;
     QList<RouteEntry> _Routes;
     QHash<QString, HttpReply> _TooLarge;
     MHD_Daemon* _Daemon = nullptr;
-    int _Quiesced = -1; // the listening socket once the daemon has let go of it
+    // The listening socket, which the daemon lets go of at once: one thread accepts and hands each
+    // connection to the daemon, which deals them out to its network threads in turn. (Left to the
+    // threads themselves, a burst of new connections mostly lands on one of them.)
+    int _Listener = -1;
+    int _Wake = -1; // an eventfd that ends the accepting thread
+    std::thread _Acceptor;
     std::atomic<int> _InFlight{0};
     std::atomic<int> _Connections{0};
+    std::atomic<int> _Handed{0}; // connections handed to the daemon and not started yet
     std::unique_ptr<AccessLog> _Log;
 };
 

@@ -12,6 +12,8 @@
 
 #include <QRegularExpression>
 
+#include <array>
+
 namespace Tavlo::Service {
 
 namespace {
@@ -21,6 +23,38 @@ constexpr qsizetype HostHeaderLimit = 300;
 HttpReply Xml(QByteArray body, int status = 200)
 {
     return {status, QByteArrayLiteral("text/xml; charset=utf-8"), std::move(body), {}};
+}
+
+// The kept answers a network thread handed out last, each with a copy of its bytes that only this
+// thread shares out: the count of who holds the bytes then lives with the thread, instead of every
+// thread counting on the one kept answer for every request. Holding the entry keeps its address
+// from being taken by another while the slot lasts.
+struct ThreadAnswer
+{
+    AnswerMemo::Hit entry;
+    QByteArray bytes;
+};
+constexpr qsizetype ThreadAnswerLimit = 256 * 1024; // larger answers are shared out as they are
+thread_local std::array<ThreadAnswer, 4> threadAnswers;
+thread_local size_t nextThreadAnswer = 0;
+
+// A kept answer: its bytes go out again for every request that finds them.
+HttpReply Kept(const AnswerMemo::Hit& hit)
+{
+    const QByteArray* bytes = &hit->answer;
+    if (hit->answer.size() <= ThreadAnswerLimit) {
+        ThreadAnswer* mine = nullptr;
+        for (ThreadAnswer& t : threadAnswers)
+            if (t.entry.get() == hit.get()) mine = &t;
+        if (!mine) {
+            mine = &threadAnswers[nextThreadAnswer++ % threadAnswers.size()];
+            *mine = ThreadAnswer{hit, QByteArray(hit->answer.constData(), hit->answer.size())};
+        }
+        bytes = &mine->bytes;
+    }
+    HttpReply reply = Xml(*bytes);
+    reply.sentAgain = true;
+    return reply;
 }
 } // namespace
 
@@ -209,7 +243,7 @@ std::optional<HttpReply> ServiceServer::KeptSoapAnswer(const HttpRequest& reques
     BatchProcessor& batches = ThisWorker().batches;
     const AnswerMemo::RawKey raw = AnswerMemo::RawKeyOf(hostHeader, action, body);
     const AnswerMemo::Hit* rawHit = _Memo.FindRaw(raw);
-    if (rawHit && *rawHit && batches.StillValid((*rawHit)->basis, raw.device)) return Xml((*rawHit)->answer);
+    if (rawHit && *rawHit && batches.StillValid((*rawHit)->basis, raw.device)) return Kept(*rawHit);
     // Unknown, or leading to an entry since replaced: worth linking (again) once the envelope is read.
     const AnswerMemo::Entry* rawEntry = rawHit ? rawHit->get() : nullptr;
     const bool relink = !rawHit || rawEntry;
@@ -221,10 +255,10 @@ std::optional<HttpReply> ServiceServer::KeptSoapAnswer(const HttpRequest& reques
     if (const AnswerMemo::Hit hit = _Memo.Find(key.shared); hit && batches.StillValid(hit->basis, key.device)) {
         if (relink && rawEntry != hit.get())
             _Memo.KeepRaw(raw, AnswerMemo::RawCutHolds(raw, host, key) ? hit : nullptr);
-        return Xml(hit->answer);
+        return Kept(hit);
     }
     if (const AnswerMemo::Hit hit = _Memo.Find(key.own); hit && batches.StillValid(hit->basis))
-        return Xml(hit->answer);
+        return Kept(hit);
     return std::nullopt;
 }
 

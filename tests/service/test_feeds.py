@@ -223,6 +223,22 @@ class FeedTest(unittest.TestCase):
             self.fake.routes["/changing.xml"] = (200, RSS, 0)
         self.assertEqual(service.stderr().count("changing.xml"), 1, service.stderr())
 
+    def test_kept_answer_follows_a_feed_that_changed(self):
+        service = self.start("--feed-max-age", "0")
+        titles = lambda: [i.findtext("Title") for i in self.ask(service, 43).findall("RSS/RSSNews")]
+        self.assertEqual(len(titles()), 2)
+        self.assertEqual(len(titles()), 2)  # the same batch again: the kept answer
+        self.fake.routes["/changing.xml"] = (200, b'<?xml version="1.0"?><rss version="2.0"><channel><title>T</title>'
+                                             b'<item><title>Neu</title><link>https://hotel.test/neu</link></item>'
+                                             b'</channel></rss>', 0)
+        try:
+            deadline = time.monotonic() + 5
+            while titles() != ["Neu"] and time.monotonic() < deadline:
+                time.sleep(0.05)
+            self.assertEqual(titles(), ["Neu"])
+        finally:
+            self.fake.routes["/changing.xml"] = (200, RSS, 0)
+
     def test_content_holding_its_data_is_sent_as_it_is(self):
         service = self.start()
         got = self.ask(service, 42)
