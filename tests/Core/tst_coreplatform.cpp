@@ -1,8 +1,8 @@
 #include "Core/Platform/QtServices.h"
 #include "Core/Platform/QtSound.h"
+#include "TestPictures.h"
 #include "Util/StreamDuration.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QImage>
 #include <QRegularExpression>
@@ -176,14 +176,7 @@ private slots:
         QFETCH(QString, query);
         QFETCH(QSize, served);
         QFETCH(bool, loads);
-        QByteArray png;
-        if (served.isValid()) {
-            QImage picture(served, QImage::Format_RGB32);
-            picture.fill(Qt::darkCyan);
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            picture.save(&buffer, "PNG");
-        }
+        const QByteArray png = served.isValid() ? Tavlo::Test::SolidPng(served, Qt::darkCyan) : QByteArray();
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
         connect(&server, &QTcpServer::newConnection, this, [&] {
@@ -220,12 +213,8 @@ private slots:
     // aborted meanwhile never does.
     void heldDownloadsGoOutOnRelease()
     {
-        QByteArray png;
-        QImage picture(QSize(4, 4), QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
+        const QSize served(4, 4);
+        const QByteArray png = Tavlo::Test::SolidPng(served, Qt::darkCyan);
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
         QStringList asked;
@@ -260,7 +249,7 @@ private slots:
         dropped->Abort();
         loader.HoldDownloads(false);
         QTRY_COMPARE_WITH_TIMEOUT(completed.size(), 1, 20000);
-        QCOMPARE(completed[0][0].value<QImage>().size(), picture.size());
+        QCOMPARE(completed[0][0].value<QImage>().size(), served);
         QTest::qWait(100);
         QCOMPARE(asked, QStringList{QStringLiteral("GET /Image.ashx?id=1&run=%1 HTTP/1.1").arg(run)});
         QCOMPARE(loader.PendingCount(), before);

@@ -1,5 +1,7 @@
 #include "Chevron.h"
 
+#include "SoftwarePaint.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QQuickWindow>
@@ -32,11 +34,9 @@ public:
 
     void render(const RenderState* state) override
     {
-        auto* painter = static_cast<QPainter*>(
-            _Window->rendererInterface()->getResource(_Window, QSGRendererInterface::PainterResource));
-        if (!painter || _Size.isEmpty()) return;
-        painter->setClipRegion(*state->clipRegion());
-        painter->setOpacity(inheritedOpacity());
+        if (_Size.isEmpty()) return;
+        QPainter* painter = SoftwarePainter(_Window, this, state);
+        if (!painter) return;
         const QTransform world = matrix()->toTransform();
         if (world.isRotating()) { // turned with its screen: painted straight through
             painter->setTransform(world);

@@ -1,6 +1,7 @@
 #include "ImageControlBitmap.h"
 
 #include "Core/Platform/Services.h"
+#include "Viewer/Component/SoftwarePaint.h"
 
 #include <QLineF>
 #include <QPainter>
@@ -40,13 +41,10 @@ public:
 
     void render(const RenderState* state) override
     {
-        auto* painter = static_cast<QPainter*>(
-            _Window->rendererInterface()->getResource(_Window, QSGRendererInterface::PainterResource));
-        if (!painter || _Pixmap.isNull()) return;
-        // The renderer leaves clip, opacity and transform to the node; the clip is in window
-        // coordinates.
-        painter->setClipRegion(*state->clipRegion());
-        painter->setOpacity(inheritedOpacity());
+        if (_Pixmap.isNull()) return;
+        // The transform is the node's to apply too.
+        QPainter* painter = SoftwarePainter(_Window, this, state);
+        if (!painter) return;
         painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
         const QTransform world = matrix()->toTransform();
         const QRectF target = world.mapRect(_Rect);
