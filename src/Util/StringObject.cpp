@@ -67,7 +67,7 @@ void StringObject::Reserve(qsizetype count)
     _Slots.assign(capacity, Slot{});
     _Count = 0;
     for (const Slot& s : old)
-        if (s.key) insert(s.key, s.keyLength, s.hash, s.value);
+        if (s.key) place(s.key, s.keyLength, s.hash, s.value);
 }
 
 void StringObject::grow()
@@ -78,6 +78,11 @@ void StringObject::grow()
 void StringObject::insert(const char* key, uint32_t length, uint32_t hash, const char* value)
 {
     if ((_Count + 1) * 3 > _Slots.size() * 2) grow();
+    place(key, length, hash, value);
+}
+
+void StringObject::place(const char* key, uint32_t length, uint32_t hash, const char* value)
+{
     const size_t mask = _Slots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         Slot& s = _Slots[i];
@@ -103,26 +108,12 @@ void StringObject::SetRaw(const char* key, const char* value)
 void StringObject::SetRaw(const RawEntry* entries, size_t count)
 {
     if (count == 0) return;
+    // Sized once, so no entry can make the table grow: each is placed without the load check.
     Reserve(qsizetype(_Count + count));
-    // Sized above, so no entry can make the table grow: the probe is inlined here, without the
-    // load check insert() makes per entry.
-    Slot* const first = _Slots.data();
-    const size_t mask = _Slots.size() - 1;
     for (const RawEntry *e = entries, *end = entries + count; e != end; ++e) {
-        const uint32_t length = uint32_t(std::strlen(e->key));
-        const uint32_t hash = hashKey(e->key, length);
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            Slot& s = first[i];
-            if (!s.key) {
-                s = Slot{e->key, e->value, length, hash};
-                ++_Count;
-                break;
-            }
-            if (s.hash == hash && s.keyLength == length && std::memcmp(s.key, e->key, length) == 0) {
-                s.value = e->value; // the later entry wins
-                break;
-            }
-        }
+        uint32_t length = 0;
+        const uint32_t hash = hashKey(e->key, &length);
+        place(e->key, length, hash, e->value);
     }
 }
 

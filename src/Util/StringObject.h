@@ -50,6 +50,7 @@ private:
     const Slot* find(const QString& key) const;
     const Slot* find(const char* key, uint32_t length) const;
     void insert(const char* key, uint32_t length, uint32_t hash, const char* value);
+    void place(const char* key, uint32_t length, uint32_t hash, const char* value); // with room for it
     void grow();
 
     std::vector<Slot> _Slots;
