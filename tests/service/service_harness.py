@@ -53,8 +53,17 @@ class Postgres:
         if self.as_root:
             shutil.chown(self.dir, "postgres", "postgres")
         self._run([f"{PG_BIN}/initdb", "-D", f"{self.dir}/data", "-A", "trust", "-U", "tavlo"])
-        self._run([f"{PG_BIN}/pg_ctl", "-D", f"{self.dir}/data", "-l", f"{self.dir}/log", "-o",
-                   f"-p {self.port} -k {self.dir} -c listen_addresses=127.0.0.1", "-w", "start"])
+        # The free port can be taken by a test running beside this one while initdb runs; the
+        # server then does not start, and another port is tried (a few times at most).
+        for attempt in range(5):
+            try:
+                self._run([f"{PG_BIN}/pg_ctl", "-D", f"{self.dir}/data", "-l", f"{self.dir}/log", "-o",
+                           f"-p {self.port} -k {self.dir} -c listen_addresses=127.0.0.1", "-w", "start"])
+                break
+            except subprocess.CalledProcessError:
+                if attempt == 4:
+                    raise
+                self.port = free_port()
         self.count = 0
 
     @staticmethod
