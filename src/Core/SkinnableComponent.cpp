@@ -189,6 +189,12 @@ void SkinnableComponent::PreloadSkinsInBackground(const QStringList& skinClassNa
             componentFor(engine, url, QQmlComponent::Asynchronous);
 }
 
+QQmlComponent* SkinnableComponent::SharedComponent(const QUrl& url)
+{
+    QQmlEngine* engine = DefaultEngine();
+    return engine ? componentFor(engine, url) : nullptr;
+}
+
 void SkinnableComponent::WhenSkinLoaded(const QString& skinClassName, QObject* context,
                                         std::function<void()> then)
 {

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <functional>
 
+class QQmlComponent;
 class QQmlEngine;
 
 namespace Tavlo::Core {
@@ -50,6 +51,10 @@ public:
     // thread, so the first screen that uses them only has to create them. This thread goes on; a
     // skin needed before its load is done waits for the rest of that load only.
     static void PreloadSkinsInBackground(const QStringList& skinClassNames);
+    // The compiled component of a QML file, shared with the skins (the default engine): a part that
+    // C++ makes from QML (a scroller) is preloaded like a skin and then only created, instead of
+    // compiling on this thread behind the skins the loader is busy with. Null without an engine.
+    static QQmlComponent* SharedComponent(const QUrl& url);
     // Runs `then` (on this thread, while `context` lives) once the skin of that class has finished
     // loading, with or without errors; at once when it is not loading.
     static void WhenSkinLoaded(const QString& skinClassName, QObject* context, std::function<void()> then);

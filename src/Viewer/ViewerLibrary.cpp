@@ -30,6 +30,7 @@ namespace Tavlo::Viewer {
 
 namespace {
 const QStringList ScreenSkins = {
+    QStringLiteral("ContentScroller"), // every screen's scroller, made before its skins
     QStringLiteral("ContentViewSkin"),        QStringLiteral("TitleBarControlSkin"),
     QStringLiteral("TitleBarButtonSkin"),     QStringLiteral("IconButtonSkin"),
     QStringLiteral("TextControlSkin"),        QStringLiteral("TextComponentSkin"),

@@ -5,9 +5,8 @@
 #include "Util/Trace.h"
 #include "Viewer/Component/ContentControl.h"
 #include "Viewer/Component/VerticalGroup.h"
+#include "Viewer/ViewerLibrary.h"
 
-#include <QHash>
-#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -17,20 +16,12 @@
 namespace Tavlo::Viewer {
 
 namespace {
-// A Flickable needs the QML engine; one component per engine, made on first use.
+// A Flickable needs the QML engine; its component is shared and loaded with the screen skins.
 QQuickItem* createFlickable(QQuickItem* parent)
 {
-    QQmlEngine* engine = Core::SkinnableComponent::DefaultEngine();
-    if (!engine) return nullptr;
-    static QHash<QQmlEngine*, QPointer<QQmlComponent>> components;
-    QPointer<QQmlComponent>& component = components[engine];
-    if (!component) {
-        component = new QQmlComponent(engine, engine);
-        component->setData("import QtQuick\n"
-                           "Flickable { clip: true; flickableDirection: Flickable.VerticalFlick;"
-                           " boundsBehavior: Flickable.StopAtBounds; pixelAligned: true }",
-                           QUrl());
-    }
+    static const QUrl url(QString::fromLatin1(SkinPrefix) + QStringLiteral("ContentScroller.qml"));
+    QQmlComponent* component = Core::SkinnableComponent::SharedComponent(url);
+    if (!component) return nullptr;
     QObject* object = component->create();
     auto* item = qobject_cast<QQuickItem*>(object);
     if (!item) {
