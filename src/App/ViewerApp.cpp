@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QPointer>
+#include <mutex>
+#include <utility>
+#include <vector>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QResource>
@@ -43,6 +47,35 @@ void ViewerApp::OnStartupBatchSent()
     Core::SkinnableComponent::RunBeforeNextSkin([] { RegisterEmbeddedFonts(); });
 }
 
+namespace {
+// Who waits for the embedded fonts to be in the font database, and whether they are.
+struct FontsAddedWait
+{
+    std::mutex lock;
+    bool added = false;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
+};
+
+FontsAddedWait& FontsAdded()
+{
+    static FontsAddedWait wait;
+    return wait;
+}
+} // namespace
+
+void ViewerApp::WhenFontsAdded(QObject* context, std::function<void()> then)
+{
+    auto& wait = FontsAdded();
+    {
+        const std::lock_guard guard(wait.lock);
+        if (!wait.added && EmbeddedFonts().valid()) {
+            wait.waiting.emplace_back(context, std::move(then));
+            return;
+        }
+    }
+    then();
+}
+
 std::future<QString>& ViewerApp::EmbeddedFonts()
 {
     static std::future<QString> fonts;
@@ -67,6 +100,14 @@ void ViewerApp::StartEmbeddedFonts()
             const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
             ok = ok && !families.isEmpty();
             if (!families.isEmpty()) family = families.first();
+        }
+        {
+            // Posted after the font database's own notices of the change, so those are handled first.
+            auto& wait = FontsAdded();
+            const std::lock_guard guard(wait.lock);
+            wait.added = true;
+            for (auto& [context, then] : std::exchange(wait.waiting, {}))
+                if (context) QMetaObject::invokeMethod(context, std::move(then), Qt::QueuedConnection);
         }
         // Adding fonts empties the database's family list and its fallback lists; both are shared
         // by all threads, so they are filled again here rather than by the first screen's texts.

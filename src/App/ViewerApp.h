@@ -2,6 +2,7 @@
 // ViewerApp: the viewer application with its embedded fonts (Arial, regular and bold).
 #include "ViewerAppBase.h"
 
+#include <functional>
 #include <future>
 
 namespace Tavlo::App {
@@ -15,6 +16,9 @@ public:
     // one runs); true when both are available.
     static bool RegisterEmbeddedFonts();
     static inline const QString FontFamily = QStringLiteral("Arial");
+    // Calls `then` on the thread of `context` once the embedded fonts are in the font database: at
+    // once when they are, or when they are not being read; never when `context` is gone by then.
+    static void WhenFontsAdded(QObject* context, std::function<void()> then);
 
 protected:
     // The fonts are read while the start-up batch is in flight; no text is drawn before the answer.

@@ -14,6 +14,7 @@
 #include "Splash/IPhoneSplash.h"
 #include "Stage.h"
 #include "StartupImage.h"
+#include "ViewerApp.h"
 #include "Util/GlobalSettings.h"
 #include "Viewer/Controls/Map/MapView.h"
 #include "Util/Trace.h"
@@ -32,11 +33,20 @@
 #include <QTimer>
 #include <cstdio>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace Tavlo::App {
 
 namespace {
 constexpr int kSettleTimeoutMs = 8000;
+// The longest the window waits for the application's fonts before it is shown.
+constexpr int kFontWaitMs = 50;
+#if defined(__GLIBC__)
+// How far a heap grows at a time (address space only: pages are still taken when first touched).
+constexpr int kHeapGrowthStep = 8 * 1024 * 1024;
+#endif
 const QString kAndroidSplashScaleMode = QStringLiteral("letterbox");
 // Generous bound for the screenshot mode: the service time-out plus the time to draw.
 int StartupTimeoutMs()
@@ -52,6 +62,11 @@ ViewerAppBase* ViewerRunner::App() const
 
 void ViewerRunner::PrepareEnvironment()
 {
+#if defined(__GLIBC__)
+    // At the start several threads grow their heaps at once, and each step of growth changes the
+    // address space, which holds up the page faults of all the others: larger steps, far fewer.
+    mallopt(M_TOP_PAD, kHeapGrowthStep);
+#endif
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -172,7 +187,16 @@ bool ViewerRunner::Start(QString* error)
     _Window->resize(_Options.size);
     _Window->installEventFilter(this);
     _Window->contentItem()->setSize(_Options.size);
-    _Window->show();
+    // Fonts added to the font database make every window lay out all its texts again at its next
+    // frame. The window is shown once the application's fonts are in (or after a short wait), so
+    // that frame is the splash's, which has no text, and not the start content's.
+    auto show = [this, shown = false]() mutable {
+        if (shown || !_Window) return;
+        shown = true;
+        _Window->show();
+    };
+    QTimer::singleShot(kFontWaitMs, this, show);
+    ViewerApp::WhenFontsAdded(this, show);
 
     ShowSplashScreen();
     if (_Options.preview) {

@@ -1,7 +1,14 @@
 #include "SplashImageItem.h"
 
+#include "Viewer/Component/SoftwarePaint.h"
+
 #include <QPainter>
 #include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
+#include <QSGTexture>
+#include <cmath>
 #include <mutex>
 #include <utility>
 
@@ -36,6 +43,50 @@ std::shared_future<QImage> TakeOffered(const QImage& source, QSize pixels)
         return {};
     return std::exchange(offered, {}).scaled;
 }
+
+// Under the software renderer: the picture painted onto the frame where the item is. A picture made
+// at the device pixels the item covers is copied at whole pixels; any other is scaled smoothly.
+class SoftwareSplashNode : public QSGRenderNode
+{
+public:
+    explicit SoftwareSplashNode(QQuickWindow* window) : _Window(window) {}
+
+    void Set(const QImage& picture, const QSizeF& size)
+    {
+        if (picture.cacheKey() == _Picture.cacheKey() && size == _Size) return;
+        _Picture = picture;
+        _Size = size;
+        markDirty(DirtyMaterial);
+    }
+
+    void render(const RenderState* state) override
+    {
+        if (_Picture.isNull() || _Size.isEmpty()) return;
+        QPainter* painter = Viewer::SoftwarePainter(_Window, this, state);
+        if (!painter) return;
+        const QTransform world = matrix()->toTransform();
+        const qreal ratio = _Window->effectiveDevicePixelRatio();
+        const QSizeF pixels(_Size.width() * world.m11() * ratio, _Size.height() * world.m22() * ratio);
+        if (world.type() <= QTransform::TxScale && QSizeF(_Picture.size()) == pixels) {
+            const QPointF corner = world.map(QPointF(0, 0)) * ratio;
+            painter->setTransform(QTransform());
+            painter->scale(1 / ratio, 1 / ratio);
+            painter->drawImage(QPoint(int(std::lround(corner.x())), int(std::lround(corner.y()))), _Picture);
+            return;
+        }
+        painter->setTransform(world);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter->drawImage(QRectF(QPointF(0, 0), _Size), _Picture);
+    }
+    StateFlags changedStates() const override { return {}; }
+    RenderingFlags flags() const override { return BoundedRectRendering; }
+    QRectF rect() const override { return QRectF(QPointF(0, 0), _Size); }
+
+private:
+    QQuickWindow* _Window;
+    QImage _Picture;
+    QSizeF _Size;
+};
 } // namespace
 
 void SplashImageItem::OfferScaled(const QImage& source, QSize pixels, std::shared_future<QImage> scaled)
@@ -45,8 +96,9 @@ void SplashImageItem::OfferScaled(const QImage& source, QSize pixels, std::share
 }
 
 SplashImageItem::SplashImageItem(const QImage& image, QQuickItem* parent)
-    : QQuickPaintedItem(parent), _Image(image)
+    : QQuickItem(parent), _Image(image)
 {
+    setFlag(ItemHasContents, true);
     setObjectName(QStringLiteral("splashImage"));
     setSize(image.size());
     setZ(-1); // beneath all other children of the splash screen
@@ -60,7 +112,8 @@ QSize SplashImageItem::PixelSize() const
 
 void SplashImageItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) update();
     const QSize pixels = PixelSize();
     if (pixels == _ScaledSize || pixels.isEmpty() || _Image.isNull()) return;
     _ScaledSize = pixels;
@@ -79,14 +132,36 @@ void SplashImageItem::geometryChange(const QRectF& newGeometry, const QRectF& ol
               }).share();
 }
 
-void SplashImageItem::paint(QPainter* painter)
+QImage SplashImageItem::Picture() const
 {
-    if (_Scaled.valid() && _ScaledSize == PixelSize()) {
-        painter->drawImage(boundingRect(), _Scaled.get());
-        return;
+    if (_Scaled.valid() && _ScaledSize == PixelSize()) return _Scaled.get();
+    return _Image;
+}
+
+QSGNode* SplashImageItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
+{
+    QQuickWindow* win = window();
+    const QImage picture = win && !size().isEmpty() ? Picture() : QImage();
+    if (picture.isNull()) {
+        delete old;
+        return nullptr;
     }
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawImage(boundingRect(), _Image);
+    if (win->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+        auto* node = static_cast<SoftwareSplashNode*>(old);
+        if (!node) node = new SoftwareSplashNode(win);
+        node->Set(picture, size());
+        return node;
+    }
+    auto* node = static_cast<QSGImageNode*>(old);
+    if (!node) node = win->createImageNode();
+    if (!node->texture() || _TexturePicture != picture.cacheKey()) {
+        node->setTexture(win->createTextureFromImage(picture));
+        node->setOwnsTexture(true);
+        _TexturePicture = picture.cacheKey();
+    }
+    node->setFiltering(QSGTexture::Linear);
+    node->setRect(boundingRect());
+    return node;
 }
 
 } // namespace Tavlo::App
