@@ -15,6 +15,7 @@
 #include "Viewer/ViewContainer.h"
 
 #include <QRegularExpression>
+#include <QThread>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -157,6 +158,27 @@ private slots:
         QCOMPARE(again->DeviceIdentifier(), id);
         QCOMPARE(_Fakes.ids->calls, 1);
         QCOMPARE(store->flushes, 1);
+    }
+
+    void fontsAddedWaitCallsOnce()
+    {
+        // The start reads the embedded fonts beside this thread; whoever waits for them is called
+        // once, on this thread, and once they are in, at once.
+        start();
+        int calls = 0;
+        bool onThisThread = false;
+        QObject context;
+        App::ViewerApp::WhenFontsAdded(&context, [&] {
+            ++calls;
+            onThisThread = QThread::currentThread() == qApp->thread();
+        });
+        QTRY_COMPARE(calls, 1);
+        QVERIFY(onThisThread);
+        QVERIFY(App::ViewerApp::RegisterEmbeddedFonts());
+        App::ViewerApp::WhenFontsAdded(&context, [&calls] { ++calls; });
+        QCOMPARE(calls, 2);
+        QTest::qWait(20);
+        QCOMPARE(calls, 2);
     }
 
     void missingApplicationIdStopsBeforeSending()
