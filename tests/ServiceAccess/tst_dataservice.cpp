@@ -7,7 +7,11 @@
 #include "Util/GlobalSettings.h"
 #include "Util/Trace.h"
 
+#include <QDeadlineTimer>
 #include <QNetworkProxy>
+#include <QScopeGuard>
+#include <QThread>
+#include <atomic>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTest>
@@ -88,6 +92,36 @@ private slots:
         QTRY_COMPARE(out.Count(), 2);
         QCOMPARE(server.WsdlRequests(), 1);
         QCOMPARE(server.ReceivedBatches().last(), QString("<Data><Second/></Data>"));
+    }
+
+    void firstBatchGoesOutWhileThisThreadIsBusy()
+    {
+        // The first batch follows the description from the network thread: it reaches a service on
+        // a thread of its own while this thread does not return to its event loop.
+        QThread serverThread;
+        serverThread.start();
+        auto* server = new SoapTestServer;
+        server->EnqueueResult("<Data><A/></Data>");
+        GlobalSettings::ServiceWSDL = server->WsdlUrl();
+        std::atomic<bool> received = false;
+        connect(server, &SoapTestServer::callReceived, server, [&received] { received = true; },
+                Qt::DirectConnection);
+        server->moveToThread(&serverThread);
+        auto stop = qScopeGuard([&] {
+            QMetaObject::invokeMethod(server, [server] { delete server; }, Qt::BlockingQueuedConnection);
+            serverThread.quit();
+            serverThread.wait();
+        });
+        DataService& s = DataService::Instance();
+        Outcomes out(s);
+        s.ProcessXmlRequest(batch("<Data><First/></Data>"));
+        const QDeadlineTimer busy(3000);
+        while (!received && !busy.hasExpired())
+            QThread::msleep(2);
+        QVERIFY(received);
+        QTRY_COMPARE(out.Count(), 1);
+        QCOMPARE(out.answers, QStringList{"<Data><A/></Data>"});
+        QCOMPARE(s.WebServiceState(), DataService::SERVICE_LOADED);
     }
 
     void batchWhileLoadingReplacesTheWaitingOne()

@@ -6,6 +6,7 @@
 #include "Util/Trace.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace Tavlo::ServiceAccess {
 
@@ -42,14 +43,20 @@ DataService::~DataService() = default;
 void DataService::LoadWebService()
 {
     if (_WebServiceState != SERVICE_NOTLOADED) return;
+    PrepareLoad();
+    _WebService->LoadWsdl();
+}
+
+void DataService::PrepareLoad()
+{
     const QString wsdl = Util::GlobalSettings::ServiceWSDL;
     const double timeout = Util::GlobalSettings::ServiceRequestTimeout;
     Util::Trace::Write(QStringLiteral("LoadWebService: WSDL=") + wsdl + QStringLiteral("; TimeOut=") +
                        Util::NumberText::Format(timeout));
     _WebServiceState = SERVICE_LOADING;
+    _CallFollowsDescription = false;
     _WebService->SetWsdl(wsdl);
     _WebService->SetTimeout(timeout);
-    _WebService->LoadWsdl();
 }
 
 void DataService::ProcessXmlRequest(const QByteArray& batch)
@@ -60,25 +67,51 @@ void DataService::ProcessXmlRequest(const QByteArray& batch)
         Send(batch);
         return;
     }
-    // Not loaded yet, or loading: the latest batch waits for the description.
-    _PendingRequest = batch;
-    LoadWebService();
+    const QString text = QString::fromUtf8(batch);
+    if (_WebServiceState == SERVICE_NOTLOADED) {
+        // The batch follows the description from the network thread as soon as it is read, without
+        // waiting for this thread (busy making the first screen, or drawing).
+        PrepareLoad();
+        _CallFollowsDescription = true;
+        TraceRequest(text);
+        _WebService->LoadWsdlThenCall(text);
+        return;
+    }
+    // Loading: the latest batch takes the waiting one's place, unless that one is already out.
+    switch (_WebService->ReplaceWaitingCall(text)) {
+    case SoapClient::Waiting::Replaced:
+        TraceRequest(text);
+        return;
+    case SoapClient::Waiting::AlreadySent:
+        throw std::runtime_error(ACTIVE_REQUEST_ERROR.toStdString());
+    case SoapClient::Waiting::None:
+        _PendingRequest = batch; // waits for the description
+        return;
+    }
+}
+
+void DataService::TraceRequest(const QString& text)
+{
+    if (!Util::Trace::Wanted()) return; // a copy of the whole batch, made only for a trace that goes somewhere
+    Util::Trace::Write(RULE);
+    Util::Trace::Write(QStringLiteral("DataService::Request: ") + text);
 }
 
 void DataService::Send(const QByteArray& batch)
 {
     _WebServiceState = SERVICE_SENDING;
     const QString text = QString::fromUtf8(batch);
-    if (Util::Trace::Wanted()) { // a copy of the whole batch, made only for a trace that goes somewhere
-        Util::Trace::Write(RULE);
-        Util::Trace::Write(QStringLiteral("DataService::Request: ") + text);
-    }
+    TraceRequest(text);
     _WebService->Call(text);
 }
 
 void DataService::OnWsdlLoaded()
 {
     if (_WebServiceState != SERVICE_LOADING) return;
+    if (std::exchange(_CallFollowsDescription, false)) {
+        _WebServiceState = SERVICE_SENDING; // the batch went out with the description
+        return;
+    }
     _WebServiceState = SERVICE_LOADED;
     if (_PendingRequest) {
         const QByteArray batch = *_PendingRequest;
@@ -111,6 +144,7 @@ void DataService::OnFault(const QString& message)
     Util::Trace::Write(RULE);
     _WebServiceState = SERVICE_NOTLOADED;
     _PendingRequest.reset();
+    _CallFollowsDescription = false;
     emit serviceFault(message);
 }
 

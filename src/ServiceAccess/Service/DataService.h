@@ -45,6 +45,9 @@ signals:
 private:
     DataService();
     void Send(const QByteArray& batch);
+    // The state and the client's settings for a description load.
+    void PrepareLoad();
+    void TraceRequest(const QString& text);
     void OnWsdlLoaded();
     void OnResult(const QString& text);
     void OnFault(const QString& message);
@@ -52,6 +55,7 @@ private:
     int _WebServiceState = SERVICE_NOTLOADED;
     SoapClient* _WebService = nullptr;
     std::optional<QByteArray> _PendingRequest;
+    bool _CallFollowsDescription = false; // the batch goes out from the network thread with the description
 };
 
 } // namespace Tavlo::ServiceAccess

@@ -83,7 +83,7 @@ SoapClient::~SoapClient()
 }
 
 void SoapClient::Request(const QNetworkRequest& request, std::optional<QByteArray> body, qint64 maxBytes,
-                         std::function<void(const Outcome&)> done)
+                         Done done, There there)
 {
     if (!_Thread) {
         _Thread = std::make_unique<QThread>();
@@ -94,42 +94,51 @@ void SoapClient::Request(const QNetworkRequest& request, std::optional<QByteArra
         _Thread->start();
     }
     const int timeoutMs = int(_TimeoutSeconds * 1000);
-    QMetaObject::invokeMethod(_Worker, [worker = _Worker, client = this, request, body = std::move(body),
-                                        timeoutMs, maxBytes, done = std::move(done)]() mutable {
-        auto* network = worker->findChild<QNetworkAccessManager*>(QString(), Qt::FindDirectChildrenOnly);
-        if (!network) network = new QNetworkAccessManager(worker);
-        QNetworkReply* reply = body ? network->post(request, *body) : network->get(request);
-        // A deadline for the whole exchange, not only for silence between packets.
-        auto* timer = new QTimer(reply);
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, reply, [reply] {
-            reply->setProperty(TIMED_OUT, true);
-            reply->abort();
-        });
-        timer->start(timeoutMs);
-        // The announced length is known with the headers; the bytes are counted as they come.
-        connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxBytes](qint64 received, qint64 total) {
-            if ((received > maxBytes || total > maxBytes) && !reply->property(TOO_LARGE).isValid()) {
-                reply->setProperty(TOO_LARGE, maxBytes);
-                reply->abort();
-            }
-        });
-        connect(reply, &QNetworkReply::finished, reply, [reply, client, done = std::move(done)] {
-            reply->deleteLater();
-            Outcome outcome;
-            outcome.timedOut = reply->property(TIMED_OUT).toBool();
-            outcome.tooLarge = reply->property(TOO_LARGE).toLongLong();
-            outcome.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            outcome.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-            outcome.error = reply->error();
-            outcome.errorString = reply->errorString();
-            outcome.body = reply->isOpen() && !outcome.tooLarge ? reply->readAll() : QByteArray();
-            outcome.url = reply->url();
-            // The client outlives this thread (it stops the thread before it goes), so it is safe
-            // to post to it here.
-            QMetaObject::invokeMethod(client, [done, outcome] { done(outcome); }, Qt::QueuedConnection);
-        });
+    QMetaObject::invokeMethod(_Worker, [worker = _Worker, client = this, request, body = std::move(body), timeoutMs,
+                                        maxBytes, done = std::move(done), there = std::move(there)]() mutable {
+        StartOnNetworkThread(worker, client, request, body, timeoutMs, maxBytes, std::move(done), std::move(there));
     });
+}
+
+void SoapClient::StartOnNetworkThread(QObject* worker, SoapClient* client, const QNetworkRequest& request,
+                                      const std::optional<QByteArray>& body, int timeoutMs, qint64 maxBytes,
+                                      Done done, There there)
+{
+    auto* network = worker->findChild<QNetworkAccessManager*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!network) network = new QNetworkAccessManager(worker);
+    QNetworkReply* reply = body ? network->post(request, *body) : network->get(request);
+    // A deadline for the whole exchange, not only for silence between packets.
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, reply, [reply] {
+        reply->setProperty(TIMED_OUT, true);
+        reply->abort();
+    });
+    timer->start(timeoutMs);
+    // The announced length is known with the headers; the bytes are counted as they come.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxBytes](qint64 received, qint64 total) {
+        if ((received > maxBytes || total > maxBytes) && !reply->property(TOO_LARGE).isValid()) {
+            reply->setProperty(TOO_LARGE, maxBytes);
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, reply,
+            [reply, worker, client, done = std::move(done), there = std::move(there)] {
+                reply->deleteLater();
+                Outcome outcome;
+                outcome.timedOut = reply->property(TIMED_OUT).toBool();
+                outcome.tooLarge = reply->property(TOO_LARGE).toLongLong();
+                outcome.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                outcome.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+                outcome.error = reply->error();
+                outcome.errorString = reply->errorString();
+                outcome.body = reply->isOpen() && !outcome.tooLarge ? reply->readAll() : QByteArray();
+                outcome.url = reply->url();
+                if (there) there(outcome, worker);
+                // The client outlives this thread (it stops the thread before it goes), so it is
+                // safe to post to it here.
+                QMetaObject::invokeMethod(client, [done, outcome] { done(outcome); }, Qt::QueuedConnection);
+            });
 }
 
 QString SoapClient::ReplyFailure(const Outcome& outcome) const
@@ -151,6 +160,7 @@ QString SoapClient::ReplyFailure(const Outcome& outcome) const
 void SoapClient::LoadWsdl()
 {
     _Operation.reset();
+    _WaitingCall.reset();
     Request(QNetworkRequest{QUrl(_Wsdl)}, std::nullopt, MaxWsdlBytes, [this](const Outcome& outcome) {
         const QString failure = ReplyFailure(outcome);
         if (!failure.isNull()) {
@@ -165,6 +175,63 @@ void SoapClient::LoadWsdl()
         }
         emit wsdlLoaded();
     });
+}
+
+void SoapClient::LoadWsdlThenCall(const QString& argument)
+{
+    _Operation.reset();
+    auto waiting = std::make_shared<WaitingCall>();
+    waiting->argument = argument;
+    _WaitingCall = waiting;
+    // The description is read where it arrives; when it is sound, the waiting call goes out from
+    // there at once. This thread then only takes note of the description.
+    There there = [waiting, name = _OperationName, timeoutMs = int(_TimeoutSeconds * 1000),
+                   client = this](Outcome& outcome, QObject* worker) {
+        const bool arrived = !outcome.timedOut && !outcome.tooLarge && outcome.error == QNetworkReply::NoError &&
+                             outcome.status >= 200 && outcome.status < 300;
+        if (!arrived) return;
+        outcome.operation = WsdlReader::Read(outcome.body, name, outcome.url, nullptr);
+        if (!outcome.operation) return;
+        QString argument;
+        {
+            const std::lock_guard guard(waiting->lock);
+            if (!waiting->argument) return;
+            argument = *std::exchange(waiting->argument, std::nullopt);
+            waiting->sent = true;
+        }
+        const SoapOperation op = *outcome.operation;
+        // The outcome handler is made here but only ever runs on the client's thread.
+        StartOnNetworkThread(worker, client, CallRequest(op), BuildEnvelope(op, argument), timeoutMs, MaxAnswerBytes,
+                             client->CallOutcome(op), {});
+    };
+    Request(
+        QNetworkRequest{QUrl(_Wsdl)}, std::nullopt, MaxWsdlBytes,
+        [this, waiting](const Outcome& outcome) {
+            if (_WaitingCall == waiting) _WaitingCall.reset();
+            const QString failure = ReplyFailure(outcome);
+            if (!failure.isNull()) {
+                emit fault(failure);
+                return;
+            }
+            QString error;
+            _Operation = outcome.operation ? outcome.operation
+                                           : WsdlReader::Read(outcome.body, _OperationName, outcome.url, &error);
+            if (!_Operation) {
+                emit fault(error);
+                return;
+            }
+            emit wsdlLoaded();
+        },
+        std::move(there));
+}
+
+SoapClient::Waiting SoapClient::ReplaceWaitingCall(const QString& argument)
+{
+    if (!_WaitingCall) return Waiting::None;
+    const std::lock_guard guard(_WaitingCall->lock);
+    if (_WaitingCall->sent) return Waiting::AlreadySent;
+    _WaitingCall->argument = argument;
+    return Waiting::Replaced;
 }
 
 QByteArray SoapClient::BuildEnvelope(const SoapOperation& op, const QString& argument)
@@ -229,19 +296,17 @@ std::optional<QString> SoapClient::ReadResult(const QByteArray& body, const Soap
     return textOf(resultNode);
 }
 
-void SoapClient::Call(const QString& argument)
+QNetworkRequest SoapClient::CallRequest(const SoapOperation& op)
 {
-    if (!_Operation) {
-        // Reported as an event like every other outcome, never from inside the caller.
-        QTimer::singleShot(0, this,
-                           [this] { emit fault(QStringLiteral("The service description is not loaded")); });
-        return;
-    }
-    QNetworkRequest request(_Operation->Endpoint);
+    QNetworkRequest request(op.Endpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
-    request.setRawHeader("SOAPAction", '"' + _Operation->SoapAction.toUtf8() + '"');
-    const SoapOperation op = *_Operation;
-    Request(request, BuildEnvelope(op, argument), MaxAnswerBytes, [this, op](const Outcome& outcome) {
+    request.setRawHeader("SOAPAction", '"' + op.SoapAction.toUtf8() + '"');
+    return request;
+}
+
+SoapClient::Done SoapClient::CallOutcome(const SoapOperation& op)
+{
+    return [this, op](const Outcome& outcome) {
         const QString failure = ReplyFailure(outcome);
         if (!failure.isNull()) {
             emit fault(failure);
@@ -254,7 +319,19 @@ void SoapClient::Call(const QString& argument)
             return;
         }
         emit result(*text);
-    });
+    };
+}
+
+void SoapClient::Call(const QString& argument)
+{
+    if (!_Operation) {
+        // Reported as an event like every other outcome, never from inside the caller.
+        QTimer::singleShot(0, this,
+                           [this] { emit fault(QStringLiteral("The service description is not loaded")); });
+        return;
+    }
+    const SoapOperation op = *_Operation;
+    Request(CallRequest(op), BuildEnvelope(op, argument), MaxAnswerBytes, CallOutcome(op));
 }
 
 } // namespace Tavlo::ServiceAccess

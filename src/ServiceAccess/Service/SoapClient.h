@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class QThread;
@@ -34,6 +35,13 @@ public:
     // Seconds each request (WSDL load or call) may take.
     void SetTimeout(double seconds) { _TimeoutSeconds = seconds; }
     void LoadWsdl();
+    // Loads the WSDL and calls the operation with `argument` as soon as the description is read,
+    // from the network thread, so the call does not wait for this thread: wsdlLoaded comes first,
+    // then the call's outcome (or one fault when the description fails, and no call).
+    void LoadWsdlThenCall(const QString& argument);
+    // The argument of the call that waits for the description takes `argument`'s place.
+    enum class Waiting { Replaced, AlreadySent, None };
+    Waiting ReplaceWaitingCall(const QString& argument);
     // Calls the operation with one text argument; needs a loaded WSDL.
     void Call(const QString& argument);
     const std::optional<SoapOperation>& Operation() const { return _Operation; }
@@ -61,11 +69,31 @@ private:
         QString errorString;
         QByteArray body;
         QUrl url;
+        std::optional<SoapOperation> operation; // a description read on the network thread
     };
+    // A call that goes out once the description is read, unless it is replaced before.
+    struct WaitingCall
+    {
+        std::mutex lock;
+        std::optional<QString> argument;
+        bool sent = false;
+    };
+    using Done = std::function<void(const Outcome&)>;
+    // Runs on the network thread once a request has finished, before `done` is posted; it may
+    // start another request there.
+    using There = std::function<void(Outcome&, QObject* worker)>;
     // Runs a GET (no body) or a POST on the network thread; `done` runs on this object's thread,
     // as an event, never from inside the caller.
-    void Request(const QNetworkRequest& request, std::optional<QByteArray> body, qint64 maxBytes,
-                 std::function<void(const Outcome&)> done);
+    void Request(const QNetworkRequest& request, std::optional<QByteArray> body, qint64 maxBytes, Done done,
+                 There there = {});
+    // Starts a request on the network thread (`worker` lives there).
+    static void StartOnNetworkThread(QObject* worker, SoapClient* client, const QNetworkRequest& request,
+                                     const std::optional<QByteArray>& body, int timeoutMs, qint64 maxBytes,
+                                     Done done, There there);
+    // The POST of one call of `op`.
+    static QNetworkRequest CallRequest(const SoapOperation& op);
+    // Reports the outcome of a call of `op` as result or fault.
+    Done CallOutcome(const SoapOperation& op);
     // The failure text of a finished request, or a null text when it succeeded.
     QString ReplyFailure(const Outcome& outcome) const;
 
@@ -75,6 +103,7 @@ private:
     QString _Wsdl;
     double _TimeoutSeconds = 60;
     std::optional<SoapOperation> _Operation;
+    std::shared_ptr<WaitingCall> _WaitingCall;
 };
 
 } // namespace Tavlo::ServiceAccess
