@@ -8,13 +8,13 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QResource>
 #include <mutex>
 #include <utility>
 #include <vector>
-#include <QFontMetricsF>
-#include <QGuiApplication>
-#include <QResource>
 
 namespace Tavlo::App {
 

@@ -145,7 +145,7 @@ QString SoapClient::ReplyFailure(const Outcome& outcome) const
 {
     if (outcome.timedOut) return QStringLiteral("Request timed out after %1 s").arg(_TimeoutSeconds);
     if (outcome.tooLarge) return QStringLiteral("The answer is larger than %1 bytes").arg(outcome.tooLarge);
-    if (outcome.error == QNetworkReply::NoError && outcome.status >= 200 && outcome.status < 300) return {};
+    if (Arrived(outcome)) return {};
     if (outcome.status != 0) {
         // A SOAP fault travels with HTTP 500; its text says more than the status.
         QString soapError;
@@ -157,41 +157,35 @@ QString SoapClient::ReplyFailure(const Outcome& outcome) const
     return outcome.errorString;
 }
 
+bool SoapClient::Arrived(const Outcome& outcome)
+{
+    return !outcome.timedOut && !outcome.tooLarge && outcome.error == QNetworkReply::NoError &&
+           outcome.status >= 200 && outcome.status < 300;
+}
+
 void SoapClient::LoadWsdl()
 {
-    _Operation.reset();
-    _WaitingCall.reset();
-    Request(QNetworkRequest{QUrl(_Wsdl)}, std::nullopt, MaxWsdlBytes, [this](const Outcome& outcome) {
-        const QString failure = ReplyFailure(outcome);
-        if (!failure.isNull()) {
-            emit fault(failure);
-            return;
-        }
-        QString error;
-        _Operation = WsdlReader::Read(outcome.body, _OperationName, outcome.url, &error);
-        if (!_Operation) {
-            emit fault(error);
-            return;
-        }
-        emit wsdlLoaded();
-    });
+    LoadWsdlThen(nullptr);
 }
 
 void SoapClient::LoadWsdlThenCall(const QString& argument)
 {
-    _Operation.reset();
     auto waiting = std::make_shared<WaitingCall>();
     waiting->argument = argument;
+    LoadWsdlThen(std::move(waiting));
+}
+
+void SoapClient::LoadWsdlThen(std::shared_ptr<WaitingCall> waiting)
+{
+    _Operation.reset();
     _WaitingCall = waiting;
-    // The description is read where it arrives; when it is sound, the waiting call goes out from
-    // there at once. This thread then only takes note of the description.
+    // The description is read where it arrives; a waiting call goes out from there at once, so it
+    // does not wait for this thread. This thread then only takes note of the description.
     There there = [waiting, name = _OperationName, timeoutMs = int(_TimeoutSeconds * 1000),
                    client = this](Outcome& outcome, QObject* worker) {
-        const bool arrived = !outcome.timedOut && !outcome.tooLarge && outcome.error == QNetworkReply::NoError &&
-                             outcome.status >= 200 && outcome.status < 300;
-        if (!arrived) return;
-        outcome.operation = WsdlReader::Read(outcome.body, name, outcome.url, nullptr);
-        if (!outcome.operation) return;
+        if (!Arrived(outcome)) return;
+        outcome.operation = WsdlReader::Read(outcome.body, name, outcome.url, &outcome.operationError);
+        if (!outcome.operation || !waiting) return;
         QString argument;
         {
             const std::lock_guard guard(waiting->lock);
@@ -213,11 +207,9 @@ void SoapClient::LoadWsdlThenCall(const QString& argument)
                 emit fault(failure);
                 return;
             }
-            QString error;
-            _Operation = outcome.operation ? outcome.operation
-                                           : WsdlReader::Read(outcome.body, _OperationName, outcome.url, &error);
+            _Operation = outcome.operation;
             if (!_Operation) {
-                emit fault(error);
+                emit fault(outcome.operationError);
                 return;
             }
             emit wsdlLoaded();

@@ -70,6 +70,7 @@ private:
         QByteArray body;
         QUrl url;
         std::optional<SoapOperation> operation; // a description read on the network thread
+        QString operationError;                 // why it could not be read
     };
     // A call that goes out once the description is read, unless it is replaced before.
     struct WaitingCall
@@ -94,6 +95,10 @@ private:
     static QNetworkRequest CallRequest(const SoapOperation& op);
     // Reports the outcome of a call of `op` as result or fault.
     Done CallOutcome(const SoapOperation& op);
+    // Loads the description; `waiting`, when given, goes out from the network thread once it is read.
+    void LoadWsdlThen(std::shared_ptr<WaitingCall> waiting);
+    // Whether the answer arrived whole with a success status.
+    static bool Arrived(const Outcome& outcome);
     // The failure text of a finished request, or a null text when it succeeded.
     QString ReplyFailure(const Outcome& outcome) const;
 
