@@ -136,6 +136,10 @@ bool ViewerApp::RegisterEmbeddedFonts()
         // family is never loaded.
         QFont font = QGuiApplication::font();
         font.setFamily(FontFamily);
+        // Drawn as phones draw text: without hinting. Widths are the design widths either way;
+        // without it, the glyphs are no longer fitted to the pixel grid one by one (through
+        // FreeType's auto-hinter), three times per glyph, while the first screen is made and drawn.
+        font.setHintingPreference(QFont::PreferNoHinting);
         QGuiApplication::setFont(font);
     }
     return registered == 1;

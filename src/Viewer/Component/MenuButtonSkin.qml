@@ -26,6 +26,8 @@ Item {
         anchors.fill: face
         radius: face.radius
         color: Qt.darker(skin.baseColor, 1.6)
+        // Only seen through a dimmed or see-through face.
+        visible: face.opacity < 1 || skin.baseColor.a < 1
     }
     Rectangle {
         id: face
@@ -105,7 +107,10 @@ Item {
         text: skin.hostComponent.info
         color: Qt.rgba(skin.textColor.r, skin.textColor.g, skin.textColor.b, skin.textColor.a * 0.85)
         font.family: skin.family
-        font.pixelSize: 14
+        // Empty, it borrows the label's font: a text loads its font even when it has nothing to
+        // show, and most buttons have no info.
+        font.pixelSize: text !== "" ? 14 : 19
+        font.bold: text === ""
         elide: Text.ElideRight
         textFormat: Text.PlainText
     }

@@ -28,9 +28,12 @@ Item {
         width: skin.width
         // Tighter paragraphs than the rich-text default, in step with the plain label; links in
         // the text colour, underlined, like the other links (rich text takes its link look from
-        // the style sheet only).
-        text: "<style>p { margin-top: 0px; margin-bottom: 6px; } a { color: " + skin.appSettings.fontColorName
-              + "; text-decoration: underline; }</style>" + skin.hostComponent.richText
+        // the style sheet only). Plain text leaves this label empty and plain, so it builds no
+        // document of its own.
+        readonly property bool rich: skin.hostComponent.skinState === "richtext"
+        text: !rich ? "" : "<style>p { margin-top: 0px; margin-bottom: 6px; } a { color: "
+                           + skin.appSettings.fontColorName + "; text-decoration: underline; }</style>"
+                           + skin.hostComponent.richText
         color: skin.appSettings.fontQColor
         linkColor: skin.appSettings.fontQColor
         onLinkActivated: link => skin.hostComponent.OpenLink(link)
@@ -38,7 +41,7 @@ Item {
         font.pixelSize: 16
         lineHeight: 1.2
         wrapMode: Text.Wrap
-        textFormat: Text.RichText
+        textFormat: rich ? Text.RichText : Text.PlainText
     }
 
     states: [

@@ -12,11 +12,14 @@ Item {
 
     readonly property color barColor: skin.appSettings ? skin.appSettings.titleBGQColor : "#728ba9"
     readonly property color titleColor: skin.appSettings ? skin.appSettings.titleFontQColor : "#ffffff"
-    // What the states show, read from the state itself: the layout then stays put while the
-    // screen is hidden in the view cache.
-    readonly property bool onMainMenu: state.indexOf("mainmenu") === 0
+    // What the states show, read from the host's state rather than from the parts' visibility: the
+    // layout then stays put while the screen is hidden in the view cache. Read from the host, not
+    // from this item's `state`: that binding is the last to run when the skin is made, and the title
+    // would first be laid out (and its font loaded) at the sub-screen size.
+    readonly property bool onMainMenu: skin.hostComponent.skinState.indexOf("mainmenu") === 0
     // White text over a picture: on the main menu's title images.
-    readonly property bool titleOverPicture: state === "mainmenuSingleImage" || state === "mainmenuAnimatedImage"
+    readonly property bool titleOverPicture: skin.hostComponent.skinState === "mainmenuSingleImage"
+                                             || skin.hostComponent.skinState === "mainmenuAnimatedImage"
 
     Item {
         id: outer
