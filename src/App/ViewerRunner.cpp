@@ -190,10 +190,8 @@ bool ViewerRunner::Start(QString* error)
     // Fonts added to the font database make every window lay out all its texts again at its next
     // frame. The window is shown once the application's fonts are in (or after a short wait), so
     // that frame is the splash's, which has no text, and not the start content's.
-    auto show = [this, shown = false]() mutable {
-        if (shown || !_Window) return;
-        shown = true;
-        _Window->show();
+    auto show = [this] {
+        if (_Window && !_Window->isVisible()) _Window->show();
     };
     QTimer::singleShot(kFontWaitMs, this, show);
     ViewerApp::WhenFontsAdded(this, show);

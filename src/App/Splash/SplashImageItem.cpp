@@ -8,7 +8,6 @@
 #include <QSGRenderNode>
 #include <QSGRendererInterface>
 #include <QSGTexture>
-#include <cmath>
 #include <mutex>
 #include <utility>
 
@@ -66,12 +65,9 @@ public:
         if (!painter) return;
         const QTransform world = matrix()->toTransform();
         const qreal ratio = _Window->effectiveDevicePixelRatio();
-        const QSizeF pixels(_Size.width() * world.m11() * ratio, _Size.height() * world.m22() * ratio);
-        if (world.type() <= QTransform::TxScale && QSizeF(_Picture.size()) == pixels) {
-            const QPointF corner = world.map(QPointF(0, 0)) * ratio;
-            painter->setTransform(QTransform());
-            painter->scale(1 / ratio, 1 / ratio);
-            painter->drawImage(QPoint(int(std::lround(corner.x())), int(std::lround(corner.y()))), _Picture);
+        if (const auto corner = Viewer::OneToOneCorner(world, rect(), _Picture.size(), ratio)) {
+            painter->setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+            painter->drawImage(*corner, _Picture);
             return;
         }
         painter->setTransform(world);

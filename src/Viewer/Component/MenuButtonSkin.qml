@@ -109,8 +109,8 @@ Item {
         font.family: skin.family
         // Empty, it borrows the label's font: a text loads its font even when it has nothing to
         // show, and most buttons have no info.
-        font.pixelSize: text !== "" ? 14 : 19
-        font.bold: text === ""
+        font.pixelSize: text !== "" ? 14 : labelText.font.pixelSize
+        font.bold: text === "" && labelText.font.bold
         elide: Text.ElideRight
         textFormat: Text.PlainText
     }

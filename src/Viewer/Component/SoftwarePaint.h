@@ -4,6 +4,8 @@
 #include <QQuickWindow>
 #include <QSGRenderNode>
 #include <QSGRendererInterface>
+#include <cmath>
+#include <optional>
 
 namespace Tavlo::Viewer {
 
@@ -18,6 +20,19 @@ inline QPainter* SoftwarePainter(QQuickWindow* window, const QSGRenderNode* node
     painter->setClipRegion(*state->clipRegion());
     painter->setOpacity(node->inheritedOpacity());
     return painter;
+}
+
+// The device pixel at which a picture of `pixels` device pixels starts when it covers `rect` (node
+// coordinates, placed by `world`) one to one, so that it can be copied at whole pixels instead of
+// resampled; none when it would have to be scaled.
+inline std::optional<QPoint> OneToOneCorner(const QTransform& world, const QRectF& rect, QSize pixels, qreal ratio)
+{
+    if (world.isRotating() || world.m11() <= 0 || world.m22() <= 0) return std::nullopt;
+    const QRectF target = world.mapRect(rect);
+    if (std::abs(target.width() * ratio - pixels.width()) >= 0.5 ||
+        std::abs(target.height() * ratio - pixels.height()) >= 0.5)
+        return std::nullopt;
+    return QPoint(int(std::lround(target.x() * ratio)), int(std::lround(target.y() * ratio)));
 }
 
 } // namespace Tavlo::Viewer

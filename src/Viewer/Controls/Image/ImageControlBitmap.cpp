@@ -47,15 +47,10 @@ public:
         if (!painter) return;
         painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
         const QTransform world = matrix()->toTransform();
-        const QRectF target = world.mapRect(_Rect);
         const qreal ratio = _Pixmap.devicePixelRatio();
-        const bool oneToOne = !world.isRotating() && world.m11() > 0 && world.m22() > 0 &&
-                              std::abs(target.width() * ratio - _Pixmap.width()) < 0.5 &&
-                              std::abs(target.height() * ratio - _Pixmap.height()) < 0.5;
-        if (oneToOne) {
+        if (const auto corner = OneToOneCorner(world, _Rect, _Pixmap.size(), ratio)) {
             painter->setTransform(QTransform());
-            painter->drawPixmap(
-                QPointF(std::round(target.x() * ratio), std::round(target.y() * ratio)) / ratio, _Pixmap);
+            painter->drawPixmap(QPointF(*corner) / ratio, _Pixmap);
         } else {
             painter->setTransform(world);
             painter->drawPixmap(_Rect, _Pixmap, QRectF(_Pixmap.rect()));
