@@ -89,4 +89,4 @@ class MapTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    h.main()
