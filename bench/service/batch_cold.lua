@@ -4,7 +4,6 @@ local f = assert(io.open(os.getenv("TAVLO_BENCH_ENVELOPE"), "rb"))
 local body = f:read("*a")
 f:close()
 local counter = 0
-local thread_id = 0
 local next_thread = 0
 
 function setup(thread)
