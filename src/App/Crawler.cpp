@@ -47,11 +47,10 @@ constexpr int kMaxFullHeight = 16384; // pixels of a whole-screen picture
 constexpr int kPngQuality = 89;
 // Classes whose tap (on the skin's "button") opens another screen. A coupon's is the ticket's left
 // part; its right part redeems the coupon and is never tapped here.
-const QStringList NavigatingClasses = {QStringLiteral("MenuButtonControl"),
-                                       QStringLiteral("TextMenuButtonControl"),
-                                       QStringLiteral("LinkButtonControl"),
-                                       QStringLiteral("CouponListButtonControl"),
-                                       QStringLiteral("GeoListButtonControl")};
+const QStringList NavigatingClasses = {
+    QStringLiteral("MenuButtonControl"), QStringLiteral("TextMenuButtonControl"),
+    QStringLiteral("LinkButtonControl"), QStringLiteral("CouponListButtonControl"),
+    QStringLiteral("GeoListButtonControl")};
 
 QString ShortName(const QObject* object)
 {

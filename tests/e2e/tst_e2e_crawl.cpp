@@ -5,13 +5,13 @@
 
 #include <QDir>
 #include <QHash>
-#include <QPointF>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointF>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -294,7 +294,8 @@ private slots:
                 const QJsonArray urls = c.value(QStringLiteral("galleryImages")).toArray();
                 QVERIFY2(!urls.isEmpty(), qPrintable(file));
                 for (const QJsonValue& url : urls)
-                    QVERIFY2(url.toString().startsWith(u"http://") && url.toString().contains(u"Image.ashx?id="),
+                    QVERIFY2(url.toString().startsWith(u"http://") &&
+                                 url.toString().contains(u"Image.ashx?id="),
                              qPrintable(file + u' ' + url.toString()));
                 if (screen.value(QStringLiteral("contentId")).toDouble() == 41) QCOMPARE(urls.size(), 8);
             }

@@ -5,7 +5,6 @@
 #include "Util/GlobalSettings.h"
 #include "Viewer/Component/MessageBox.h"
 
-
 namespace Tavlo::Viewer {
 
 CouponListButtonControl::CouponListButtonControl(QQuickItem* parent)
@@ -35,7 +34,8 @@ void CouponListButtonControl::ValidateButtonClick()
     }
     // Redeemed once is redeemed for good; one question at a time.
     if (_IsUsed || _Asking || _Submission.InFlight()) return;
-    QString question = BL::AppStringTableManager::Instance().Strings().Value(QUESTION_KEY).value_or(QString());
+    QString question =
+        BL::AppStringTableManager::Instance().Strings().Value(QUESTION_KEY).value_or(QString());
     if (question.trimmed().isEmpty()) question = QUESTION_TEXT;
     _Asking = true;
     auto* box = new MessageBox;

@@ -13,10 +13,9 @@ struct Field
     const char* part;
     const char* element;
 };
-constexpr Field kFields[] = {{"txtFirstName", "FirstName"}, {"txtLastName", "LastName"},
-                             {"txtStreet", "Street"},       {"txtZIP", "ZIP"},
-                             {"txtCity", "City"},           {"txtEmail", "Email"},
-                             {"txtAnswer", "Answer"}};
+constexpr Field kFields[] = {
+    {"txtFirstName", "FirstName"}, {"txtLastName", "LastName"}, {"txtStreet", "Street"}, {"txtZIP", "ZIP"},
+    {"txtCity", "City"},           {"txtEmail", "Email"},       {"txtAnswer", "Answer"}};
 const QString kAnswerPart = QStringLiteral("txtAnswer");
 const QString kEmailPart = QStringLiteral("txtEmail");
 const QString kGroupAnswer = QStringLiteral("groupAnswer");
@@ -102,7 +101,7 @@ bool SweepstakeControl::Validate()
             mark(answer, answer->text().isEmpty() ? REQUIRED : QString());
     if (MobileTextInput* email = Input(kEmailPart)) {
         const QString address = Util::EmailAddress::Normalized(email->text());
-        mark(email, email->text().isEmpty()          ? REQUIRED
+        mark(email, email->text().isEmpty()                 ? REQUIRED
                     : !Util::EmailAddress::IsValid(address) ? WRONG_EMAIL
                                                             : QString());
     }

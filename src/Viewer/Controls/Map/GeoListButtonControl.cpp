@@ -41,7 +41,8 @@ void GeoListButtonControl::InitializeControl()
 
 void GeoListButtonControl::ButtonClick()
 {
-    if (IContentEventHandler* handler = ContentEventHandler()) handler->ContentSelected(TargetContentId(), {});
+    if (IContentEventHandler* handler = ContentEventHandler())
+        handler->ContentSelected(TargetContentId(), {});
 }
 
 } // namespace Tavlo::Viewer
