@@ -1,5 +1,7 @@
 #include "ImageService.h"
 
+#include "SharedFiles.h"
+
 #include "PictureScaler.h"
 
 #include <QCryptographicHash>
@@ -86,8 +88,7 @@ HttpReply ImageService::Handle(const HttpRequest& request)
     const QByteArray etagBase = info->etag;
 
     if (q.Text("original").compare(u"true", Qt::CaseInsensitive) == 0) return Original(request, id, *info);
-    if (!info->contentType.startsWith("image/"))
-        return Plain("not a picture; ask for original=true", 400);
+    if (!info->contentType.startsWith("image/")) return Plain("not a picture; ask for original=true", 400);
 
     const std::optional<qint64> widthValue = q.Whole("width", 0), heightValue = q.Whole("height", 0);
     if (!widthValue || !heightValue) return Plain("width and height must be whole numbers of pixels", 400);
@@ -144,7 +145,8 @@ HttpReply ImageService::Original(const HttpRequest& request, int id, const Media
 {
     const QByteArray etag = '"' + info.etag + '"';
     if (Matches(request.Header("if-none-match"), etag)) return NotModified(etag);
-    const QByteArray data = _Store.MediaData(id);
+    const QByteArray data = SharedFiles::Process().Get("media/" + QByteArray::number(id) + '/' + info.etag,
+                                                       [&] { return _Store.MediaData(id); });
     const qint64 size = data.size();
     const QByteArray range = request.Header("range").trimmed();
     auto finish = [&](HttpReply r) {
@@ -152,7 +154,8 @@ HttpReply ImageService::Original(const HttpRequest& request, int id, const Media
         r.headers.append({QByteArrayLiteral("Accept-Ranges"), QByteArrayLiteral("bytes")});
         return r;
     };
-    if (range.isEmpty() || !range.startsWith("bytes=")) return finish(HttpReply{200, info.contentType, data, {}});
+    if (range.isEmpty() || !range.startsWith("bytes="))
+        return finish(HttpReply{200, info.contentType, data, {}});
     // One range: "a-b", "a-" or "-n".
     const QByteArray wanted = range.mid(6);
     const qsizetype dash = wanted.indexOf('-');
@@ -173,7 +176,9 @@ HttpReply ImageService::Original(const HttpRequest& request, int id, const Media
         r.headers.append({QByteArrayLiteral("Content-Range"), "bytes */" + QByteArray::number(size)});
         return finish(std::move(r));
     }
-    HttpReply r{206, info.contentType, data.mid(first, last - first + 1), {}};
+    HttpReply r{206, info.contentType, data, {}};
+    r.bodyFrom = first;
+    r.bodyLength = last - first + 1;
     r.headers.append({QByteArrayLiteral("Content-Range"), "bytes " + QByteArray::number(first) + '-' +
                                                               QByteArray::number(last) + '/' +
                                                               QByteArray::number(size)});
