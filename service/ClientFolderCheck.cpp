@@ -315,6 +315,10 @@ private:
                 found.insert(key, item);
                 continue;
             }
+            if (fi.size() > ClientFolderCheck::MaxMediaBytes) {
+                Fail(file, QStringLiteral("larger than %1 MiB").arg(ClientFolderCheck::MaxMediaBytes >> 20));
+                continue;
+            }
             if (const QString error = ReadBytes(file, &item.data); !error.isEmpty()) {
                 Fail(file, error);
                 continue;

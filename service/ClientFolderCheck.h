@@ -32,6 +32,9 @@ public:
 class ClientFolderCheck
 {
 public:
+    // Files larger than these are refused: every answer that sends one is held in memory.
+    static constexpr qint64 MaxMediaBytes = 32 * 1024 * 1024;   // images/ and media/
+    static constexpr qint64 MaxFeedFileBytes = 4 * 1024 * 1024; // feeds/, as for a fetched feed
     // Every problem of the folder, in a stable order; empty when it may be imported.
     static QStringList Run(const QString& dir);
     // Empty when a picture (image/png, image/jpeg) or media item (audio/wav, audio/ogg,

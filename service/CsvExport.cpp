@@ -22,8 +22,10 @@ QString Cell(const QString& value)
 
 void Write(Database& db, const QString& kind, int appId, QTextStream& out)
 {
-    QString table, columns;
+    QString table, columns, order = QStringLiteral("id");
     if (kind == u"newsletter") {
+        // One row per address, moved to its place in time by every later sign-in or sign-out.
+        order = QStringLiteral("created_at, id");
         table = QStringLiteral("newsletter_requests");
         columns = QStringLiteral("id, app_id, content_id, device, action, email, created_at");
     } else if (kind == u"sweepstake") {
@@ -38,8 +40,8 @@ void Write(Database& db, const QString& kind, int appId, QTextStream& out)
         throw std::runtime_error("export what? newsletter, sweepstake or coupons");
     }
     QSqlQuery q(db.Connection());
-    q.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY id")
-                  .arg(columns, table, appId >= 0 ? QStringLiteral(" WHERE app_id = ?") : QString()));
+    q.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+                  .arg(columns, table, appId >= 0 ? QStringLiteral(" WHERE app_id = ?") : QString(), order));
     if (appId >= 0) q.bindValue(0, appId);
     if (!q.exec())
         throw std::runtime_error(

@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "Util/Trace.h"
+
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -19,6 +21,9 @@ namespace Tavlo::Service {
 namespace {
 
 QAtomicInt connectionCounter;
+QAtomicInteger<quint64> reconnects;
+// A server that is away is asked again at most this often by each connection.
+constexpr qint64 ReopenSpacingMs = 1000;
 
 // Column types and key forms that differ between the dialects.
 struct Types
@@ -92,6 +97,8 @@ Database::Database(const QString& address, Open open)
         _Db.setUserName(url.userName());
         _Db.setPassword(url.password());
         _Db.setDatabaseName(url.path().mid(1));
+        // A server that does not answer is given up on after a few seconds instead of never.
+        _Db.setConnectOptions(QStringLiteral("connect_timeout=3"));
         _Description = QStringLiteral("postgresql://%1@%2:%3%4")
                            .arg(url.userName(), url.host())
                            .arg(url.port(5432))
@@ -110,6 +117,24 @@ Database::Database(const QString& address, Open open)
         _Db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         _Description = QFileInfo(file).absoluteFilePath();
     }
+    if (open == Open::Lazy) {
+        try {
+            Connect();
+        } catch (const std::exception& e) {
+            Util::Trace::Write(QStringLiteral("Database: %1").arg(QString::fromUtf8(e.what())));
+        }
+    } else {
+        Connect();
+    }
+    if (_Dialect == Dialect::Sqlite) {
+        const QString canonical = QFileInfo(_Description).canonicalFilePath();
+        _Turns = WriteTurn::Line::Of(canonical.isEmpty() ? _Description : canonical);
+    }
+    if (open != Open::Lazy) CreateSchema();
+}
+
+void Database::Connect()
+{
     if (!_Db.open())
         throw std::runtime_error(QStringLiteral("cannot open database %1: %2")
                                      .arg(_Description, _Db.lastError().text())
@@ -117,15 +142,59 @@ Database::Database(const QString& address, Open open)
     if (_Dialect == Dialect::Postgres) {
         // "already exists, skipping" notices of the schema step are not worth printing.
         Exec(QStringLiteral("SET client_min_messages TO WARNING"));
-    }
-    if (_Dialect == Dialect::Sqlite) {
-        const QString canonical = QFileInfo(_Description).canonicalFilePath();
-        _Turns = WriteTurn::Line::Of(canonical.isEmpty() ? _Description : canonical);
+    } else {
         Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         // An acknowledged submission must survive a crash of the process and of the machine.
         Exec(QStringLiteral("PRAGMA synchronous=FULL"));
     }
-    CreateSchema();
+}
+
+void Database::BeginWrite()
+{
+    if (_Dialect == Dialect::Sqlite) {
+        Exec(QStringLiteral("BEGIN IMMEDIATE"));
+        return;
+    }
+    if (!_Db.transaction())
+        throw std::runtime_error(
+            QStringLiteral("database error: %1").arg(_Db.lastError().text()).toStdString());
+}
+
+bool Database::Alive()
+{
+    QSqlQuery q(_Db);
+    return _Db.isOpen() && q.exec(QStringLiteral("SELECT 1")) && q.next();
+}
+
+void Database::Reopen()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - _LastReopenMs < ReopenSpacingMs)
+        throw std::runtime_error(
+            QStringLiteral("no connection to the database %1").arg(_Description).toStdString());
+    _LastReopenMs = now;
+    ++_Generation; // whatever was prepared on the old connection is dropped by its owner
+    _Db.close();
+    Connect();
+    reconnects.fetchAndAddRelaxed(1);
+    Util::Trace::Write(QStringLiteral("Database: connection to %1 opened again").arg(_Description));
+}
+
+bool Database::ReopenIfDead()
+{
+    if (Alive()) return false;
+    try {
+        Reopen();
+        return true;
+    } catch (const std::exception& e) {
+        Util::Trace::Write(QStringLiteral("Database: %1").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
+quint64 Database::Reconnects()
+{
+    return quint64(reconnects.loadRelaxed());
 }
 
 Database::~Database()
@@ -161,6 +230,41 @@ void Database::Exec(const QString& sql)
     if (!q.exec(sql))
         throw std::runtime_error(
             QStringLiteral("database error: %1").arg(q.lastError().text()).toStdString());
+}
+
+void Database::KeepOneNewsletterRowPerAddress()
+{
+    // One row per client and address, held by a unique key so that concurrent sign-ins and
+    // sign-outs of one address (on several nodes too) end in one row, the last. A database made
+    // before the key may hold several rows of an address: the newest of each stays.
+    QSqlQuery q(_Db);
+    const QString exists =
+        _Dialect == Dialect::Postgres
+            ? QStringLiteral("SELECT 1 FROM pg_indexes WHERE indexname = 'newsletter_once'")
+            : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'newsletter_once'");
+    if (!q.exec(exists))
+        throw std::runtime_error(
+            QStringLiteral("database error: %1").arg(q.lastError().text()).toStdString());
+    if (q.next()) return;
+    q.finish();
+    if (!_Db.transaction()) throw std::runtime_error("database error: cannot start a transaction");
+    try {
+        // No sign-in of a running node may slip in between the clean-up and the key.
+        if (_Dialect == Dialect::Postgres)
+            Exec(QStringLiteral("LOCK TABLE newsletter_requests IN SHARE ROW EXCLUSIVE MODE"));
+        Exec(QStringLiteral("DELETE FROM newsletter_requests WHERE id NOT IN (SELECT MAX(id) FROM"
+                            " newsletter_requests GROUP BY app_id, lower(email))"));
+        Exec(QStringLiteral("DROP INDEX IF EXISTS newsletter_requests_email"));
+        Exec(QStringLiteral(
+            "CREATE UNIQUE INDEX newsletter_once ON newsletter_requests (app_id, lower(email))"));
+    } catch (...) {
+        _Db.rollback();
+        throw;
+    }
+    if (!_Db.commit()) {
+        _Db.rollback();
+        throw std::runtime_error("database error: cannot commit the newsletter key");
+    }
 }
 
 void Database::CreateSchema()
@@ -215,9 +319,6 @@ void Database::CreateSchema()
                        " content_id INTEGER NOT NULL, device TEXT NOT NULL, action TEXT NOT NULL,"
                        " email TEXT NOT NULL, created_at TEXT NOT NULL)")
             .arg(QLatin1String(t.serial)),
-        // A sign-in replaces the row of its address: found by this, not by reading the whole table.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS newsletter_requests_email ON newsletter_requests (app_id, "
-                       "lower(email))"),
     };
     if (_Dialect == Dialect::Postgres) {
         // Several processes may start at once against one server; CREATE ... IF NOT EXISTS races there.
@@ -226,6 +327,7 @@ void Database::CreateSchema()
     try {
         for (const QString& s : statements)
             Exec(s);
+        KeepOneNewsletterRowPerAddress();
     } catch (...) {
         if (_Dialect == Dialect::Postgres) Exec(QStringLiteral("SELECT pg_advisory_unlock(724524)"));
         throw;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 namespace Tavlo::Service {
@@ -18,7 +19,9 @@ public:
     // Throws std::runtime_error with a readable message when the database cannot be opened. Made
     // when missing (an import); with Existing, a database file that is not there is an error
     // instead of a new empty one (serve, export).
-    enum class Open { CreateIfMissing, Existing };
+    // Lazy (a serving worker): a server that cannot be reached now is not an error; the connection
+    // is opened by the first use that finds it missing (see Read), and the schema is not made.
+    enum class Open { CreateIfMissing, Existing, Lazy };
     explicit Database(const QString& address, Open open = Open::CreateIfMissing);
     ~Database();
     Database(const Database&) = delete;
@@ -38,6 +41,34 @@ public:
 
     // Runs one statement without outside input; throws on failure.
     void Exec(const QString& sql);
+    // Starts a transaction that writes: on SQLite it takes the file's write lock at once (waiting
+    // out the busy time-out behind other writers), so a read at its start cannot leave it unable to
+    // write later. End it with Connection().commit() or rollback(). Throws on failure.
+    void BeginWrite();
+
+    // A connection the server dropped (a restart, a fail-over) is noticed and opened again:
+    // Alive() asks the server; Reopen() closes and opens the connection (throws when it cannot, and
+    // tries at most once a second while the server stays away). Prepared statements of the old
+    // connection are invalid afterwards: Generation() counts the openings so their owners notice.
+    bool Alive();
+    void Reopen();
+    quint64 Generation() const { return _Generation; }
+    // Runs a read; when it fails because the connection is gone, once more on a fresh connection.
+    // Writes are never repeated (a lost answer may hide a commit), but a dead connection is still
+    // replaced, so the next write goes through.
+    template <class F> decltype(auto) Read(F&& read)
+    {
+        try {
+            return read();
+        } catch (const std::runtime_error&) {
+            if (!ReopenIfDead()) throw;
+        }
+        return read();
+    }
+    // After a failed write: replaces the connection when it is dead. True when it was replaced.
+    bool ReopenIfDead();
+    // Connections opened again in this process since it started.
+    static quint64 Reconnects();
 
     // Held around a write to a SQLite file: the connections of this process to one file write in
     // turn, in the order they asked. Left to SQLite's lock, a waiting writer polls with sleeps of up
@@ -65,12 +96,16 @@ public:
     [[nodiscard]] WriteTurn TakeWriteTurn();
 
 private:
+    void Connect();
     void CreateSchema();
+    void KeepOneNewsletterRowPerAddress();
 
     QSqlDatabase _Db;
     QString _Name;
     Dialect _Dialect = Dialect::Sqlite;
     QString _Description;
+    quint64 _Generation = 0;
+    qint64 _LastReopenMs = 0;
     std::shared_ptr<WriteTurn::Line> _Turns; // shared by the connections to one file
 };
 

@@ -44,12 +44,19 @@ void DeviceLog::Run()
     std::unique_ptr<Store> store;
     std::vector<DeviceSighting> batch;
     bool last = false;
+    int waitMs = FlushMs;
     while (!last) {
         {
             std::unique_lock lock(_Mutex);
-            _Wake.wait_for(lock, std::chrono::milliseconds(FlushMs), [this] { return _Stopping; });
+            _Wake.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return _Stopping; });
             last = _Stopping;
-            batch.swap(_Queue);
+            if (batch.empty()) {
+                batch.swap(_Queue);
+            } else {
+                // Sightings kept from a round that failed go first.
+                batch.insert(batch.end(), _Queue.begin(), _Queue.end());
+                _Queue.clear();
+            }
         }
         if (batch.empty()) continue;
         try {
@@ -58,16 +65,21 @@ void DeviceLog::Run()
                 store = std::make_unique<Store>(*db);
             }
             store->WriteDevices(batch);
+            batch.clear();
+            waitMs = FlushMs;
         } catch (const std::exception& e) {
-            // Opened again for the next round; these sightings are given up.
-            Util::Trace::Write(QStringLiteral("Devices: %1 sightings not written: %2")
+            // Written again (upserts of the same times) once the database answers; opened anew.
+            Util::Trace::Write(QStringLiteral("Devices: %1 sightings not written yet: %2")
                                    .arg(batch.size())
                                    .arg(QString::fromUtf8(e.what())));
-            _Dropped += qint64(batch.size());
             store.reset();
             db.reset();
+            waitMs = RetryMs;
+            if (last || batch.size() > QueueLimit) {
+                _Dropped += qint64(batch.size());
+                batch.clear();
+            }
         }
-        batch.clear();
     }
     store.reset();
     db.reset(); // closed on the thread that opened it

@@ -2,7 +2,8 @@
 // DeviceLog: device sightings (first and last seen) written off the request path. Sightings wait in
 // a bounded queue and one thread with its own connection writes all that wait in one transaction
 // every FlushMs; when the queue is full a sighting is dropped (and counted) rather than held. Stop()
-// (and the destructor) writes what is left. Sightings are bookkeeping, not submissions: a process
+// (and the destructor) writes what is left. While the database is away, what waits is kept (within
+// the same bound) and written when it answers again. Sightings are bookkeeping, not submissions: a process
 // killed outright loses those of its last FlushMs at most.
 #include "Store.h"
 
@@ -20,6 +21,7 @@ class DeviceLog
 {
 public:
     static constexpr int FlushMs = 25;
+    static constexpr int RetryMs = 1000; // after a round the database did not take
     static constexpr size_t QueueLimit = 50'000;
 
     // dbAddress: as for Database; the writer opens its own connection to it.

@@ -28,6 +28,10 @@ struct HttpReply
     QByteArray contentType;
     QByteArray body;
     QList<std::pair<QByteArray, QByteArray>> headers; // besides Content-Type and Content-Length
+    // Only body[bodyFrom, bodyFrom + bodyLength) is sent (a range of a shared file, not copied);
+    // a negative length: to the end.
+    qsizetype bodyFrom = 0;
+    qsizetype bodyLength = -1;
     // The same reply goes out again and again (a kept answer, whose body shares the kept bytes):
     // the server may send what it made of it last time instead of making it anew.
     bool sentAgain = false;

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QUrl>
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
@@ -99,8 +101,12 @@ void FreeBody(void* cls)
 MHD_Response* MakeResponse(const HttpReply& reply, QByteArray bytes)
 {
     auto* body = new QByteArray(std::move(bytes));
+    // The bytes may be shared (a kept answer, a shared file): read in place, never detached.
+    const qsizetype from = std::clamp<qsizetype>(reply.bodyFrom, 0, body->size());
+    const qsizetype length =
+        reply.bodyLength < 0 ? body->size() - from : std::min(reply.bodyLength, body->size() - from);
     MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
-        size_t(body->size()), body->data(), &FreeBody, body);
+        size_t(length), const_cast<char*>(body->constData() + from), &FreeBody, body);
     if (!response) {
         delete body;
         return nullptr;

@@ -1,5 +1,7 @@
 #include "ImageService.h"
 
+#include "SharedFiles.h"
+
 #include "PictureScaler.h"
 
 #include <QCryptographicHash>
@@ -143,7 +145,8 @@ HttpReply ImageService::Original(const HttpRequest& request, int id, const Media
 {
     const QByteArray etag = '"' + info.etag + '"';
     if (Matches(request.Header("if-none-match"), etag)) return NotModified(etag);
-    const QByteArray data = _Store.MediaData(id);
+    const QByteArray data = SharedFiles::Process().Get("media/" + QByteArray::number(id) + '/' + info.etag,
+                                                       [&] { return _Store.MediaData(id); });
     const qint64 size = data.size();
     const QByteArray range = request.Header("range").trimmed();
     auto finish = [&](HttpReply r) {
@@ -173,7 +176,9 @@ HttpReply ImageService::Original(const HttpRequest& request, int id, const Media
         r.headers.append({QByteArrayLiteral("Content-Range"), "bytes */" + QByteArray::number(size)});
         return finish(std::move(r));
     }
-    HttpReply r{206, info.contentType, data.mid(first, last - first + 1), {}};
+    HttpReply r{206, info.contentType, data, {}};
+    r.bodyFrom = first;
+    r.bodyLength = last - first + 1;
     r.headers.append({QByteArrayLiteral("Content-Range"), "bytes " + QByteArray::number(first) + '-' +
                                                               QByteArray::number(last) + '/' +
                                                               QByteArray::number(size)});

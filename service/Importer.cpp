@@ -115,6 +115,10 @@ std::vector<FolderFile> ReadPublishedFiles(const QDir& dir)
             type = QByteArrayLiteral("application/json");
         else
             Fail(QStringLiteral("%1: feeds/ holds .xml, .rss, .atom and .json files").arg(full));
+        if (fi.size() > ClientFolderCheck::MaxFeedFileBytes)
+            Fail(QStringLiteral("%1: larger than %2 MiB")
+                     .arg(full)
+                     .arg(ClientFolderCheck::MaxFeedFileBytes >> 20));
         files.push_back({path, type, ReadFile(full)});
     }
     return files;
@@ -224,7 +228,11 @@ int Importer::Import(const QString& dirPath)
                  contents, media, pages, published, mapFiles] = folder;
 
     QSqlDatabase& db = _Db.Connection();
-    if (!db.transaction()) Fail(QStringLiteral("database error: %1").arg(db.lastError().text()));
+    try {
+        _Db.BeginWrite();
+    } catch (const std::exception& e) {
+        Fail(QString::fromUtf8(e.what()));
+    }
     try {
         qint64 revision = 1;
         {

@@ -26,6 +26,11 @@ QString StyleOfImagerySet(const QString& set)
 
 HttpReply MapFiles::Handle(const HttpRequest& request, const QString& host)
 {
+    return _Db.Read([&] { return Answer(request, host); });
+}
+
+HttpReply MapFiles::Answer(const HttpRequest& request, const QString& host)
+{
     if (request.method != "GET" && request.method != "HEAD")
         return HttpReply::Text("method not allowed\n", 405);
     static const QRegularExpression metadata(

@@ -19,6 +19,8 @@ public:
     HttpReply Handle(const HttpRequest& request, const QString& host);
 
 private:
+    HttpReply Answer(const HttpRequest& request, const QString& host);
+
     Database& _Db;
 };
 

@@ -2,6 +2,7 @@
 
 #include "ClientFolderCheck.h"
 #include "Database.h"
+#include "SharedFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -100,6 +101,41 @@ void PageService::Replace(QSqlDatabase& db, int appId, const std::vector<PageFil
     }
 }
 
+std::optional<std::pair<QByteArray, QByteArray>> PageService::Lookup(int appId, const QString& path)
+{
+    if (!_Lookup || _Generation != _Db.Generation()) {
+        _Generation = _Db.Generation();
+        _Lookup = std::make_unique<QSqlQuery>(_Db.Connection());
+        // The client's revision names the bytes: a page is read once per import for the process.
+        _Lookup->prepare(QStringLiteral("SELECT p.content_type, c.revision FROM pages p JOIN clients c ON"
+                                        " c.app_id = p.app_id WHERE p.app_id = ? AND p.path = ?"));
+    }
+    _Lookup->bindValue(0, appId);
+    _Lookup->bindValue(1, path);
+    if (!_Lookup->exec()) {
+        const QString error = _Lookup->lastError().text();
+        _Lookup.reset();
+        Fail(QStringLiteral("pages: ") + error);
+    }
+    if (!_Lookup->next()) {
+        _Lookup->finish();
+        return std::nullopt;
+    }
+    QByteArray type = _Lookup->value(0).toString().toUtf8();
+    const QByteArray key =
+        "page/" + QByteArray::number(appId) + '/' + _Lookup->value(1).toByteArray() + '/' + path.toUtf8();
+    _Lookup->finish();
+    QByteArray data = SharedFiles::Process().Get(key, [&] {
+        QSqlQuery q(_Db.Connection());
+        q.prepare(QStringLiteral("SELECT data FROM pages WHERE app_id = ? AND path = ?"));
+        q.bindValue(0, appId);
+        q.bindValue(1, path);
+        if (!q.exec()) Fail(QStringLiteral("pages: ") + q.lastError().text());
+        return q.next() ? q.value(0).toByteArray() : QByteArray();
+    });
+    return std::make_pair(std::move(type), std::move(data));
+}
+
 HttpReply PageService::Handle(const HttpRequest& request)
 {
     if (request.method != "GET") return HttpReply::Text(QByteArrayLiteral("method not allowed\n"), 405);
@@ -116,26 +152,11 @@ HttpReply PageService::Handle(const HttpRequest& request)
     if (path.isEmpty() || path.endsWith(u'/')) path += QStringLiteral("index.html");
     if (!PlainPath(path)) return NotFound();
 
-    if (!_Lookup) {
-        _Lookup = std::make_unique<QSqlQuery>(_Db.Connection());
-        _Lookup->prepare(
-            QStringLiteral("SELECT content_type, data FROM pages WHERE app_id = ? AND path = ?"));
-    }
-    _Lookup->bindValue(0, appId);
-    _Lookup->bindValue(1, path);
-    if (!_Lookup->exec()) {
-        const QString error = _Lookup->lastError().text();
-        _Lookup.reset(); // prepared again next time, after a lost connection
-        Fail(QStringLiteral("pages: ") + error);
-    }
-    if (!_Lookup->next()) {
-        _Lookup->finish();
-        return NotFound();
-    }
+    std::optional<std::pair<QByteArray, QByteArray>> found = _Db.Read([&] { return Lookup(appId, path); });
+    if (!found) return NotFound();
     HttpReply reply;
-    reply.contentType = _Lookup->value(0).toString().toUtf8();
-    reply.body = _Lookup->value(1).toByteArray();
-    _Lookup->finish();
+    reply.contentType = found->first;
+    reply.body = std::move(found->second);
     reply.headers.append({QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff")});
     reply.headers.append({QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("max-age=60")});
     return reply;

@@ -9,6 +9,8 @@
 
 #include <QSqlQuery>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class QSqlDatabase;
@@ -47,8 +49,12 @@ public:
     static QString PagesBase(const QString& host, int appId);
 
 private:
+    // The page's type and bytes; nullopt when there is no such page. Throws on database failure.
+    std::optional<std::pair<QByteArray, QByteArray>> Lookup(int appId, const QString& path);
+
     Database& _Db;
     std::unique_ptr<QSqlQuery> _Lookup;
+    quint64 _Generation = 0;
 };
 
 } // namespace Tavlo::Service

@@ -62,8 +62,8 @@ HttpReply Kept(const AnswerMemo::Hit& hit)
 struct ServiceServer::Worker
 {
     explicit Worker(const QString& address)
-        : db(address), store(db), batches(store), images(store), pages(db), webcam(store), maps(db),
-          files([this](int appId) { return store.Client(appId); })
+        : db(address, Database::Open::Lazy), store(db), batches(store), images(store), pages(db),
+          webcam(store), maps(db), files([this](int appId) { return store.Client(appId); })
     {
         batches.SetFeeds(sFeeds);
         store.SetDeviceLog(sDevices);

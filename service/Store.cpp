@@ -32,6 +32,12 @@ Store::Store(Database& db) : _Db(db)
 
 QSqlQuery& Store::Prepared(const char* name, const QString& sql)
 {
+    if (_Generation != _Db.Generation()) {
+        // The connection was opened again: what was prepared on the old one is gone with it.
+        _Queries.clear();
+        _Owned.clear();
+        _Generation = _Db.Generation();
+    }
     auto it = _Queries.find(QByteArray(name));
     if (it != _Queries.end()) return **it;
     auto q = std::make_unique<QSqlQuery>(_Db.Connection());
@@ -49,6 +55,15 @@ void Store::Run(QSqlQuery& q)
     if (!q.exec())
         throw std::runtime_error(
             QStringLiteral("database error: %1").arg(q.lastError().text()).toStdString());
+}
+
+void Store::Write(QSqlQuery& q)
+{
+    if (q.exec()) return;
+    const QString error = q.lastError().text();
+    // Not sent again (the commit may have happened), but the next write gets a live connection.
+    _Db.ReopenIfDead();
+    throw std::runtime_error(QStringLiteral("database error: %1").arg(error).toStdString());
 }
 
 bool Store::OthersMayHaveWritten()
@@ -71,6 +86,21 @@ bool Store::OthersMayHaveWritten()
 }
 
 std::shared_ptr<const ClientSnapshot> Store::Client(int appId)
+{
+    try {
+        return _Db.Read([&] { return CurrentClient(appId); });
+    } catch (const std::exception& e) {
+        // While the database is away, a client this worker holds is answered as it was.
+        auto it = _Clients.constFind(appId);
+        if (it == _Clients.constEnd()) throw;
+        Util::Trace::Write(QStringLiteral("Store: client %1 answered as held: %2")
+                               .arg(appId)
+                               .arg(QString::fromUtf8(e.what())));
+        return *it;
+    }
+}
+
+std::shared_ptr<const ClientSnapshot> Store::CurrentClient(int appId)
 {
     if (!OthersMayHaveWritten()) {
         // Only another connection imports, so our snapshot is still current.
@@ -250,7 +280,7 @@ void Store::WriteDevices(const std::vector<DeviceSighting>& sightings)
         q.bindValue(2, s.os);
         q.bindValue(3, stamp);
         q.bindValue(4, stamp);
-        Run(q);
+        Write(q);
         q.finish();
     }
     if (several) {
@@ -269,6 +299,20 @@ static QString DeviceKey(int appId, const QString& device)
 
 QSet<qint64> Store::UsedCoupons(int appId, const QString& device)
 {
+    try {
+        return _Db.Read([&] { return ReadUsedCoupons(appId, device); });
+    } catch (const std::exception& e) {
+        // While the database is away nobody can use a coupon: what was read last still holds.
+        auto it = _UsedCoupons.constFind(DeviceKey(appId, device));
+        if (it == _UsedCoupons.constEnd()) throw;
+        Util::Trace::Write(
+            QStringLiteral("Store: used coupons answered as held: %1").arg(QString::fromUtf8(e.what())));
+        return *it;
+    }
+}
+
+QSet<qint64> Store::ReadUsedCoupons(int appId, const QString& device)
+{
     const QString key = DeviceKey(appId, device);
     // Client() has just asked whether others wrote; the cache is cleared when they did.
     if (_Db.Kind() == Database::Dialect::Sqlite) {
@@ -284,10 +328,9 @@ QSet<qint64> Store::UsedCoupons(int appId, const QString& device)
     while (q.next())
         ids.insert(q.value(0).toLongLong());
     q.finish();
-    if (_Db.Kind() == Database::Dialect::Sqlite) {
-        if (_UsedCoupons.size() > DeviceMemoryLimit) _UsedCoupons.clear();
-        _UsedCoupons.insert(key, ids);
-    }
+    // Answered from here on SQLite while nobody else writes; on PostgreSQL only during an outage.
+    if (_UsedCoupons.size() > DeviceMemoryLimit) _UsedCoupons.clear();
+    _UsedCoupons.insert(key, ids);
     return ids;
 }
 
@@ -304,7 +347,7 @@ bool Store::AddUsedCoupon(int appId, qint64 contentId, const QString& device, qi
     q.bindValue(2, device);
     q.bindValue(3, couponId);
     q.bindValue(4, Database::Now());
-    Run(q);
+    Write(q);
     const bool inserted = q.numRowsAffected() > 0;
     q.finish();
     auto it = _UsedCoupons.find(DeviceKey(appId, device));
@@ -330,50 +373,40 @@ void Store::AddSweepstakeEntry(int appId, qint64 contentId, const QString& devic
     q.bindValue(8, e.email);
     q.bindValue(9, e.answer ? QVariant(*e.answer) : QVariant(QMetaType::fromType<QString>()));
     q.bindValue(10, Database::Now());
-    Run(q);
+    Write(q);
     q.finish();
 }
 
 void Store::AddNewsletterRequest(int appId, qint64 contentId, const QString& device, const QString& action,
                                  const QString& email)
 {
-    // One row per address and client: the last sign-in or sign-out replaces what was there, in one
-    // transaction, so the same request twice leaves the same state.
+    // One row per address and client: the last sign-in or sign-out replaces what was there. The
+    // unique key makes concurrent requests for one address (from other nodes too) wait for each
+    // other, so the row left is the one committed last, and the same request twice leaves one row.
     const Database::WriteTurn turn = _Db.TakeWriteTurn();
-    QSqlDatabase& db = _Db.Connection();
-    if (!db.transaction()) throw std::runtime_error("database error: cannot start a transaction");
-    try {
-        QSqlQuery& drop =
-            Prepared("newsletterdrop", QStringLiteral("DELETE FROM newsletter_requests WHERE app_id = ? AND "
-                                                      "lower(email) = lower(?)"));
-        drop.bindValue(0, appId);
-        drop.bindValue(1, email);
-        Run(drop);
-        drop.finish();
-        QSqlQuery& q = Prepared(
-            "newsletter",
-            QStringLiteral(
-                "INSERT INTO newsletter_requests (app_id, content_id, device, action, email, created_at)"
-                " VALUES (?, ?, ?, ?, ?, ?)"));
-        q.bindValue(0, appId);
-        q.bindValue(1, contentId);
-        q.bindValue(2, device);
-        q.bindValue(3, action);
-        q.bindValue(4, email);
-        q.bindValue(5, Database::Now());
-        Run(q);
-        q.finish();
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-    if (!db.commit()) {
-        db.rollback();
-        throw std::runtime_error("database error: cannot commit");
-    }
+    QSqlQuery& q =
+        Prepared("newsletter",
+                 QStringLiteral(
+                     "INSERT INTO newsletter_requests (app_id, content_id, device, action, email, created_at)"
+                     " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (app_id, lower(email)) DO UPDATE SET"
+                     " content_id = excluded.content_id, device = excluded.device, action = excluded.action,"
+                     " email = excluded.email, created_at = excluded.created_at"));
+    q.bindValue(0, appId);
+    q.bindValue(1, contentId);
+    q.bindValue(2, device);
+    q.bindValue(3, action);
+    q.bindValue(4, email);
+    q.bindValue(5, Database::Now());
+    Write(q);
+    q.finish();
 }
 
 std::optional<MediaInfo> Store::Media(int mediaId)
+{
+    return _Db.Read([&] { return ReadMedia(mediaId); });
+}
+
+std::optional<MediaInfo> Store::ReadMedia(int mediaId)
 {
     QSqlQuery& q =
         Prepared("media", QStringLiteral("SELECT app_id, content_type, etag FROM media WHERE media_id = ?"));
@@ -387,6 +420,11 @@ std::optional<MediaInfo> Store::Media(int mediaId)
 }
 
 QByteArray Store::MediaData(int mediaId)
+{
+    return _Db.Read([&] { return ReadMediaData(mediaId); });
+}
+
+QByteArray Store::ReadMediaData(int mediaId)
 {
     QSqlQuery& q = Prepared("mediadata", QStringLiteral("SELECT data FROM media WHERE media_id = ?"));
     q.bindValue(0, mediaId);

@@ -41,7 +41,9 @@ class Store
 public:
     explicit Store(Database& db);
 
-    // The client's current snapshot; nullptr for an unknown app. Throws on database failure.
+    // The client's current snapshot; nullptr for an unknown app. Reads are tried once more on a
+    // fresh connection when the old one was lost; while the database stays away, the snapshot this
+    // Store holds is answered. Throws on database failure when it holds none.
     std::shared_ptr<const ClientSnapshot> Client(int appId);
 
     // First and last sighting of a device; the last is refreshed at most once a minute per device.
@@ -72,7 +74,12 @@ private:
     bool OthersMayHaveWritten();
     QSqlQuery& Prepared(const char* name, const QString& sql);
     void Run(QSqlQuery& q);
+    void Write(QSqlQuery& q); // a write that failed is not repeated
     std::shared_ptr<ClientSnapshot> Load(int appId);
+    std::shared_ptr<const ClientSnapshot> CurrentClient(int appId);
+    QSet<qint64> ReadUsedCoupons(int appId, const QString& device);
+    std::optional<MediaInfo> ReadMedia(int mediaId);
+    QByteArray ReadMediaData(int mediaId);
 
     Database& _Db;
     QHash<QByteArray, QSqlQuery*> _Queries;
@@ -82,6 +89,7 @@ private:
     QHash<QString, qint64> _DeviceWritten;     // device key -> ms of the last write
     QString _DeviceKey;                        // where the key of a device is written to look it up
     QHash<QString, QSet<qint64>> _UsedCoupons; // app and device -> coupons, while nobody else writes
+    quint64 _Generation = 0;                   // of the connection the prepared statements belong to
     qint64 _DataVersion = -1;
     qint64 _LastCheckMs = 0;
     qint64 _RevisionsSeen = 0;

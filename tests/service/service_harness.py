@@ -82,9 +82,18 @@ class Postgres:
                         "-q", "-c", f"CREATE DATABASE {name}"], check=True, timeout=60)
         return f"postgresql://tavlo@127.0.0.1:{self.port}/{name}"
 
+    def halt(self):
+        """Stops the server and keeps its data, as an outage or a restart does."""
+        self._run([f"{PG_BIN}/pg_ctl", "-D", f"{self.dir}/data", "-m", "fast", "-w", "stop"])
+
+    def resume(self):
+        """Starts the halted server again on its port."""
+        self._run([f"{PG_BIN}/pg_ctl", "-D", f"{self.dir}/data", "-l", f"{self.dir}/log", "-o",
+                   f"-p {self.port} -k {self.dir} -c listen_addresses=127.0.0.1", "-w", "start"])
+
     def stop(self):
         try:
-            self._run([f"{PG_BIN}/pg_ctl", "-D", f"{self.dir}/data", "-m", "fast", "-w", "stop"])
+            self.halt()
         finally:
             shutil.rmtree(self.dir, ignore_errors=True)
 
