@@ -156,6 +156,7 @@ void ViewerAppBase::onContentResponse(const TransferDataPtr& record)
 {
     auto answer = std::dynamic_pointer_cast<ContentViewResponse>(record);
     if (!answer) throw std::runtime_error(kContentExpected);
+    if (_IsInitializing) _StartContentArrived = true;
     if (_Viewer)
         _Viewer->ShowContent(answer->ContentXML());
     else
@@ -165,6 +166,10 @@ void ViewerAppBase::onContentResponse(const TransferDataPtr& record)
 void ViewerAppBase::onInitalizeComplete()
 {
     disconnect(_InitializeCompleteConnection);
+    // An error record came with this answer: start-up goes on with the records that arrived, but
+    // not without its start content, which would leave the guest an empty screen; the error
+    // screen then stays and Retry asks again.
+    if (std::exchange(_StartupErrorRecord, false) && !_StartContentArrived) return;
     // The answer may come before the application is on the stage; the splash then stays until the
     // start content is in the container, so no empty frame comes between them.
     if (!_Viewer) {
@@ -241,9 +246,13 @@ void ViewerAppBase::TransferFaultHandler(const QString& errorCode)
 {
     RemoveLoadingBox();
     if (_IsInitializing) {
-        // Start-up has failed, also when the fault is an error record followed by the rest of its
-        // answer: the error screen stays until a retry succeeds (or for good on "OldVersion").
-        disconnect(_InitializeCompleteConnection);
+        // "OldVersion" ends start-up for good. Any other error record is followed by the rest of
+        // its answer and its completion, which closes the error screen again; a failure without an
+        // answer has no completion, so the screen stays until the user chooses.
+        if (errorCode == AppTexts::OldVersionCode)
+            disconnect(_InitializeCompleteConnection);
+        else
+            _StartupErrorRecord = true;
         if (!_Viewer)
             _AfterChildren.push_back([this, errorCode] { StartupFault(errorCode); });
         else
@@ -354,6 +363,7 @@ bool ViewerAppBase::BackKeyPressed()
 void ViewerAppBase::Retry()
 {
     if (_IsInitializing) {
+        _StartupErrorRecord = false;
         disconnect(_InitializeCompleteConnection);
         _InitializeCompleteConnection =
             connect(&BL::Controller::Instance(), &BL::Controller::transferComplete, this,

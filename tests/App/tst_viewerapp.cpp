@@ -239,13 +239,17 @@ private slots:
     {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("completes");
-        QTest::newRow("start content") << startAnswer() << true;
-        QTest::newRow("service failure") << QString() << false;
+        QTest::addColumn<int>("faultCount");
+        QTest::newRow("start content") << startAnswer() << true << 0;
+        QTest::newRow("start content and an error record")
+            << startAnswer({}, QStringLiteral(R"(<ErrorResponse Code="Maintenance"/>)")) << true << 1;
+        QTest::newRow("service failure") << QString() << false << 1;
     }
     void outcomeBeforeThePlacing()
     {
         QFETCH(QString, answer);
         QFETCH(bool, completes);
+        QFETCH(int, faultCount);
         queueAnswers({answer});
         auto& controller = BL::Controller::Instance();
         QSignalSpy answered(&controller, &BL::Controller::transferComplete);
@@ -255,7 +259,8 @@ private slots:
         _App = app;
         QSignalSpy completed(app, &App::ViewerAppBase::startupCompleted);
         QSignalSpy faults(app, &App::ViewerAppBase::faultShown);
-        QTRY_COMPARE_WITH_TIMEOUT(answered.count() + failed.count(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(answered.count() + failed.count() > 0, 10000);
+        QCoreApplication::processEvents();
         QCOMPARE(completed.count(), 0);
         QCOMPARE(faults.count(), 0);
         QVERIFY(App::DefaultSplashScreen::Instance());
@@ -265,11 +270,12 @@ private slots:
                 [&] { contentAtCompletion = app->Viewer() && app->Viewer()->CurrentView(); });
         Place(app, _Window.get());
         QCOMPARE(completed.count(), completes ? 1 : 0);
-        QCOMPARE(faults.count(), completes ? 0 : 1);
+        QCOMPARE(faults.count(), faultCount);
         QVERIFY(!App::DefaultSplashScreen::Instance());
         if (completes) {
             QVERIFY(contentAtCompletion);
             QVERIFY(!app->IsInitializing());
+            QVERIFY(!app->ErrorScreen());
         } else {
             QVERIFY(app->ErrorScreen());
             QCOMPARE(app->ErrorScreen()->skinState(), QStringLiteral("connectionFail"));
@@ -324,31 +330,44 @@ private slots:
         QVERIFY(_Fakes.opener->opened.isEmpty()); // neither iPhone nor Android
     }
 
-    // An error record fails start-up like a service fault, every run alike: the rest of the answer
-    // is applied behind the error screen (its string table first, so the screen speaks its
-    // language), start-up does not complete, and Retry starts again.
-    void errorRecordDuringStartupFails_data()
+    // An error record other than "OldVersion" shows the error screen only until the completion
+    // of its answer: with the start content among the records, start-up completes with them (the
+    // same on every start, so a record that keeps coming never locks the guest out). Without the
+    // start content there is nothing to show: the screen stays, speaking the language of the
+    // table its answer brought, and Retry starts again.
+    void errorRecordDuringStartup_data()
     {
         QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("completes");
         const QString english = QStringLiteral(
             R"(<StringTableResponse RequestId="4"><S key="Error_RetryRequest" value="Try again?"/></StringTableResponse>)");
-        QTest::newRow("batch-wide record first")
+        QTest::newRow("batch-wide record first, every start-up record")
             << QStringLiteral(R"(<Data><ErrorResponse Code="ServiceUnavailable"/>%1%2</Data>)")
-                   .arg(english, kStartContent);
+                   .arg(english, kStartContent)
+            << "ServiceUnavailable" << true;
+        QTest::newRow("record among the start-up records")
+            << startAnswer({}, QStringLiteral(R"(<ErrorResponse Code="Maintenance"/>)")) << "Maintenance"
+            << true;
         QTest::newRow("credentials refused")
-            << QStringLiteral(R"(<Data><ErrorResponse Code="InvalidCredentials"/>%1</Data>)").arg(english);
+            << QStringLiteral(R"(<Data><ErrorResponse Code="InvalidCredentials"/>%1</Data>)").arg(english)
+            << "InvalidCredentials" << false;
         QTest::newRow("unknown start content")
             << QStringLiteral(R"(<Data><SelectedLanguageResponse RequestId="2" SelectedLanguageId="2"/>)"
                               R"(<ErrorResponse RequestId="5" Code="UnknownContent"/>%1</Data>)")
-                   .arg(english);
+                   .arg(english)
+            << "UnknownContent" << false;
     }
-    void errorRecordDuringStartupFails()
+    void errorRecordDuringStartup()
     {
         QFETCH(QString, answer);
+        QFETCH(QString, code);
+        QFETCH(bool, completes);
         queueAnswers({answer});
         auto* app = start();
         QSignalSpy completed(app, &App::ViewerAppBase::startupCompleted);
         QSignalSpy handled(&BL::Controller::Instance(), &BL::Controller::transferComplete);
+        QSignalSpy faults(app, &App::ViewerAppBase::faultShown);
         QString messageAtFault;
         connect(app, &App::ViewerAppBase::faultShown, this, [&] {
             if (app->ErrorScreen()) messageAtFault = app->ErrorScreen()->message();
@@ -356,16 +375,31 @@ private slots:
         QTRY_COMPARE(handled.count(), 1);
         QTRY_VERIFY(app->Viewer());
         QCoreApplication::processEvents();
+        QCOMPARE(faults.count(), 1);
+        QCOMPARE(faults[0][0].toString(), code);
+        QVERIFY(!App::DefaultSplashScreen::Instance());
+        if (completes) {
+            QCOMPARE(completed.count(), 1);
+            QVERIFY(!app->IsInitializing());
+            QVERIFY(!app->ErrorScreen());
+            QTRY_VERIFY(app->Viewer()->CurrentView());
+            QCOMPARE(app->Viewer()->CurrentView()->ContentId(), 1.0);
+            QVERIFY(!app->IsModalShown());
+            return;
+        }
         QCOMPARE(messageAtFault, QStringLiteral("Try again?"));
         QCOMPARE(completed.count(), 0);
         QVERIFY(app->IsInitializing());
         QVERIFY(app->ErrorScreen());
         QCOMPARE(app->ErrorScreen()->skinState(), QStringLiteral("connectionFail"));
 
-        queueAnswers({startAnswer()});
+        // The retry's answer brings the start content, with the same record: start-up completes.
+        queueAnswers(
+            {QString(answer).replace(QStringLiteral("</Data>"), kStartContent + QStringLiteral("</Data>"))});
         app->ErrorScreen()->onRetryClick();
         QTRY_COMPARE(completed.count(), 1);
         QVERIFY(!app->ErrorScreen());
+        QCOMPARE(app->Viewer()->CurrentView()->ContentId(), 1.0);
     }
 
     // The error screen and every modal box take all input while shown: taps do not reach what is
