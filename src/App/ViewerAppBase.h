@@ -126,6 +126,7 @@ protected:
 
 private:
     void Initialize();
+    QString LoadDeviceIdentifier();
     void CreateChildren();
     void LayoutViewer();
     void onSelectedLanguageResponse(const ServiceAccess::TransferDataPtr& record);

@@ -1,14 +1,15 @@
 // The application's life against a loopback service: identity, the start-up batch and its
 // completion, the fault policy, retry, content requests, submissions, loading box and music.
+#include "App/AppTexts.h"
 #include "App/Device.h"
 #include "App/ErrorStartupScreen.h"
 #include "App/Main_Android.h"
 #include "App/Main_IPhone.h"
 #include "App/Splash/DefaultSplashScreen.h"
 #include "AppTestSupport.h"
-#include "App/AppTexts.h"
 #include "Core/Platform/FakeGeoLocation.h"
 #include "SoapTestServer.h"
+#include "Util/Trace.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/Component/LoadingBox.h"
 #include "Viewer/Component/MessageBox.h"
@@ -158,6 +159,62 @@ private slots:
         QCOMPARE(again->DeviceIdentifier(), id);
         QCOMPARE(_Fakes.ids->calls, 1);
         QCOMPARE(store->flushes, 1);
+    }
+
+    // A stored identifier that reads as valid is never replaced; a store that cannot be written
+    // keeps the new identifier for the run, with a trace line; one that cannot be read is left as
+    // it is (it may hold the identifier still).
+    void deviceIdentifierStore_data()
+    {
+        QTest::addColumn<QVariant>("stored"); // invalid: no entry
+        QTest::addColumn<bool>("unreadable");
+        QTest::addColumn<bool>("unwritable");
+        QTest::addColumn<bool>("keepsStored");
+        QTest::addColumn<int>("flushes");
+        QTest::addColumn<QString>("trace");
+        const QVariant valid = QStringLiteral("0A1B2C3D-0000-4000-8000-00000000ABCD");
+        QTest::newRow("stored") << valid << false << false << true << 0 << QString();
+        QTest::newRow("stored in lower case")
+            << QVariant(QStringLiteral("0a1b2c3d-0000-4000-8000-00000000abcd")) << false << false << true << 0
+            << QString();
+        QTest::newRow("stored, not an identifier")
+            << QVariant(QStringLiteral("0A1B2C3D-0000-4000")) << false << false << false << 1 << QString();
+        QTest::newRow("stored empty") << QVariant(QString()) << false << false << false << 1 << QString();
+        QTest::newRow("cannot be written")
+            << QVariant() << false << true << false << 0 << "cannot be written";
+        QTest::newRow("cannot be read") << valid << true << false << true << 0 << "cannot be read";
+    }
+    void deviceIdentifierStore()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, unreadable);
+        QFETCH(bool, unwritable);
+        QFETCH(bool, keepsStored);
+        QFETCH(int, flushes);
+        QFETCH(QString, trace);
+        auto store = _Fakes.store->Get(QStringLiteral("Sorvi-Tavlo"));
+        if (stored.isValid()) store->values.insert(QStringLiteral("DeviceIdentifier"), stored);
+        store->unreadable = unreadable;
+        store->unwritable = unwritable;
+        const QVariantMap before = store->values;
+        const QString made = QStringLiteral("11111111-2222-4333-8444-555555555555");
+        _Fakes.ids->next = {made};
+        QStringList lines;
+        Util::Trace::SetSink([&](const QString& line) { lines << line; });
+        auto noSink = qScopeGuard([] { Util::Trace::SetSink({}); });
+
+        auto* app = start();
+        const QString sent = keepsStored && !unreadable ? stored.toString() : made;
+        QCOMPARE(app->DeviceIdentifier(), sent);
+        QCOMPARE(store->flushes, flushes);
+        if (flushes > 0)
+            QCOMPARE(store->values.value(QStringLiteral("DeviceIdentifier")).toString(), made);
+        else
+            QCOMPARE(store->values, before);
+        QCOMPARE(lines.filter(QStringLiteral("Sorvi-Tavlo")).join(u'\n').contains(trace), true);
+        QCOMPARE(lines.filter(QStringLiteral("Sorvi-Tavlo")).isEmpty(), trace.isEmpty());
+        waitForBatches(1);
+        QVERIFY(_Service->ReceivedBatches()[0].contains(QStringLiteral("Identifier=\"%1\"").arg(sent)));
     }
 
     void fontsAddedWaitCallsOnce()
