@@ -209,6 +209,11 @@ bool ViewerRunner::Start(QString* error)
     return true;
 }
 
+void ViewerRunner::CloseStartupDebugBoxes()
+{
+    if (Util::GlobalSettings::DebugEnabled) Core::PopUpManager::Instance().Clear();
+}
+
 void ViewerRunner::ReleaseDownloadsAfterNextFrame()
 {
     auto release = [] { Core::Platform::Services::Instance().BitmapLoader().HoldDownloads(false); };

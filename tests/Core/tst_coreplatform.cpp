@@ -6,8 +6,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -273,6 +275,19 @@ private slots:
         QFETCH(double, dpi);
         QFETCH(int, cls);
         QCOMPARE(QtDeviceInfo::DensityClassForDpi(dpi), cls);
+    }
+
+    // A density class set for a simulated device changes the class, not the screen's DPI.
+    void densityClassIsNoDpi()
+    {
+        QtDeviceInfo device;
+        const double screenDpi = QGuiApplication::primaryScreen()->physicalDotsPerInch();
+        QCOMPARE(device.Dpi(), screenDpi);
+        QCOMPARE(device.DensityClass(), QtDeviceInfo::DensityClassForDpi(screenDpi));
+        const int other = device.DensityClass() == 320 ? 480 : 320;
+        device.SetDensityClass(other);
+        QCOMPARE(device.DensityClass(), other);
+        QCOMPARE(device.Dpi(), screenDpi);
     }
 
     void uniqueIdForm()

@@ -169,7 +169,7 @@ QSize QtDeviceInfo::Resolution() const
 
 double QtDeviceInfo::Dpi() const
 {
-    if (_DensityClass > 0) return _DensityClass;
+    // The screen's own, also where the density class is set: that is a class, not a measure.
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->physicalDotsPerInch() : 160;
 }
