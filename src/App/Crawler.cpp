@@ -171,7 +171,7 @@ void Crawler::OnStartup()
 {
     Mark("startup");
     // The device facts box of --debug would sit over every picture: it has been seen, it goes.
-    if (Util::GlobalSettings::DebugEnabled) Core::PopUpManager::Instance().Clear();
+    ViewerRunner::CloseStartupDebugBoxes();
     WaitForScreen(nullptr, kScreenLimitMs, [this](bool shown) {
         if (!shown) return Fail(TimeoutFault);
         Viewer::ContentView* view = _Runner.App()->Viewer()->CurrentView();

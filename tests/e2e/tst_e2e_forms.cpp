@@ -3,7 +3,11 @@
 // holds the rows; the service is killed (SIGKILL) right after its answers and the rows survive its
 // restart. A second visit finds the coupon used, and a journey that cannot go on says which step.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -45,7 +49,7 @@ class TestE2EForms : public QObject
         int code = -1;
         QString out, err;
     };
-    Run journey(const QString& wsdl, const QString& name)
+    Run journey(const QString& wsdl, const QString& name, const QStringList& options = {})
     {
         const QString file = QStringLiteral(TAVLO_JOURNEYS_DIR "/") + name;
         QProcess viewer;
@@ -55,7 +59,7 @@ class TestE2EForms : public QObject
         viewer.setProcessEnvironment(env);
         viewer.setWorkingDirectory(_Dir.path());
         viewer.start(QStringLiteral(TAVLO_VIEWER_BIN),
-                     {QStringLiteral("--wsdl"), wsdl, QStringLiteral("--script"), file});
+                     QStringList{QStringLiteral("--wsdl"), wsdl, QStringLiteral("--script"), file} + options);
         if (!viewer.waitForFinished(120000)) {
             viewer.kill();
             viewer.waitForFinished();
@@ -129,6 +133,25 @@ private slots:
         QCOMPARE(
             exportRows(QStringLiteral("coupons")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(),
             2);
+    }
+
+    // Taps that leave the app are recorded beside the journey's pictures, with their steps; with
+    // --debug the device facts box is closed at start-up, so the taps reach the screen.
+    void addressesLeavingTheAppAreRecorded()
+    {
+        const QString wsdl = startService();
+        QVERIFY(!wsdl.isEmpty());
+        QVERIFY(QDir(_Dir.path()).mkpath(QStringLiteral("shots")));
+        const Run run = journey(wsdl, QStringLiteral("contact-outside.json"), {QStringLiteral("--debug")});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QFile file(_Dir.filePath(QStringLiteral("shots/opened.json")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject opened = QJsonDocument::fromJson(file.readAll()).object();
+        const QJsonArray expected{
+            QJsonObject{{"step", 4}, {"url", "mailto:info@hotel-glimmerhorn.example.org"}},
+            QJsonObject{{"step", 5}, {"url", "https://www.example.com/route?to=47.458,11.152"}}};
+        QCOMPARE(opened.value("opened").toArray(), expected);
+        QCOMPARE(opened.value("refused").toArray(), QJsonArray());
     }
 
     void badJourneyIsRefused()
