@@ -218,6 +218,10 @@ void Database::CreateSchema()
         // A sign-in replaces the row of its address: found by this, not by reading the whole table.
         QStringLiteral("CREATE INDEX IF NOT EXISTS newsletter_requests_email ON newsletter_requests (app_id, "
                        "lower(email))"),
+        // The submissions stored lately, each by its mark (Store::Outcome), kept for a few minutes.
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS submission_marks (app_id INTEGER NOT NULL, mark TEXT NOT NULL,"
+            " created_at TEXT NOT NULL, PRIMARY KEY (app_id, mark))"),
     };
     if (_Dialect == Dialect::Postgres) {
         // Several processes may start at once against one server; CREATE ... IF NOT EXISTS races there.

@@ -291,77 +291,44 @@ QSet<qint64> Store::UsedCoupons(int appId, const QString& device)
     return ids;
 }
 
-bool Store::AddUsedCoupon(int appId, qint64 contentId, const QString& device, qint64 couponId)
+template <typename Insert>
+Store::Outcome Store::StoreOnce(int appId, const QByteArray& mark, const Insert& insert)
 {
-    // A coupon counts once per device: a second redemption inserts nothing and is refused.
-    const Database::WriteTurn turn = _Db.TakeWriteTurn();
-    QSqlQuery& q =
-        Prepared("usecoupon", QStringLiteral("INSERT INTO used_coupons (app_id, content_id, device, "
-                                             "coupon_id, created_at) VALUES (?, ?, ?, ?, ?)"
-                                             " ON CONFLICT (app_id, device, coupon_id) DO NOTHING"));
-    q.bindValue(0, appId);
-    q.bindValue(1, contentId);
-    q.bindValue(2, device);
-    q.bindValue(3, couponId);
-    q.bindValue(4, Database::Now());
-    Run(q);
-    const bool inserted = q.numRowsAffected() > 0;
-    q.finish();
-    auto it = _UsedCoupons.find(DeviceKey(appId, device));
-    if (it != _UsedCoupons.end()) it->insert(couponId);
-    return inserted;
-}
-
-void Store::AddSweepstakeEntry(int appId, qint64 contentId, const QString& device, const SweepstakeEntry& e)
-{
-    const Database::WriteTurn turn = _Db.TakeWriteTurn();
-    QSqlQuery& q = Prepared(
-        "sweepstake", QStringLiteral("INSERT INTO sweepstake_entries (app_id, content_id, device, "
-                                     "first_name, last_name, street, zip, city,"
-                                     " email, answer, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    q.bindValue(0, appId);
-    q.bindValue(1, contentId);
-    q.bindValue(2, device);
-    q.bindValue(3, e.firstName);
-    q.bindValue(4, e.lastName);
-    q.bindValue(5, e.street);
-    q.bindValue(6, e.zip);
-    q.bindValue(7, e.city);
-    q.bindValue(8, e.email);
-    q.bindValue(9, e.answer ? QVariant(*e.answer) : QVariant(QMetaType::fromType<QString>()));
-    q.bindValue(10, Database::Now());
-    Run(q);
-    q.finish();
-}
-
-void Store::AddNewsletterRequest(int appId, qint64 contentId, const QString& device, const QString& action,
-                                 const QString& email)
-{
-    // One row per address and client: the last sign-in or sign-out replaces what was there, in one
-    // transaction, so the same request twice leaves the same state.
     const Database::WriteTurn turn = _Db.TakeWriteTurn();
     QSqlDatabase& db = _Db.Connection();
     if (!db.transaction()) throw std::runtime_error("database error: cannot start a transaction");
     try {
-        QSqlQuery& drop = Prepared("newsletterdrop",
-                                   QStringLiteral("DELETE FROM newsletter_requests WHERE app_id = ? AND "
-                                                  "lower(email) = lower(?)"));
-        drop.bindValue(0, appId);
-        drop.bindValue(1, email);
-        Run(drop);
-        drop.finish();
-        QSqlQuery& q = Prepared(
-            "newsletter",
-            QStringLiteral("INSERT INTO newsletter_requests (app_id, content_id, device, action, email, created_at)"
-                           " VALUES (?, ?, ?, ?, ?, ?)"));
-        q.bindValue(0, appId);
-        q.bindValue(1, contentId);
-        q.bindValue(2, device);
-        q.bindValue(3, action);
-        q.bindValue(4, email);
-        q.bindValue(5, Database::Now());
-        Run(q);
-        q.finish();
+        if (!mark.isEmpty()) {
+            // ISO times of one form compare as texts.
+            const QString cutoff =
+                QDateTime::currentDateTimeUtc().addSecs(-MarkWindowSeconds).toString(Qt::ISODateWithMs);
+            QSqlQuery& drop =
+                Prepared("markdrop",
+                         QStringLiteral("DELETE FROM submission_marks WHERE app_id = ? AND created_at < ?"));
+            drop.bindValue(0, appId);
+            drop.bindValue(1, cutoff);
+            Run(drop);
+            drop.finish();
+            // Another connection committing the same mark meanwhile holds this one back until it is
+            // done; then nothing is inserted here.
+            QSqlQuery& q =
+                Prepared("mark", QStringLiteral("INSERT INTO submission_marks (app_id, mark, created_at)"
+                                                " VALUES (?, ?, ?) ON CONFLICT (app_id, mark) DO NOTHING"));
+            q.bindValue(0, appId);
+            q.bindValue(1, QString::fromLatin1(mark));
+            q.bindValue(2, Database::Now());
+            Run(q);
+            const bool first = q.numRowsAffected() > 0;
+            q.finish();
+            if (!first) {
+                db.rollback();
+                return Outcome::Repeat;
+            }
+        }
+        if (!insert()) {
+            db.rollback();
+            return Outcome::AlreadyUsed;
+        }
     } catch (...) {
         db.rollback();
         throw;
@@ -370,6 +337,90 @@ void Store::AddNewsletterRequest(int appId, qint64 contentId, const QString& dev
         db.rollback();
         throw std::runtime_error("database error: cannot commit");
     }
+    return Outcome::Stored;
+}
+
+Store::Outcome Store::AddUsedCoupon(int appId, qint64 contentId, const QString& device, qint64 couponId,
+                                    const QByteArray& mark)
+{
+    // A coupon counts once per device: a second redemption inserts nothing and is refused.
+    const Outcome outcome = StoreOnce(appId, mark, [&] {
+        QSqlQuery& q =
+            Prepared("usecoupon", QStringLiteral("INSERT INTO used_coupons (app_id, content_id, device, "
+                                                 "coupon_id, created_at) VALUES (?, ?, ?, ?, ?)"
+                                                 " ON CONFLICT (app_id, device, coupon_id) DO NOTHING"));
+        q.bindValue(0, appId);
+        q.bindValue(1, contentId);
+        q.bindValue(2, device);
+        q.bindValue(3, couponId);
+        q.bindValue(4, Database::Now());
+        Run(q);
+        const bool inserted = q.numRowsAffected() > 0;
+        q.finish();
+        return inserted;
+    });
+    if (outcome != Outcome::AlreadyUsed) {
+        auto it = _UsedCoupons.find(DeviceKey(appId, device));
+        if (it != _UsedCoupons.end()) it->insert(couponId);
+    }
+    return outcome;
+}
+
+Store::Outcome Store::AddSweepstakeEntry(int appId, qint64 contentId, const QString& device,
+                                         const SweepstakeEntry& e, const QByteArray& mark)
+{
+    return StoreOnce(appId, mark, [&] {
+        QSqlQuery& q =
+            Prepared("sweepstake",
+                     QStringLiteral("INSERT INTO sweepstake_entries (app_id, content_id, device, "
+                                    "first_name, last_name, street, zip, city,"
+                                    " email, answer, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        q.bindValue(0, appId);
+        q.bindValue(1, contentId);
+        q.bindValue(2, device);
+        q.bindValue(3, e.firstName);
+        q.bindValue(4, e.lastName);
+        q.bindValue(5, e.street);
+        q.bindValue(6, e.zip);
+        q.bindValue(7, e.city);
+        q.bindValue(8, e.email);
+        q.bindValue(9, e.answer ? QVariant(*e.answer) : QVariant(QMetaType::fromType<QString>()));
+        q.bindValue(10, Database::Now());
+        Run(q);
+        q.finish();
+        return true;
+    });
+}
+
+Store::Outcome Store::AddNewsletterRequest(int appId, qint64 contentId, const QString& device,
+                                           const QString& action, const QString& email,
+                                           const QByteArray& mark)
+{
+    // One row per address and client: the last sign-in or sign-out replaces what was there, in one
+    // transaction, so the same request twice leaves the same state.
+    return StoreOnce(appId, mark, [&] {
+        QSqlQuery& drop =
+            Prepared("newsletterdrop", QStringLiteral("DELETE FROM newsletter_requests WHERE app_id = ? AND "
+                                                      "lower(email) = lower(?)"));
+        drop.bindValue(0, appId);
+        drop.bindValue(1, email);
+        Run(drop);
+        drop.finish();
+        QSqlQuery& q = Prepared(
+            "newsletter",
+            QStringLiteral(
+                "INSERT INTO newsletter_requests (app_id, content_id, device, action, email, created_at)"
+                " VALUES (?, ?, ?, ?, ?, ?)"));
+        q.bindValue(0, appId);
+        q.bindValue(1, contentId);
+        q.bindValue(2, device);
+        q.bindValue(3, action);
+        q.bindValue(4, email);
+        q.bindValue(5, Database::Now());
+        Run(q);
+        q.finish();
+        return true;
+    });
 }
 
 std::optional<MediaInfo> Store::Media(int mediaId)

@@ -52,13 +52,25 @@ public:
     void WriteDevices(const std::vector<DeviceSighting>& sightings);
 
     QSet<qint64> UsedCoupons(int appId, const QString& device);
-    // Each returns only after the row is committed; throws on failure. AddUsedCoupon is false (and
-    // stores nothing) when this device has used the coupon already; AddNewsletterRequest keeps one
-    // row per address, the last.
-    bool AddUsedCoupon(int appId, qint64 contentId, const QString& device, qint64 couponId);
-    void AddSweepstakeEntry(int appId, qint64 contentId, const QString& device, const SweepstakeEntry& e);
-    void AddNewsletterRequest(int appId, qint64 contentId, const QString& device, const QString& action,
-                              const QString& email);
+
+    // A submission is stored at most once. A client's HTTP layer sends a request again when its
+    // connection closed before the answer came, also after the service had committed it; the repeat
+    // is the same batch, byte for byte. So a submission may carry a mark (a digest of its batch and
+    // its place there, empty for none), which is committed together with its row: a submission whose
+    // mark was stored less than MarkWindowSeconds ago stores nothing and is a Repeat, which the caller
+    // answers as the first one was answered (with success: a mark is only kept with its row). The
+    // marks live in the database, so the services sharing one answer each other's repeats.
+    static constexpr int MarkWindowSeconds = 300;
+    enum class Outcome { Stored, Repeat, AlreadyUsed };
+    // Each returns only after the row is committed; throws on failure. AddUsedCoupon is AlreadyUsed
+    // (and stores nothing) when this device has used the coupon already; AddNewsletterRequest keeps
+    // one row per address, the last.
+    Outcome AddUsedCoupon(int appId, qint64 contentId, const QString& device, qint64 couponId,
+                          const QByteArray& mark = {});
+    Outcome AddSweepstakeEntry(int appId, qint64 contentId, const QString& device, const SweepstakeEntry& e,
+                               const QByteArray& mark = {});
+    Outcome AddNewsletterRequest(int appId, qint64 contentId, const QString& device, const QString& action,
+                                 const QString& email, const QByteArray& mark = {});
 
     std::optional<MediaInfo> Media(int mediaId);
     QByteArray MediaData(int mediaId);
@@ -73,6 +85,8 @@ private:
     QSqlQuery& Prepared(const char* name, const QString& sql);
     void Run(QSqlQuery& q);
     std::shared_ptr<ClientSnapshot> Load(int appId);
+    // Runs insert (false: nothing stored, AlreadyUsed) in one transaction with the mark.
+    template <typename Insert> Outcome StoreOnce(int appId, const QByteArray& mark, const Insert& insert);
 
     Database& _Db;
     QHash<QByteArray, QSqlQuery*> _Queries;

@@ -148,12 +148,12 @@ class BatchTest(h.ServiceTestCase):
         self.assertEqual(used("coupon-a"), {"5": None, "6": None})
         answer = self.batch(post('<UsedCoupon ContentId="5"/>', content_id=1), device="coupon-a")
         self.assertEqual(kinds(answer), [("SuccessResponse", "2")])
-        # Once only: the second redemption by the same device is refused and stores nothing; a
-        # coupon that is in no coupon list of the client is refused too.
+        # Once only: the second redemption by the same device (the app's next request) is refused and
+        # stores nothing; a coupon that is in no coupon list of the client is refused too.
         for data, reason in [('<UsedCoupon ContentId="5"/>', "AlreadyUsed"), ('<UsedCoupon ContentId="7"/>', "UnknownCoupon")]:
             with self.subTest(data):
-                answer = self.batch(post(data, content_id=1), device="coupon-a")
-                self.assertEqual(kinds(answer), [("SettingsResponse", "2")])
+                answer = self.batch(post(data, request_id=3, content_id=1), device="coupon-a")
+                self.assertEqual(kinds(answer), [("SettingsResponse", "3")])
                 self.assertEqual(pairs(answer[0]), {REFUSED: reason})
         self.assertEqual(used("coupon-a"), {"5": "true", "6": None})
         self.assertEqual(used("coupon-b"), {"5": None, "6": None})
@@ -237,6 +237,34 @@ class BatchTest(h.ServiceTestCase):
         # One row per address, the last request's; blanks at the end are not stored.
         letters = [(r["action"], r["email"]) for r in self.export("newsletter") if r["device"] == "forms-1"]
         self.assertEqual(letters, [("signout", "max@example.com"), ("signin", "Ina@Example.ONLINE")])
+
+    def test_repeated_batch_is_stored_once(self):
+        # The same batch again (an HTTP layer resending it after a lost answer) is answered as the
+        # first was and stores nothing; the app's next request with the same data is a new one.
+        table = [  # form, data, content id, export, answer to the next request
+            ("sweepstake", sweepstake(first="Rita"), 8, "sweepstake", "SuccessResponse"),
+            ("coupon", '<UsedCoupon ContentId="6"/>', 1, "coupons", "SettingsResponse"),
+            ("newsletter", '<Newsletter type="signin"><Email>rita@example.com</Email></Newsletter>', 8, "newsletter",
+             "SuccessResponse"),
+        ]
+        for form, data, content_id, kind, next_answer in table:
+            with self.subTest(form):
+                device = "repeat-" + form
+                first = self.batch(post(data, content_id=content_id), '<ContentViewRequest RequestId="3"/>',
+                                   device=device)
+                again = self.batch(post(data, content_id=content_id), '<ContentViewRequest RequestId="3"/>',
+                                   device=device)
+                self.assertEqual(kinds(first), [("SuccessResponse", "2"), ("ContentViewResponse", "3")])
+                self.assertEqual(kinds(again), kinds(first))
+                self.assertEqual(len([r for r in self.export(kind) if r["device"] == device]), 1)
+                later = self.batch(post(data, request_id=4, content_id=content_id), device=device)
+                self.assertEqual(kinds(later), [(next_answer, "4")])
+        rows = [r for r in self.export("sweepstake") if r["device"] == "repeat-sweepstake"]
+        self.assertEqual(len(rows), 2)  # the repeat stored nothing, the next entry is stored
+        # A device without an identifier may be any guest: its repeats are stored each time.
+        for _ in range(2):
+            self.assertEqual(kinds(self.batch(post(sweepstake(first="Nobody")), device="")), [("SuccessResponse", "2")])
+        self.assertEqual(len([r for r in self.export("sweepstake") if r["first_name"] == "Nobody"]), 2)
 
     def test_settings_post_is_refused(self):
         answer = self.batch('<AppSettingsPostRequest AppId="245" RequestId="2"><Setting key="ViewBGColor" value="0x0"/>'
