@@ -116,29 +116,35 @@ class BatchTest(h.ServiceTestCase):
         self.assertEqual(answer[2].find("Content").get("title"), "Nur deutsch")
 
     def test_gps_distances(self):
-        # Known great-circle distances (km) from the device to Berlin (content 3) and Munich (content 4).
+        # Known great-circle distances (km) from the device to Berlin (content 3) and Munich (content 4);
+        # the list shows the nearest first, a target without a location last.
         table = [
-            ("Berlin", 52.520008, 13.404954, 0.0, 504.3),
-            ("Hamburg", 53.551086, 9.993682, 255.2, 612.1),
-            ("New York", 40.712776, -74.005974, 6385.0, 6488.2),
-            ("Sydney", -33.868820, 151.209290, 16094.5, 16328.8),
+            ("Berlin", 52.520008, 13.404954, 0.0, 504.3, ["3", "4", "7"]),
+            ("Munich", 48.137154, 11.576124, 504.3, 0.0, ["4", "3", "7"]),
+            ("Hamburg", 53.551086, 9.993682, 255.2, 612.1, ["3", "4", "7"]),
+            ("New York", 40.712776, -74.005974, 6385.0, 6488.2, ["3", "4", "7"]),
+            ("Sydney", -33.868820, 151.209290, 16094.5, 16328.8, ["3", "4", "7"]),
         ]
-        for name, lat, lon, to_berlin, to_munich in table:
+        for name, lat, lon, to_berlin, to_munich, order in table:
             with self.subTest(device_at=name):
                 content = self.content(f'<ContentViewRequest RequestId="2"><GPS lat="{lat}" long="{lon}"/></ContentViewRequest>')
-                buttons = {b.get("contentId"): b for b in content.findall("GeoListButton")}
+                listed = content.findall("GeoListButton")
+                buttons = {b.get("contentId"): b for b in listed}
                 self.assertAlmostEqual(float(buttons["3"].get("distance")), to_berlin, delta=0.5)
                 self.assertAlmostEqual(float(buttons["4"].get("distance")), to_munich, delta=0.5)
                 # A target without a location gets none, and a stored one is dropped.
                 self.assertIsNone(buttons["7"].get("distance"))
+                self.assertEqual([b.get("contentId") for b in listed], order)
 
-    def test_no_distance_without_position(self):
+    def test_own_distance_without_position(self):
+        # Without a usable position the content's own distances go out as written, in its order.
         for request in ['<ContentViewRequest RequestId="2"/>',
                         '<ContentViewRequest RequestId="2"><GPS lat="abc" long="13"/></ContentViewRequest>',
                         '<ContentViewRequest RequestId="2"><GPS lat="95" long="13"/></ContentViewRequest>']:
             with self.subTest(request=request):
                 content = self.content(request)
-                self.assertEqual([b.get("distance") for b in content.findall("GeoListButton")], [None] * 3)
+                self.assertEqual([(b.get("contentId"), b.get("distance")) for b in content.findall("GeoListButton")],
+                                 [("3", "99"), ("4", None), ("7", "5")])
 
     def test_coupons_are_used_per_device(self):
         # The stored content marks coupon 5 used; that means nothing for a device that has not used it.
