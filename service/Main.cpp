@@ -79,6 +79,13 @@ std::map<int, std::set<qint64>> WeatherPlaces(Database& db)
     return places;
 }
 
+// What a folder check found that does not stop an import, one line each.
+void PrintWarnings(const QStringList& warnings)
+{
+    for (const QString& w : warnings)
+        std::fprintf(stderr, "%s\n", qPrintable(w));
+}
+
 // Every connection is a descriptor; the soft limit is often far below what the service may hold.
 void RaiseDescriptorLimit()
 {
@@ -264,7 +271,9 @@ int Import(const QStringList& args)
         return 2;
     }
     Database db(p.value(QStringLiteral("db")));
-    const int appId = Importer(db).Import(p.positionalArguments().front());
+    QStringList warnings;
+    const int appId = Importer(db).Import(p.positionalArguments().front(), &warnings);
+    PrintWarnings(warnings);
     std::printf("imported app %d into %s\n", appId, qPrintable(db.Description()));
     return 0;
 }
@@ -281,7 +290,7 @@ int Check(const QStringList& args)
         std::fprintf(stderr, "check wants one folder\n");
         return 2;
     }
-    Importer::Check(p.positionalArguments().front());
+    PrintWarnings(Importer::Check(p.positionalArguments().front()));
     std::printf("ok: %s can be imported\n", qPrintable(p.positionalArguments().front()));
     return 0;
 }
