@@ -24,6 +24,13 @@ constexpr qint64 RecheckMs = 250;
 // Bumped when any Store of this process loads a new revision of a client, so the Stores of the other
 // worker threads look again at once and no client is answered from an older revision after a newer.
 std::atomic<qint64> revisionsSeen{0};
+
+// Binds the values to the query's placeholders, in order.
+template <typename... Values> void Bind(QSqlQuery& q, const Values&... values)
+{
+    int i = 0;
+    (q.bindValue(i++, QVariant(values)), ...);
+}
 } // namespace
 
 Store::Store(Database& db) : _Db(db)
@@ -349,11 +356,7 @@ Store::Outcome Store::AddUsedCoupon(int appId, qint64 contentId, const QString& 
             Prepared("usecoupon", QStringLiteral("INSERT INTO used_coupons (app_id, content_id, device, "
                                                  "coupon_id, created_at) VALUES (?, ?, ?, ?, ?)"
                                                  " ON CONFLICT (app_id, device, coupon_id) DO NOTHING"));
-        q.bindValue(0, appId);
-        q.bindValue(1, contentId);
-        q.bindValue(2, device);
-        q.bindValue(3, couponId);
-        q.bindValue(4, Database::Now());
+        Bind(q, appId, contentId, device, couponId, Database::Now());
         Run(q);
         const bool inserted = q.numRowsAffected() > 0;
         q.finish();
@@ -375,17 +378,8 @@ Store::Outcome Store::AddSweepstakeEntry(int appId, qint64 contentId, const QStr
                      QStringLiteral("INSERT INTO sweepstake_entries (app_id, content_id, device, "
                                     "first_name, last_name, street, zip, city,"
                                     " email, answer, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        q.bindValue(0, appId);
-        q.bindValue(1, contentId);
-        q.bindValue(2, device);
-        q.bindValue(3, e.firstName);
-        q.bindValue(4, e.lastName);
-        q.bindValue(5, e.street);
-        q.bindValue(6, e.zip);
-        q.bindValue(7, e.city);
-        q.bindValue(8, e.email);
-        q.bindValue(9, e.answer ? QVariant(*e.answer) : QVariant(QMetaType::fromType<QString>()));
-        q.bindValue(10, Database::Now());
+        Bind(q, appId, contentId, device, e.firstName, e.lastName, e.street, e.zip, e.city, e.email,
+             e.answer ? QVariant(*e.answer) : QVariant(QMetaType::fromType<QString>()), Database::Now());
         Run(q);
         q.finish();
         return true;
@@ -411,12 +405,7 @@ Store::Outcome Store::AddNewsletterRequest(int appId, qint64 contentId, const QS
             QStringLiteral(
                 "INSERT INTO newsletter_requests (app_id, content_id, device, action, email, created_at)"
                 " VALUES (?, ?, ?, ?, ?, ?)"));
-        q.bindValue(0, appId);
-        q.bindValue(1, contentId);
-        q.bindValue(2, device);
-        q.bindValue(3, action);
-        q.bindValue(4, email);
-        q.bindValue(5, Database::Now());
+        Bind(q, appId, contentId, device, action, email, Database::Now());
         Run(q);
         q.finish();
         return true;
