@@ -13,6 +13,7 @@ agency's client may well differ in any of these (a content missing in one langua
 the default one, the app has its own texts), so the importer does not refuse them.
 """
 
+import html
 import json
 import os
 import re
@@ -96,6 +97,25 @@ def demo_conventions(folder):
         if keys[code] != keys[default]:
             problems.append(f"strings/{code}.xml: keys differ from {default}: {sorted(keys[code] ^ keys[default])}")
 
+    # Each language reads its own news; a room costs on the hotel's pages what it costs in the app.
+    for code in codes:
+        for cid, root in contents[code].items():
+            for rss in root.iter("RSS"):
+                feed = os.path.join(folder, "feeds", rss.get("feed", ""))
+                if os.path.isfile(feed):
+                    language = (ET.parse(feed).getroot().findtext("channel/language") or "").split("-")[0]
+                    if language != code:
+                        problems.append(f"contents/{code}/{cid}.xml: its feed {rss.get('feed')} is in {language!r}")
+    app_prices = {b.get("label"): b.get("info") for root in contents[default].values()
+                  for b in root.iter("TextMenuButton") if "€" in (b.get("info") or "")}
+    row = re.compile(r'<tr><td>([^<]+)</td><td class="price">([^<]+)</td></tr>')
+    for name in sorted(os.listdir(os.path.join(folder, "pages"))):
+        if name.endswith(".html"):
+            with open(os.path.join(folder, "pages", name), encoding="utf-8") as f:
+                page = {html.unescape(n): html.unescape(p) for n, p in row.findall(f.read())}
+            if page and page != app_prices:
+                problems.append(f"pages/{name}: prices {page} differ from the app's {app_prices}")
+
     settings = {s.get("key"): s.get("value") for s in ET.parse(os.path.join(folder, "settings.xml")).getroot()}
     problems += [f"settings.xml: {key} is supplied by the service or the deployment, not the client"
                  for key in LEFT_TO_OTHERS if key in settings]
@@ -136,6 +156,11 @@ FAULTS = [
                                           'key="Label_Quiz_Result"'), 'key "Label_Quiz_ResultText" missing'),
     ("missing weather text", lambda d: edit(f"{d}/strings/de.xml", 'key="WeatherCode_sleet"',
                                             'key="WeatherCode_Sleet"'), "WeatherCode_sleet"),
+    ("English news from the German feed", lambda d: edit(f"{d}/contents/en/75.xml", 'feed="news-en.xml"',
+                                                         'feed="news.xml"'),
+     "contents/en/75.xml: its feed news.xml is in 'de'"),
+    ("a price on the hotel's pages that the app does not show",
+     lambda d: edit(f"{d}/pages/zimmer.html", "ab € 129", "ab € 148"), "pages/zimmer.html: prices"),
     ("image address left in the settings", lambda d: edit(f"{d}/settings.xml", "</Settings>",
                                                           '<Setting key="ImageServiceURL" value="x"/></Settings>'),
      "ImageServiceURL is supplied"),
