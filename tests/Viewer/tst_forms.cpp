@@ -8,6 +8,7 @@
 #include "Core/Platform/Fakes.h"
 #include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
+#include "Util/BuiltInTexts.h"
 #include "Util/GlobalSettings.h"
 #include "Viewer/Component/MessageBox.h"
 #include "Viewer/Component/MessageBoxButton.h"
@@ -132,7 +133,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("typed");
         QTest::addColumn<QStringList>("errors");
-        const QString r = SweepstakeControl::REQUIRED, w = SweepstakeControl::WRONG_EMAIL, ok;
+        const QString r = QStringLiteral("required"), w = QStringLiteral("Wrong Email Format"), ok;
         QTest::newRow("empty form: every input required") << QStringList{} << QStringList{r, r, r, r, r, r, r};
         QTest::newRow("blanks count as filled")
             << QStringList{" ", " ", " ", " ", " ", "a@b.at", " "} << QStringList{ok, ok, ok, ok, ok, ok, ok};
@@ -347,7 +348,8 @@ private slots:
         QVERIFY(c);
         c->ValidateButtonClick();
         QVERIFY(topBox());
-        QCOMPARE(topBox()->message(), CouponListButtonControl::QUESTION_TEXT);
+        QCOMPARE(topBox()->message(),
+                 Tavlo::Util::BuiltInTexts::Text(CouponListButtonControl::QUESTION_KEY, QStringLiteral("en")));
     }
 
     void couponInPreviewAsksNothing()
