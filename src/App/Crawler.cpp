@@ -2,6 +2,7 @@
 
 #include "BL/Controller.h"
 #include "Controls/WebControl.h"
+#include "ErrorStartupScreen.h"
 #include "Core/Platform/Fakes.h"
 #include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
@@ -591,9 +592,10 @@ void Crawler::WriteSite()
     QJsonArray faults;
     for (const QString& fault : std::as_const(_Faults))
         faults.append(fault);
-    const QJsonObject site{{QStringLiteral("screens"), _Screens},
-                           {QStringLiteral("batches"), batches},
-                           {QStringLiteral("faults"), faults}};
+    QJsonObject site{{QStringLiteral("screens"), _Screens},
+                     {QStringLiteral("batches"), batches},
+                     {QStringLiteral("faults"), faults}};
+    if (!_ErrorScreenTexts.isEmpty()) site[QStringLiteral("errorScreen")] = _ErrorScreenTexts;
     QFile file(_Dir.filePath(QStringLiteral("site.json")));
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(QJsonDocument(site).toJson(QJsonDocument::Indented));
@@ -603,6 +605,9 @@ void Crawler::Fail(const QString& code)
 {
     if (_Finished) return;
     _Faults.append(code);
+    // What the guest reads on the error screen a failed start-up leaves.
+    if (ViewerAppBase* app = _Runner.App(); app && app->ErrorScreen())
+        _ErrorScreenTexts = VisibleTexts(app->ErrorScreen());
     std::fprintf(stderr, "%s\n", qPrintable(code));
     Finish(1);
 }
