@@ -9,12 +9,12 @@
 
 #include <QDeadlineTimer>
 #include <QNetworkProxy>
-#include <QScopeGuard>
-#include <QThread>
-#include <atomic>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 
 using namespace Tavlo::ServiceAccess;
 using Tavlo::TestSupport::SoapTestServer;
@@ -104,11 +104,13 @@ private slots:
         server->EnqueueResult("<Data><A/></Data>");
         GlobalSettings::ServiceWSDL = server->WsdlUrl();
         std::atomic<bool> received = false;
-        connect(server, &SoapTestServer::callReceived, server, [&received] { received = true; },
-                Qt::DirectConnection);
+        connect(
+            server, &SoapTestServer::callReceived, server, [&received] { received = true; },
+            Qt::DirectConnection);
         server->moveToThread(&serverThread);
         auto stop = qScopeGuard([&] {
-            QMetaObject::invokeMethod(server, [server] { delete server; }, Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(
+                server, [server] { delete server; }, Qt::BlockingQueuedConnection);
             serverThread.quit();
             serverThread.wait();
         });
@@ -262,8 +264,8 @@ private slots:
         QTest::addColumn<qint64>("limit");
         QTest::newRow("description") << true << QByteArray() << SoapClient::MaxWsdlBytes;
         QTest::newRow("answer") << false << QByteArray() << SoapClient::MaxAnswerBytes;
-        QTest::newRow("answer of an announced length") << false << QByteArray("announced")
-                                                       << SoapClient::MaxAnswerBytes;
+        QTest::newRow("answer of an announced length")
+            << false << QByteArray("announced") << SoapClient::MaxAnswerBytes;
     }
     void endlessAnswers()
     {

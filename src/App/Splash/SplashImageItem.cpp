@@ -91,8 +91,7 @@ void SplashImageItem::OfferScaled(const QImage& source, QSize pixels, std::share
     Offered() = {source, pixels, std::move(scaled)};
 }
 
-SplashImageItem::SplashImageItem(const QImage& image, QQuickItem* parent)
-    : QQuickItem(parent), _Image(image)
+SplashImageItem::SplashImageItem(const QImage& image, QQuickItem* parent) : QQuickItem(parent), _Image(image)
 {
     setFlag(ItemHasContents, true);
     setObjectName(QStringLiteral("splashImage"));

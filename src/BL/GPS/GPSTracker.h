@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <functional>
 
-
 namespace Tavlo::BL {
 
 class GPSTracker : public QObject

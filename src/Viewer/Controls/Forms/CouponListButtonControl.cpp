@@ -5,7 +5,6 @@
 #include "Util/GlobalSettings.h"
 #include "Viewer/Component/MessageBox.h"
 
-
 namespace Tavlo::Viewer {
 
 CouponListButtonControl::CouponListButtonControl(QQuickItem* parent)
