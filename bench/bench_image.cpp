@@ -58,11 +58,10 @@ int main(int argc, char** argv)
     clock.start();
     for (const Job& j : jobs) {
         HttpRequest r;
-        r.query.setQuery(
-            QStringLiteral("id=%1&cropX=0&cropY=0&cropWidth=600&cropHeight=300&width=%2&height=%3&type=png")
-                .arg(j.id)
-                .arg(j.width)
-                .arg(j.height));
+        r.query.setQuery(QStringLiteral("id=%1&cropX=0&cropY=0&cropWidth=600&cropHeight=300&width=%2&height=%3&type=png")
+                             .arg(j.id)
+                             .arg(j.width)
+                             .arg(j.height));
         if (images.Handle(r).status != 200) {
             std::fprintf(stderr, "bench_image: picture %d not made\n", j.id);
             return 1;
@@ -87,9 +86,7 @@ int main(int argc, char** argv)
     }
     const double plainRate = jobs.size() * 1000.0 / std::max<qint64>(1, clock.elapsed());
     const double plainCpu = double(std::clock() - cpu) * 1000.0 / CLOCKS_PER_SEC / double(jobs.size());
-    std::fprintf(stderr,
-                 "figure image-scale-cold %.1f per-second (QImage loop %.1f); CPU %.2f ms a picture (QImage "
-                 "loop %.2f)\n",
+    std::fprintf(stderr, "figure image-scale-cold %.1f per-second (QImage loop %.1f); CPU %.2f ms a picture (QImage loop %.2f)\n",
                  serviceRate, plainRate, serviceCpu, plainCpu);
     std::printf("ratio image-scale-cold %.3f goal >= 2.0\n", serviceRate / plainRate);
     return 0;

@@ -108,8 +108,7 @@ struct Scene
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     WriteTiles(dir.path());
@@ -137,11 +136,7 @@ int main(int argc, char** argv)
     // Every tile is fetched once and kept: the runs pan across tiles the map holds.
     for (int px = 0; px <= kFrames * kStep; px += 128) {
         centreAt(px);
-        if (!Bench::WaitUntil([&] {
-                QCoreApplication::processEvents();
-                return !view->IsLoading();
-            }))
-            return 1;
+        if (!Bench::WaitUntil([&] { QCoreApplication::processEvents(); return !view->IsLoading(); })) return 1;
     }
 
     Scene flick;

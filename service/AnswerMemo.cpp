@@ -55,8 +55,7 @@ std::optional<Span> DeviceValue(QByteArrayView text, bool escapedQuotes)
     if (!rest.startsWith(name)) return std::nullopt;
     rest = rest.sliced(name.size());
     QByteArrayView quote;
-    for (QByteArrayView q :
-         {QByteArrayView("\""), QByteArrayView("'"), QByteArrayView("&quot;"), QByteArrayView("&apos;")}) {
+    for (QByteArrayView q : {QByteArrayView("\""), QByteArrayView("'"), QByteArrayView("&quot;"), QByteArrayView("&apos;")}) {
         if (q.size() > 1 && !escapedQuotes) break;
         if (rest.startsWith(q)) {
             quote = q;
@@ -110,8 +109,7 @@ AnswerMemo::Key AnswerMemo::KeyOf(const QString& host, const QByteArray& batchTe
     return key;
 }
 
-AnswerMemo::RawKey AnswerMemo::RawKeyOf(QByteArrayView hostHeader, QByteArrayView soapAction,
-                                        QByteArrayView body)
+AnswerMemo::RawKey AnswerMemo::RawKeyOf(QByteArrayView hostHeader, QByteArrayView soapAction, QByteArrayView body)
 {
     RawKey key;
     if (body.size() > ArgumentLimit || hostHeader.size() > RawHostLimit) return key;
@@ -144,14 +142,8 @@ QByteArray AnswerMemo::RawKey::Key() const
 {
     if (IsEmpty()) return {};
     char hostSize[8], actionSize[8], where[8];
-    const QByteArrayView parts[] = {"R",
-                                    Fixed(host.size(), hostSize),
-                                    host,
-                                    Fixed(action.size(), actionSize),
-                                    action,
-                                    Fixed(start, where),
-                                    body.first(start),
-                                    body.sliced(start + size)};
+    const QByteArrayView parts[] = {"R", Fixed(host.size(), hostSize), host, Fixed(action.size(), actionSize), action,
+                                    Fixed(start, where), body.first(start), body.sliced(start + size)};
     QByteArray key;
     qsizetype total = 0;
     for (QByteArrayView p : parts)
@@ -166,14 +158,8 @@ bool AnswerMemo::RawKey::Matches(const QByteArray& key) const
 {
     if (IsEmpty()) return false;
     char hostSize[8], actionSize[8], where[8];
-    const QByteArrayView parts[] = {"R",
-                                    Fixed(host.size(), hostSize),
-                                    host,
-                                    Fixed(action.size(), actionSize),
-                                    action,
-                                    Fixed(start, where),
-                                    body.first(start),
-                                    body.sliced(start + size)};
+    const QByteArrayView parts[] = {"R", Fixed(host.size(), hostSize), host, Fixed(action.size(), actionSize), action,
+                                    Fixed(start, where), body.first(start), body.sliced(start + size)};
     qsizetype total = 0;
     for (QByteArrayView p : parts)
         total += p.size();

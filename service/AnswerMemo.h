@@ -83,6 +83,7 @@ private:
     std::mutex _Mutex;
     QCache<QByteArray, Hit> _Entries;
     std::atomic<quint64> _Generation{0}; // bumped whenever entries change; what threads remember is older
+
 };
 
 } // namespace Tavlo::Service

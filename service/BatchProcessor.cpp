@@ -132,11 +132,9 @@ bool BatchProcessor::StillValid(const AnswerBasis& basis, const QString& device)
         const auto client = _Store.Client(basis.appId);
         if (!client || client->revision != basis.revision) return false;
         if (basis.usedCoupons &&
-            (device.isEmpty() ? QSet<qint64>() : _Store.UsedCoupons(basis.appId, device)) !=
-                *basis.usedCoupons)
+            (device.isEmpty() ? QSet<qint64>() : _Store.UsedCoupons(basis.appId, device)) != *basis.usedCoupons)
             return false;
-        if (!basis.feeds.empty() && (!_Feeds || !_Feeds->StampHolds(basis.feeds, basis.feedStamp)))
-            return false;
+        if (!basis.feeds.empty() && (!_Feeds || !_Feeds->StampHolds(basis.feeds, basis.feedStamp))) return false;
         if (!device.isEmpty()) _Store.RecordDevice(basis.appId, device, basis.os);
     } catch (const std::exception& e) {
         Util::Trace::Write(QStringLiteral("Batch: storage failure: ") + QString::fromUtf8(e.what()));
@@ -196,11 +194,10 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
         return finish();
     }
     const std::vector<Util::XmlElement> records = batch.Children();
-    const bool wellFormed =
-        records.size() <= size_t(MaxRecords) &&
-        std::all_of(records.begin(), records.end(), [](const Util::XmlElement& r) {
-            return !r.HasAttribute("RequestId") || ValidRequestId(r.AttributeUtf8("RequestId"));
-        });
+    const bool wellFormed = records.size() <= size_t(MaxRecords) &&
+                            std::all_of(records.begin(), records.end(), [](const Util::XmlElement& r) {
+                                return !r.HasAttribute("RequestId") || ValidRequestId(r.AttributeUtf8("RequestId"));
+                            });
     if (!wellFormed) {
         error(ErrorCode::MalformedBatch, {});
         return finish();
@@ -324,8 +321,7 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
                     continue;
                 }
                 int language = c.languageId;
-                const std::optional<int> asked =
-                    request.HasLanguageId() ? LanguageId(request.LanguageId()) : std::nullopt;
+                const std::optional<int> asked = request.HasLanguageId() ? LanguageId(request.LanguageId()) : std::nullopt;
                 if (asked && client.HasLanguage(*asked)) language = *asked;
                 if (!client.strings.contains(language)) language = client.defaultLanguageId;
                 cached(keyOf("strings", r, {language}), [&] {
@@ -365,10 +361,8 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
                 auto build = [&] {
                     Util::XmlElement content = client.contents.value(key);
                     if (!feeds.empty() || geo || coupons || pages) content = content.DeepCopy();
-                    if (!feeds.empty())
-                        _Feeds->Fill(content, client.appId, client.LanguageCode(language), host);
-                    if (pages)
-                        PageService::ExpandPageLinks(content, PageService::PagesBase(c.host, client.appId));
+                    if (!feeds.empty()) _Feeds->Fill(content, client.appId, client.LanguageCode(language), host);
+                    if (pages) PageService::ExpandPageLinks(content, PageService::PagesBase(c.host, client.appId));
                     if (geo || coupons) {
                         if (coupons && !c.usedCoupons)
                             c.usedCoupons = c.device.isEmpty() ? QSet<qint64>()
@@ -477,8 +471,7 @@ void BatchProcessor::HandlePost(Context& c, const Util::XmlElement& r)
     } else if (std::strcmp(form, "Newsletter") == 0) {
         const QString type = data.Attribute("type");
         QString address;
-        if ((type != u"signin" && type != u"signout") || !email(&address))
-            return refuse(Refusal::InvalidData);
+        if ((type != u"signin" && type != u"signout") || !email(&address)) return refuse(Refusal::InvalidData);
         _Store.AddNewsletterRequest(appId, contentId, c.device, type, address);
     } else {
         return refuse(Refusal::UnknownForm);

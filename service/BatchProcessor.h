@@ -56,7 +56,7 @@ struct AnswerBasis
 class BatchProcessor
 {
 public:
-    static constexpr int MaxRecords = 64;         // a batch holds at most this many records
+    static constexpr int MaxRecords = 64;       // a batch holds at most this many records
     static constexpr size_t RequestIdLength = 20; // a RequestId is a number of at most 20 digits
 
     explicit BatchProcessor(Store& store);

@@ -66,12 +66,12 @@ void InsertClientFiles(QSqlDatabase& db, int appId, const std::vector<FolderFile
         q.bindValue(0, appId);
         q.bindValue(1, f.path);
         q.bindValue(2, QString::fromLatin1(f.contentType));
-        q.bindValue(3, QString::fromLatin1(
-                           QCryptographicHash::hash(f.data, QCryptographicHash::Sha1).toHex().left(24)));
+        q.bindValue(3, QString::fromLatin1(QCryptographicHash::hash(f.data, QCryptographicHash::Sha1).toHex().left(24)));
         q.bindValue(4, f.data);
         if (!q.exec()) Fail(QStringLiteral("database error: %1").arg(q.lastError().text()));
     }
 }
+
 
 bool ClientFiles::IsPublishedPath(const QString& relativePath)
 {

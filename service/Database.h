@@ -46,10 +46,7 @@ public:
     class WriteTurn
     {
     public:
-        WriteTurn(WriteTurn&& other) noexcept
-            : _Line(std::exchange(other._Line, nullptr)), _Ticket(other._Ticket)
-        {
-        }
+        WriteTurn(WriteTurn&& other) noexcept : _Line(std::exchange(other._Line, nullptr)), _Ticket(other._Ticket) {}
         WriteTurn(const WriteTurn&) = delete;
         WriteTurn& operator=(const WriteTurn&) = delete;
         WriteTurn& operator=(WriteTurn&&) = delete;

@@ -13,8 +13,8 @@ namespace Tavlo::Service {
 
 struct HttpRequest
 {
-    QByteArray method; // "GET", "POST", "HEAD", ...
-    QString path;      // decoded, without the query
+    QByteArray method;                     // "GET", "POST", "HEAD", ...
+    QString path;                          // decoded, without the query
     QUrlQuery query;
     QHash<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;

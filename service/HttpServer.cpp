@@ -71,8 +71,7 @@ struct HttpServer::AccessLog
         const qint64 now = NowUs();
         const qint64 wallMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                                   std::chrono::system_clock::now().time_since_epoch())
-                                  .count() -
-                              (now - x.readAt) / 1000;
+                                  .count() - (now - x.readAt) / 1000;
         auto ms = [](qint64 from, qint64 to) { return from && to ? double(to - from) / 1000.0 : 0.0; };
         const QByteArray target = x.rawUri.left(300);
         std::lock_guard lock(mutex);
@@ -80,7 +79,8 @@ struct HttpServer::AccessLog
         std::fprintf(file, "%lld %.3f %.3f %.3f %.3f %s %d %s %d %s %s %d\n", (long long)wallMs,
                      ms(x.readAt, now), ms(x.queuedAt, x.pickedAt), ms(x.pickedAt, x.answeredAt),
                      ms(x.answeredAt, now), x.how, x.status, end >= 0 && end < 6 ? ends[end] : "other",
-                     x.waiting, x.request.method.constData(), target.constData(), connections);
+                     x.waiting, x.request.method.constData(),
+                     target.constData(), connections);
     }
     std::mutex mutex;
     std::FILE* file = nullptr;
@@ -329,20 +329,18 @@ struct HttpCallbacks
         MHD_suspend_connection(connection);
         x->how = "pool";
         x->queuedAt = NowUs();
-        const bool queued = route.pool->TrySubmit(
-            [x, connection] {
-                x->pickedAt = NowUs();
-                x->reply = Call(*x->route, x->request);
-                x->answeredAt = NowUs();
-                MHD_resume_connection(connection);
-            },
-            &x->waiting);
+        const bool queued = route.pool->TrySubmit([x, connection] {
+            x->pickedAt = NowUs();
+            x->reply = Call(*x->route, x->request);
+            x->answeredAt = NowUs();
+            MHD_resume_connection(connection);
+        }, &x->waiting);
         if (!queued) {
             x->how = "busy";
             x->queuedAt = 0;
             HttpReply busy = Status(503, "busy, try again shortly");
-            busy.headers.append(
-                {QByteArrayLiteral("Retry-After"), QByteArray::number(self._Limits.retryAfterSeconds)});
+            busy.headers.append({QByteArrayLiteral("Retry-After"),
+                                 QByteArray::number(self._Limits.retryAfterSeconds)});
             x->reply = std::move(busy);
             MHD_resume_connection(connection);
         }
@@ -444,8 +442,8 @@ quint16 HttpServer::Listen(const QHostAddress& address, quint16 port)
         {MHD_OPTION_NOTIFY_CONNECTION, intptr_t(&HttpCallbacks::Connection), this},
         {MHD_OPTION_END, 0, nullptr},
     };
-    _Daemon = MHD_start_daemon(flags, port, nullptr, nullptr, &HttpCallbacks::Access, this, MHD_OPTION_ARRAY,
-                               options, MHD_OPTION_END);
+    _Daemon = MHD_start_daemon(flags, port, nullptr, nullptr, &HttpCallbacks::Access, this,
+                               MHD_OPTION_ARRAY, options, MHD_OPTION_END);
     if (!_Daemon) return 0;
     const MHD_DaemonInfo* info = MHD_get_daemon_info(_Daemon, MHD_DAEMON_INFO_BIND_PORT);
     const quint16 bound = info ? quint16(info->port) : 0;
@@ -477,16 +475,14 @@ void HttpServer::Accept()
         if (full || ready <= 0 || !(fds[1].revents & POLLIN)) continue;
         sockaddr_storage address{};
         socklen_t size = sizeof address;
-        const int s =
-            ::accept4(_Listener, reinterpret_cast<sockaddr*>(&address), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        const int s = ::accept4(_Listener, reinterpret_cast<sockaddr*>(&address), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (s < 0) {
             // Out of descriptors: a pause rather than a busy loop; the connection stays queued.
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) ::poll(fds, 1, 10);
             continue;
         }
         // Refused (the per-address limit, no room left): the daemon closes the socket.
-        if (MHD_add_connection(_Daemon, s, reinterpret_cast<const sockaddr*>(&address), size) == MHD_YES)
-            ++_Handed;
+        if (MHD_add_connection(_Daemon, s, reinterpret_cast<const sockaddr*>(&address), size) == MHD_YES) ++_Handed;
     }
 }
 

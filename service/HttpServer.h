@@ -30,13 +30,13 @@ using QuickHandler = std::function<std::optional<HttpReply>(const HttpRequest&)>
 struct HttpLimits
 {
     int networkThreads = 2;
-    unsigned connections = 4096; // open connections in all
+    unsigned connections = 4096;      // open connections in all
     unsigned connectionsPerAddress = 512;
-    unsigned timeoutSeconds = 15;        // a connection silent that long is closed (idle, header or body)
+    unsigned timeoutSeconds = 15;     // a connection silent that long is closed (idle, header or body)
     size_t connectionMemory = 64 * 1024; // per connection: request line, headers, read buffer
-    qint64 bodyBytes = 1024 * 1024;      // larger bodies are answered 413 and not read
-    int retryAfterSeconds = 1;           // in the 503 of a full worker queue
-    QString accessLog;                   // a file: one line per finished request with its timings
+    qint64 bodyBytes = 1024 * 1024;   // larger bodies are answered 413 and not read
+    int retryAfterSeconds = 1;        // in the 503 of a full worker queue
+    QString accessLog;                // a file: one line per finished request with its timings
 };
 
 class HttpServer

@@ -86,7 +86,8 @@ HttpReply ImageService::Handle(const HttpRequest& request)
     const QByteArray etagBase = info->etag;
 
     if (q.Text("original").compare(u"true", Qt::CaseInsensitive) == 0) return Original(request, id, *info);
-    if (!info->contentType.startsWith("image/")) return Plain("not a picture; ask for original=true", 400);
+    if (!info->contentType.startsWith("image/"))
+        return Plain("not a picture; ask for original=true", 400);
 
     const std::optional<qint64> widthValue = q.Whole("width", 0), heightValue = q.Whole("height", 0);
     if (!widthValue || !heightValue) return Plain("width and height must be whole numbers of pixels", 400);
@@ -151,8 +152,7 @@ HttpReply ImageService::Original(const HttpRequest& request, int id, const Media
         r.headers.append({QByteArrayLiteral("Accept-Ranges"), QByteArrayLiteral("bytes")});
         return r;
     };
-    if (range.isEmpty() || !range.startsWith("bytes="))
-        return finish(HttpReply{200, info.contentType, data, {}});
+    if (range.isEmpty() || !range.startsWith("bytes=")) return finish(HttpReply{200, info.contentType, data, {}});
     // One range: "a-b", "a-" or "-n".
     const QByteArray wanted = range.mid(6);
     const qsizetype dash = wanted.indexOf('-');

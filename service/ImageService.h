@@ -1,8 +1,8 @@
 #pragma once
 // ImageService: pictures and media items by id at /Image.ashx. Pictures are cropped, then scaled to
-// the requested pixel size (PictureScaler); originals are delivered as uploaded, with byte ranges so sound
-// streams. Results carry an ETag and may be cached by the client for a day. One instance per worker thread:
-// it reads through that thread's Store.
+// the requested pixel size (PictureScaler); originals are delivered as uploaded, with byte ranges so sound streams.
+// Results carry an ETag and may be cached by the client for a day.
+// One instance per worker thread: it reads through that thread's Store.
 #include "HttpMessage.h"
 #include "Store.h"
 
@@ -14,8 +14,8 @@ class ImageService
 {
 public:
     static constexpr int MaxSide = 4096;
-    static constexpr int DefaultBound = 1024;             // longest side when no size is asked for
-    static constexpr int ScaledBudget = 24 * 1024 * 1024; // bytes of encoded results kept
+    static constexpr int DefaultBound = 1024; // longest side when no size is asked for
+    static constexpr int ScaledBudget = 24 * 1024 * 1024;  // bytes of encoded results kept
 
     explicit ImageService(Store& store);
     HttpReply Handle(const HttpRequest& request);

@@ -99,8 +99,7 @@ std::vector<FolderFile> ReadPublishedFiles(const QDir& dir)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo fi = it.nextFileInfo();
-        if (const QString foreign = ClientFolderCheck::ForeignEntryProblem(dir.path(), fi);
-            !foreign.isEmpty())
+        if (const QString foreign = ClientFolderCheck::ForeignEntryProblem(dir.path(), fi); !foreign.isEmpty())
             Fail(foreign);
         if (!fi.isFile()) continue;
         const QString full = fi.filePath();

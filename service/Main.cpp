@@ -1,13 +1,13 @@
 // tavlo-service: serve | import DIR | check DIR | export newsletter|sweepstake|coupons | strings
 #include "ClientFolderCheck.h"
+#include "StringKeyCheck.h"
+#include "Util/BuiltInTexts.h"
 #include "CsvExport.h"
 #include "Database.h"
 #include "Importer.h"
 #include "ServiceServer.h"
 #include "Store.h"
-#include "StringKeyCheck.h"
 #include "TermSignal.h"
-#include "Util/BuiltInTexts.h"
 #include "Util/Trace.h"
 
 #include <QCommandLineParser>
@@ -22,8 +22,8 @@ using namespace Tavlo::Service;
 
 namespace {
 
-constexpr char Usage[] = "Usage: tavlo-service serve|import|check|export|strings [options]   (--help after a "
-                         "command for its options)\n";
+constexpr char Usage[] =
+    "Usage: tavlo-service serve|import|check|export|strings [options]   (--help after a command for its options)\n";
 
 QCommandLineOption DbOption()
 {
@@ -80,8 +80,8 @@ int Serve(QCoreApplication& app, const QStringList& args)
          defaults.http.timeoutSeconds, 1, 3600},
         {"connection-memory", "Bytes a connection may hold for its request line and headers (default %1).",
          (long long)defaults.http.connectionMemory, 8192, 16 * 1024 * 1024},
-        {"network-threads", "Threads reading and writing connections (default %1).",
-         defaults.http.networkThreads, 1, 256},
+        {"network-threads", "Threads reading and writing connections (default %1).", defaults.http.networkThreads, 1,
+         256},
         {"workers", "Threads answering SOAP batches, each with its own database connection (default %1).",
          defaults.contentWorkers, 1, 256},
         {"queue", "Batches waiting for a worker before the service answers 503 (default %1).",
@@ -92,8 +92,8 @@ int Serve(QCoreApplication& app, const QStringList& args)
     };
     QCommandLineParser p;
     for (const Limit& l : limits)
-        p.addOption({QString::fromLatin1(l.name), QString::fromLatin1(l.help).arg(l.fallback),
-                     QStringLiteral("n"), QString::number(l.fallback)});
+        p.addOption({QString::fromLatin1(l.name), QString::fromLatin1(l.help).arg(l.fallback), QStringLiteral("n"),
+                     QString::number(l.fallback)});
     p.addOption(
         {QStringLiteral("listen"),
          QStringLiteral("Address and port to listen on (default 127.0.0.1:8245; port 0 picks a free one)."),
@@ -114,11 +114,10 @@ int Serve(QCoreApplication& app, const QStringList& args)
     p.addOption({QStringLiteral("feed-items"),
                  QStringLiteral("Newest news items sent per feed (default: TAVLO_FEED_ITEMS, else 20)."),
                  QStringLiteral("count")});
-    p.addOption(
-        {QStringLiteral("access-log"),
-         QStringLiteral("Append a line per finished request to FILE: its timings, how it was answered, "
-                        "its status and target."),
-         QStringLiteral("file")});
+    p.addOption({QStringLiteral("access-log"),
+                 QStringLiteral("Append a line per finished request to FILE: its timings, how it was answered, "
+                                "its status and target."),
+                 QStringLiteral("file")});
     p.addOption({QStringLiteral("bench-routes"),
                  QStringLiteral("Add /bench/static, the last SOAP answer as a static page.")});
     Prepare(
@@ -166,8 +165,8 @@ int Serve(QCoreApplication& app, const QStringList& args)
         bool ok = false;
         value[i] = p.value(QString::fromLatin1(limits[i].name)).toLongLong(&ok);
         if (!ok || value[i] < limits[i].min || value[i] > limits[i].max) {
-            std::fprintf(stderr, "--%s wants a whole number from %lld to %lld\n", limits[i].name,
-                         limits[i].min, limits[i].max);
+            std::fprintf(stderr, "--%s wants a whole number from %lld to %lld\n", limits[i].name, limits[i].min,
+                         limits[i].max);
             return 2;
         }
     }

@@ -26,8 +26,7 @@ QString StyleOfImagerySet(const QString& set)
 
 HttpReply MapFiles::Handle(const HttpRequest& request, const QString& host)
 {
-    if (request.method != "GET" && request.method != "HEAD")
-        return HttpReply::Text("method not allowed\n", 405);
+    if (request.method != "GET" && request.method != "HEAD") return HttpReply::Text("method not allowed\n", 405);
     static const QRegularExpression metadata(
         QStringLiteral("^/Maps/([0-9]{1,9})/Imagery/Metadata/([A-Za-z]{1,32})$"));
     static const QRegularExpression tile(
@@ -64,26 +63,23 @@ HttpReply MapFiles::Handle(const HttpRequest& request, const QString& host)
              QJsonArray{QJsonObject{{QStringLiteral("estimatedTotal"), 1},
                                     {QStringLiteral("resources"), QJsonArray{resource}}}}},
         };
-        return {200,
-                QByteArrayLiteral("application/json"),
-                QJsonDocument(answer).toJson(QJsonDocument::Compact),
+        return {200, QByteArrayLiteral("application/json"), QJsonDocument(answer).toJson(QJsonDocument::Compact),
                 {{QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache")}}};
     }
     if (const auto m = tile.match(request.path); m.hasMatch()) {
         QSqlQuery q(_Db.Connection());
-        q.prepare(QStringLiteral(
-            "SELECT content_type, etag, data FROM client_files WHERE app_id = ? AND path = ?"));
+        q.prepare(QStringLiteral("SELECT content_type, etag, data FROM client_files WHERE app_id = ? AND path = ?"));
         q.bindValue(0, m.captured(1).toInt());
         q.bindValue(1, QStringLiteral("maps/%1/%2.png").arg(m.captured(2), m.captured(3)));
         if (!q.exec()) throw std::runtime_error("database error reading a map tile");
         if (!q.next()) return NotFound();
         const QByteArray etag = '"' + q.value(1).toByteArray() + '"';
-        QList<std::pair<QByteArray, QByteArray>> headers{
-            {QByteArrayLiteral("ETag"), etag},
-            {QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("max-age=86400")}};
+        QList<std::pair<QByteArray, QByteArray>> headers{{QByteArrayLiteral("ETag"), etag},
+                                                         {QByteArrayLiteral("Cache-Control"),
+                                                          QByteArrayLiteral("max-age=86400")}};
         if (request.Header("if-none-match") == etag) return {304, {}, {}, headers};
-        return {200, q.value(0).toByteArray(),
-                request.method == "HEAD" ? QByteArray() : q.value(2).toByteArray(), headers};
+        return {200, q.value(0).toByteArray(), request.method == "HEAD" ? QByteArray() : q.value(2).toByteArray(),
+                headers};
     }
     return NotFound();
 }

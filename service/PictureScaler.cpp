@@ -1,6 +1,6 @@
 // libvips (through glib) names a member "signals", which Qt defines as a keyword: it comes first.
-#include <vips/vector.h> // vips_vector_set_enabled: not pulled in by vips.h in 8.14
 #include <vips/vips.h>
+#include <vips/vector.h> // vips_vector_set_enabled: not pulled in by vips.h in 8.14
 
 #include "PictureScaler.h"
 
@@ -126,8 +126,7 @@ bool Resize(Image& picture, int width, int height)
     const bool alpha = vips_image_hasalpha(picture.p);
     if (alpha && !picture.Replace(vips_premultiply(picture.p, &next, nullptr), next)) return false;
     if (!picture.Replace(vips_resize(picture.p, &next, double(width) / picture.p->Xsize, "vscale",
-                                     double(height) / picture.p->Ysize, "kernel", VIPS_KERNEL_LINEAR,
-                                     nullptr),
+                                     double(height) / picture.p->Ysize, "kernel", VIPS_KERNEL_LINEAR, nullptr),
                          next))
         return false;
     if (alpha && !picture.Replace(vips_unpremultiply(picture.p, &next, nullptr), next)) return false;
@@ -164,8 +163,7 @@ Result Scale(const Request& r)
     // The crop, clipped to the picture.
     qint64 cx = 0, cy = 0, cw = fullWidth, ch = fullHeight;
     if (r.crop) {
-        if (r.crop->x >= fullWidth || r.crop->y >= fullHeight)
-            return Fail(400, "the crop lies outside the picture");
+        if (r.crop->x >= fullWidth || r.crop->y >= fullHeight) return Fail(400, "the crop lies outside the picture");
         cx = r.crop->x;
         cy = r.crop->y;
         cw = std::min(r.crop->width, fullWidth - cx);
@@ -188,8 +186,7 @@ Result Scale(const Request& r)
     // Decode, shrunk on the way where the format allows, and turn upright. A decoded picture small
     // enough is kept whole for the next size asked of it; a larger one is read as the crop needs.
     const int shrink = jpeg ? JpegShrink(cw, ch, w, h) : 1;
-    const qint64 decodedBytes =
-        ((fullWidth + shrink - 1) / shrink) * ((fullHeight + shrink - 1) / shrink) * pixelBytes;
+    const qint64 decodedBytes = ((fullWidth + shrink - 1) / shrink) * ((fullHeight + shrink - 1) / shrink) * pixelBytes;
     const bool keep = !r.sourceKey.isEmpty() && decodedBytes <= DecodedBudget / 8;
     const QByteArray key = r.contentType + '/' + r.sourceKey + '/' + QByteArray::number(shrink);
     Image picture;
@@ -198,17 +195,15 @@ Result Scale(const Request& r)
         // An upright picture is read top to bottom only as far as the crop needs; turning one, or
         // keeping it, needs it whole.
         const VipsAccess access = orientation > 1 || keep ? VIPS_ACCESS_RANDOM : VIPS_ACCESS_SEQUENTIAL;
-        if (!picture.Replace(
-                jpeg ? vips_jpegload_buffer(data, size, &next, "shrink", shrink, "access", access, nullptr)
-                     : vips_pngload_buffer(data, size, &next, "access", access, nullptr),
-                next))
+        if (!picture.Replace(jpeg ? vips_jpegload_buffer(data, size, &next, "shrink", shrink, "access", access, nullptr)
+                                  : vips_pngload_buffer(data, size, &next, "access", access, nullptr),
+                             next))
             return Fail(500, "the stored picture cannot be read");
         if (!picture.Replace(vips_autorot(picture.p, &next, nullptr), next))
             return Fail(500, "the stored picture cannot be read");
         if (keep) {
             VipsImage* decoded = vips_image_copy_memory(picture.p);
-            if (!picture.Replace(decoded ? 0 : -1, decoded))
-                return Fail(500, "the stored picture cannot be read");
+            if (!picture.Replace(decoded ? 0 : -1, decoded)) return Fail(500, "the stored picture cannot be read");
             Decoded().Keep(key, picture.p, VIPS_IMAGE_SIZEOF_IMAGE(picture.p));
         }
     }
@@ -219,8 +214,7 @@ Result Scale(const Request& r)
         const qint64 right = std::min(pw, (cx + cw + shrink - 1) / shrink);
         const qint64 bottom = std::min(ph, (cy + ch + shrink - 1) / shrink);
         if (x != 0 || y != 0 || right != pw || bottom != ph) {
-            if (!picture.Replace(vips_extract_area(picture.p, &next, int(x), int(y),
-                                                   int(std::max<qint64>(1, right - x)),
+            if (!picture.Replace(vips_extract_area(picture.p, &next, int(x), int(y), int(std::max<qint64>(1, right - x)),
                                                    int(std::max<qint64>(1, bottom - y)), nullptr),
                                  next))
                 return Fail(500, "the picture cannot be cropped");
@@ -234,17 +228,15 @@ Result Scale(const Request& r)
     const bool png = r.type == "png" || (r.type.isEmpty() && alpha);
     if (!png && vips_image_hasalpha(picture.p)) {
         // JPEG has no alpha: the colour stays, the alpha band goes.
-        if (!picture.Replace(vips_extract_band(picture.p, &next, 0, "n", picture.p->Bands - 1, nullptr),
-                             next))
+        if (!picture.Replace(vips_extract_band(picture.p, &next, 0, "n", picture.p->Bands - 1, nullptr), next))
             return Fail(500, "the picture cannot be written");
     }
     void* out = nullptr;
     size_t outSize = 0;
     // zlib level 1: most of a PNG's cost is its compression, and a level above buys a few per cent
     // of bytes for twice the time (pictures are kept by the service and by the app once made).
-    const int rc =
-        png ? vips_pngsave_buffer(picture.p, &out, &outSize, "compression", 1, "strip", TRUE, nullptr)
-            : vips_jpegsave_buffer(picture.p, &out, &outSize, "Q", 85, "strip", TRUE, nullptr);
+    const int rc = png ? vips_pngsave_buffer(picture.p, &out, &outSize, "compression", 1, "strip", TRUE, nullptr)
+                       : vips_jpegsave_buffer(picture.p, &out, &outSize, "Q", 85, "strip", TRUE, nullptr);
     if (rc != 0) return Fail(500, "the picture cannot be written");
     Result result;
     result.contentType = png ? "image/png" : "image/jpeg";

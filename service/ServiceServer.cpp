@@ -6,9 +6,9 @@
 #include "MapFiles.h"
 #include "PageService.h"
 #include "PictureScaler.h"
+#include "Webcam.h"
 #include "Soap.h"
 #include "Util/Trace.h"
-#include "Webcam.h"
 
 #include <QRegularExpression>
 
@@ -109,51 +109,37 @@ ServiceServer::ServiceServer(QString dbAddress, ServeOptions options)
     _Pictures = std::make_unique<WorkerPool>(QStringLiteral("pictures"), options.pictureWorkers,
                                              options.pictureQueue, nullptr, end);
 
-    Route(
-        "GET", QStringLiteral("/Service.asmx"),
-        [this](const HttpRequest& request) {
-            if (request.query.query().compare(u"wsdl", Qt::CaseInsensitive) != 0)
-                return HttpReply::Text(QByteArrayLiteral("SOAP endpoint; the description is at ?WSDL\n"));
-            return Xml(Soap::Wsdl(CheckedHost(request.Header("host"))));
-        },
-        Pool::Network);
+    Route("GET", QStringLiteral("/Service.asmx"), [this](const HttpRequest& request) {
+        if (request.query.query().compare(u"wsdl", Qt::CaseInsensitive) != 0)
+            return HttpReply::Text(QByteArrayLiteral("SOAP endpoint; the description is at ?WSDL\n"));
+        return Xml(Soap::Wsdl(CheckedHost(request.Header("host"))));
+    }, Pool::Network);
     _Http.Route(
         "POST", QStringLiteral("/Service.asmx"),
         [this](const HttpRequest& request) { return KeptSoapAnswer(request); },
         [this](const HttpRequest& request) { return HandleSoap(request); }, _Content.get());
     _Http.TooLargeReply(QStringLiteral("/Service.asmx"),
                         Xml(Soap::Fault(QStringLiteral("The request is larger than 1 MiB"), true), 413));
-    Route(
-        "GET", QStringLiteral("/Image.ashx"),
-        [](const HttpRequest& request) {
-            Worker& worker = ThisWorker();
-            // A client's live webcam pictures are drawn anew for every request.
-            if (auto live = worker.webcam.Answer(request)) return std::move(*live);
-            return worker.images.Handle(request);
-        },
-        Pool::Pictures);
-    Route(
-        "GET", QStringLiteral("/Maps/"),
-        [this](const HttpRequest& request) {
-            return ThisWorker().maps.Handle(request, CheckedHost(request.Header("host")));
-        },
-        Pool::Pictures, HttpServer::Match::Prefix);
-    Route(
-        "GET", QString::fromLatin1(PageService::RoutePrefix),
-        [](const HttpRequest& request) { return ThisWorker().pages.Handle(request); }, Pool::Content,
-        HttpServer::Match::Prefix);
-    Route(
-        "GET", QString::fromLatin1(ClientFiles::PathPrefix),
-        [](const HttpRequest& request) { return ThisWorker().files.Handle(request); }, Pool::Content,
-        HttpServer::Match::Prefix);
+    Route("GET", QStringLiteral("/Image.ashx"), [](const HttpRequest& request) {
+        Worker& worker = ThisWorker();
+        // A client's live webcam pictures are drawn anew for every request.
+        if (auto live = worker.webcam.Answer(request)) return std::move(*live);
+        return worker.images.Handle(request);
+    }, Pool::Pictures);
+    Route("GET", QStringLiteral("/Maps/"), [this](const HttpRequest& request) {
+        return ThisWorker().maps.Handle(request, CheckedHost(request.Header("host")));
+    }, Pool::Pictures, HttpServer::Match::Prefix);
+    Route("GET", QString::fromLatin1(PageService::RoutePrefix),
+          [](const HttpRequest& request) { return ThisWorker().pages.Handle(request); }, Pool::Content,
+          HttpServer::Match::Prefix);
+    Route("GET", QString::fromLatin1(ClientFiles::PathPrefix),
+          [](const HttpRequest& request) { return ThisWorker().files.Handle(request); }, Pool::Content,
+          HttpServer::Match::Prefix);
     if (_Options.benchRoutes) {
-        Route(
-            "GET", QStringLiteral("/bench/static"),
-            [this](const HttpRequest&) {
-                std::lock_guard lock(_LastMutex);
-                return Xml(_LastAnswer);
-            },
-            Pool::Network);
+        Route("GET", QStringLiteral("/bench/static"), [this](const HttpRequest&) {
+            std::lock_guard lock(_LastMutex);
+            return Xml(_LastAnswer);
+        }, Pool::Network);
     }
 }
 
@@ -172,12 +158,9 @@ ServiceServer::~ServiceServer()
 WorkerPool* ServiceServer::PoolOf(Pool pool)
 {
     switch (pool) {
-    case Pool::Network:
-        return nullptr;
-    case Pool::Content:
-        return _Content.get();
-    case Pool::Pictures:
-        return _Pictures.get();
+    case Pool::Network: return nullptr;
+    case Pool::Content: return _Content.get();
+    case Pool::Pictures: return _Pictures.get();
     }
     return _Content.get();
 }
@@ -239,8 +222,7 @@ QString ServiceServer::CheckedHost(const QByteArray& hostHeader) const
     if (hostHeader == lastHeader && lastOwn == _OwnHost && !lastHost.isEmpty()) return lastHost;
     const QByteArray trimmed = hostHeader.trimmed();
     QString host = QString::fromLatin1(trimmed);
-    if (trimmed.isEmpty() || trimmed.size() > HostHeaderLimit || !plain.match(host).hasMatch())
-        host = _OwnHost;
+    if (trimmed.isEmpty() || trimmed.size() > HostHeaderLimit || !plain.match(host).hasMatch()) host = _OwnHost;
     lastOwn = _OwnHost;
     lastHeader = hostHeader.size() <= HostHeaderLimit ? hostHeader : QByteArray();
     lastHost = host;
@@ -270,8 +252,7 @@ std::optional<HttpReply> ServiceServer::KeptSoapAnswer(const HttpRequest& reques
     const Soap::Request soap = Soap::ReadRequest(body, action);
     if (!soap.ok) return std::nullopt;
     const AnswerMemo::Key key = AnswerMemo::KeyOf(host, soap.argument);
-    if (const AnswerMemo::Hit hit = _Memo.Find(key.shared);
-        hit && batches.StillValid(hit->basis, key.device)) {
+    if (const AnswerMemo::Hit hit = _Memo.Find(key.shared); hit && batches.StillValid(hit->basis, key.device)) {
         if (relink && rawEntry != hit.get())
             _Memo.KeepRaw(raw, AnswerMemo::RawCutHolds(raw, host, key) ? hit : nullptr);
         return Kept(hit);
@@ -305,8 +286,7 @@ HttpReply ServiceServer::HandleSoap(const HttpRequest& request)
         const AnswerMemo::Key key = AnswerMemo::KeyOf(host, soap.argument);
         if (AnswerMemo::Hit shared = _Memo.Keep(key, basis, answer)) {
             const AnswerMemo::RawKey raw = AnswerMemo::RawKeyOf(hostHeader, action, body);
-            if (!raw.IsEmpty())
-                _Memo.KeepRaw(raw, AnswerMemo::RawCutHolds(raw, host, key) ? shared : nullptr);
+            if (!raw.IsEmpty()) _Memo.KeepRaw(raw, AnswerMemo::RawCutHolds(raw, host, key) ? shared : nullptr);
         }
     }
     if (_Options.benchRoutes) {

@@ -27,7 +27,7 @@ struct ServeOptions
     int contentWorkers = 4;
     int contentQueue = 256; // requests waiting for a content worker before 503
     int pictureWorkers = 2;
-    int pictureQueue = 32;    // requests waiting for a picture worker before 503
+    int pictureQueue = 32;  // requests waiting for a picture worker before 503
     bool benchRoutes = false; // adds /bench/static: the bytes of the last SOAP answer
 };
 
@@ -65,9 +65,9 @@ private:
     struct Worker;
     static Worker& ThisWorker();
     static thread_local std::unique_ptr<Worker> tWorker; // made on first use, gone with its thread
-    static QString sDbAddress;                           // what the workers open (one server a process)
-    static FeedFiller* sFeeds;                           // what the workers' batches fill contents from
-    static DeviceLog* sDevices;                          // where the workers' Stores queue sightings
+    static QString sDbAddress;                            // what the workers open (one server a process)
+    static FeedFiller* sFeeds;                            // what the workers' batches fill contents from
+    static DeviceLog* sDevices;                           // where the workers' Stores queue sightings
     WorkerPool* PoolOf(Pool pool);
     // The kept answer of a request while it is still valid, else nullopt. On any thread.
     std::optional<HttpReply> KeptSoapAnswer(const HttpRequest& request);

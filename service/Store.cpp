@@ -343,18 +343,17 @@ void Store::AddNewsletterRequest(int appId, qint64 contentId, const QString& dev
     QSqlDatabase& db = _Db.Connection();
     if (!db.transaction()) throw std::runtime_error("database error: cannot start a transaction");
     try {
-        QSqlQuery& drop =
-            Prepared("newsletterdrop", QStringLiteral("DELETE FROM newsletter_requests WHERE app_id = ? AND "
-                                                      "lower(email) = lower(?)"));
+        QSqlQuery& drop = Prepared("newsletterdrop",
+                                   QStringLiteral("DELETE FROM newsletter_requests WHERE app_id = ? AND "
+                                                  "lower(email) = lower(?)"));
         drop.bindValue(0, appId);
         drop.bindValue(1, email);
         Run(drop);
         drop.finish();
         QSqlQuery& q = Prepared(
             "newsletter",
-            QStringLiteral(
-                "INSERT INTO newsletter_requests (app_id, content_id, device, action, email, created_at)"
-                " VALUES (?, ?, ?, ?, ?, ?)"));
+            QStringLiteral("INSERT INTO newsletter_requests (app_id, content_id, device, action, email, created_at)"
+                           " VALUES (?, ?, ?, ?, ?, ?)"));
         q.bindValue(0, appId);
         q.bindValue(1, contentId);
         q.bindValue(2, device);

@@ -2,10 +2,10 @@
 
 #include "BL/Controller.h"
 #include "Controls/WebControl.h"
+#include "ErrorStartupScreen.h"
 #include "Core/Platform/Fakes.h"
 #include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
-#include "ErrorStartupScreen.h"
 #include "Util/GlobalSettings.h"
 #include "Util/NumberText.h"
 #include "Util/Trace.h"
@@ -48,10 +48,11 @@ constexpr int kMaxFullHeight = 16384; // pixels of a whole-screen picture
 constexpr int kPngQuality = 89;
 // Classes whose tap (on the skin's "button") opens another screen. A coupon's is the ticket's left
 // part; its right part redeems the coupon and is never tapped here.
-const QStringList NavigatingClasses = {
-    QStringLiteral("MenuButtonControl"), QStringLiteral("TextMenuButtonControl"),
-    QStringLiteral("LinkButtonControl"), QStringLiteral("CouponListButtonControl"),
-    QStringLiteral("GeoListButtonControl")};
+const QStringList NavigatingClasses = {QStringLiteral("MenuButtonControl"),
+                                       QStringLiteral("TextMenuButtonControl"),
+                                       QStringLiteral("LinkButtonControl"),
+                                       QStringLiteral("CouponListButtonControl"),
+                                       QStringLiteral("GeoListButtonControl")};
 
 QString ShortName(const QObject* object)
 {

@@ -82,8 +82,7 @@ void Device::GoOn(const Util::XmlElement* parameter)
     _FirstFixTimer.stop();
     if (parameter) _ParametersList.append(*parameter);
     // Continue from the event loop: the tracker that called us is still on the stack.
-    QMetaObject::invokeMethod(
-        this, [this] { Next(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { Next(); }, Qt::QueuedConnection);
 }
 
 } // namespace Tavlo::App

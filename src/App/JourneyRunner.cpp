@@ -98,7 +98,8 @@ QString JourneyRunner::CheckStep(const QJsonObject& step)
     QStringList kinds;
     for (const QString& kind : StepKinds)
         if (step.contains(kind)) kinds << kind;
-    if (kinds.size() != 1) return QStringLiteral("a step names one of wait, tap, type, back, box, picture");
+    if (kinds.size() != 1)
+        return QStringLiteral("a step names one of wait, tap, type, back, box, picture");
     const QString kind = kinds.first();
     const QJsonValue v = step.value(kind);
     if (kind == u"wait" && !v.isDouble()) return QStringLiteral("\"wait\" takes a content id");
@@ -123,8 +124,7 @@ void JourneyRunner::Start()
     _Steps = *steps;
     // A journey is a test: telephone numbers, mail and outside pages are recorded, not opened.
     Core::Platform::Services::Instance().SetUrlOpener(std::make_shared<Core::Platform::FakeUrlOpener>());
-    connect(_Runner.App(), &ViewerAppBase::faultShown, this,
-            [this](const QString& code) { _LastFault = code; });
+    connect(_Runner.App(), &ViewerAppBase::faultShown, this, [this](const QString& code) { _LastFault = code; });
     QTimer::singleShot(0, this, &JourneyRunner::Next);
 }
 
@@ -139,62 +139,57 @@ void JourneyRunner::Next()
 
     if (step.contains(u"wait")) {
         const double id = step.value(u"wait").toDouble();
-        WaitFor(
-            kScreenLimitMs, QStringLiteral("screen of content ") + Util::NumberText::Format(id),
-            [app, idle, id] {
-                Viewer::ContentView* view = idle() ? app->Viewer()->CurrentView() : nullptr;
-                return view && view->ContentId() == id && !app->IsInitializing();
-            },
-            [this] { Next(); });
+        WaitFor(kScreenLimitMs, QStringLiteral("screen of content ") + Util::NumberText::Format(id),
+                [app, idle, id] {
+                    Viewer::ContentView* view = idle() ? app->Viewer()->CurrentView() : nullptr;
+                    return view && view->ContentId() == id && !app->IsInitializing();
+                },
+                [this] { Next(); });
     } else if (step.contains(u"tap")) {
         const QString name = step.value(u"tap").toString();
         auto target = std::make_shared<QQuickItem*>(nullptr);
-        WaitFor(
-            kElementLimitMs, QStringLiteral("enabled element \"%1\"").arg(name),
-            [this, idle, name, target] { return idle() && (*target = FindTappable(name)) != nullptr; },
-            [this, target] {
-                QMetaObject::invokeMethod(*target, "click");
-                Next();
-            });
+        WaitFor(kElementLimitMs, QStringLiteral("enabled element \"%1\"").arg(name),
+                [this, idle, name, target] { return idle() && (*target = FindTappable(name)) != nullptr; },
+                [this, target] {
+                    QMetaObject::invokeMethod(*target, "click");
+                    Next();
+                });
     } else if (step.contains(u"type")) {
         const QString text = step.value(u"type").toString();
         const QString into = step.value(u"into").toString();
         auto target = std::make_shared<QQuickItem*>(nullptr);
-        WaitFor(
-            kElementLimitMs, QStringLiteral("input \"%1\"").arg(into),
-            [this, noModal, into, target] { return noModal() && (*target = FindInput(into)) != nullptr; },
-            [this, target, text] {
-                (*target)->setProperty("text", text);
-                Next();
-            });
+        WaitFor(kElementLimitMs, QStringLiteral("input \"%1\"").arg(into),
+                [this, noModal, into, target] { return noModal() && (*target = FindInput(into)) != nullptr; },
+                [this, target, text] {
+                    (*target)->setProperty("text", text);
+                    Next();
+                });
     } else if (step.contains(u"back")) {
         WaitFor(kElementLimitMs, QStringLiteral("screen free for the back key"), noModal, [this, app] {
-            if (!app->Viewer()->BackKeyPressed())
-                return Fail(QStringLiteral("the screen has no parent to go back to"));
+            if (!app->Viewer()->BackKeyPressed()) return Fail(QStringLiteral("the screen has no parent to go back to"));
             Next();
         });
     } else if (step.contains(u"box")) {
         const QString button = step.value(u"box").toString();
-        WaitFor(
-            kElementLimitMs, QStringLiteral("message box with the button \"%1\"").arg(button),
-            [button] {
-                auto* box = qobject_cast<Viewer::MessageBox*>(Core::PopUpManager::Instance().Top());
-                if (!box || box->IsClosed()) return false;
-                if (box->buttons() == Viewer::MessageBox::BUTTON_OK)
-                    return button.compare(box->okLabel(), Qt::CaseInsensitive) == 0;
-                return button.compare(box->yesLabel(), Qt::CaseInsensitive) == 0 ||
-                       button.compare(box->noLabel(), Qt::CaseInsensitive) == 0;
-            },
-            [this, button] {
-                auto* box = qobject_cast<Viewer::MessageBox*>(Core::PopUpManager::Instance().Top());
-                if (box->buttons() == Viewer::MessageBox::BUTTON_OK)
-                    box->onOk();
-                else if (button.compare(box->yesLabel(), Qt::CaseInsensitive) == 0)
-                    box->onYes();
-                else
-                    box->onNo();
-                Next();
-            });
+        WaitFor(kElementLimitMs, QStringLiteral("message box with the button \"%1\"").arg(button),
+                [button] {
+                    auto* box = qobject_cast<Viewer::MessageBox*>(Core::PopUpManager::Instance().Top());
+                    if (!box || box->IsClosed()) return false;
+                    if (box->buttons() == Viewer::MessageBox::BUTTON_OK)
+                        return button.compare(box->okLabel(), Qt::CaseInsensitive) == 0;
+                    return button.compare(box->yesLabel(), Qt::CaseInsensitive) == 0 ||
+                           button.compare(box->noLabel(), Qt::CaseInsensitive) == 0;
+                },
+                [this, button] {
+                    auto* box = qobject_cast<Viewer::MessageBox*>(Core::PopUpManager::Instance().Top());
+                    if (box->buttons() == Viewer::MessageBox::BUTTON_OK)
+                        box->onOk();
+                    else if (button.compare(box->yesLabel(), Qt::CaseInsensitive) == 0)
+                        box->onYes();
+                    else
+                        box->onNo();
+                    Next();
+                });
     } else if (step.contains(u"picture")) {
         const QString file = step.value(u"picture").toString();
         _Runner.WhenSettled(kSettleLimitMs, [this, file] {
@@ -264,8 +259,9 @@ void JourneyRunner::Fail(const QString& reason)
 {
     if (_Finished) return;
     _Finished = true;
-    QString line =
-        QStringLiteral("step %1 %2: %3").arg(_Index + 1).arg(StepText(_Steps.at(_Index).toObject()), reason);
+    QString line = QStringLiteral("step %1 %2: %3")
+                       .arg(_Index + 1)
+                       .arg(StepText(_Steps.at(_Index).toObject()), reason);
     if (!_LastFault.isEmpty()) line += QStringLiteral(" (last fault shown: %1)").arg(_LastFault);
     std::fprintf(stderr, "%s\n", qPrintable(line));
     std::fflush(stderr);

@@ -41,8 +41,7 @@ public:
 private:
     void Next();
     // Polls `ready` every 50 ms until it gives true, then runs `act`; fails the step after limitMs.
-    void WaitFor(int limitMs, const QString& waitingFor, std::function<bool()> ready,
-                 std::function<void()> act);
+    void WaitFor(int limitMs, const QString& waitingFor, std::function<bool()> ready, std::function<void()> act);
     void Fail(const QString& reason);
     void Done();
 

@@ -5,9 +5,9 @@
 #include "BL/AppSettingManager.h"
 #include "BL/AppStringTableManager.h"
 #include "BL/Controller.h"
-#include "BL/GPS/MapSettings.h"
 #include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
+#include "BL/GPS/MapSettings.h"
 #include "Device.h"
 #include "ErrorStartupScreen.h"
 #include "ServiceAccess/Transfer/AppClientDataPostRequest.h"
@@ -437,7 +437,8 @@ void ViewerAppBase::DataSubmittedResponseHandler(const TransferDataPtr& record)
     // The form keeps what was typed; the guest is told that it was not taken.
     Util::Trace::Write(QStringLiteral("ViewerAppBase: submission not accepted"));
     auto* box = new Viewer::MessageBox;
-    box->Show(AppTexts::NonEmpty(AppTexts::ErrorSubmissionRefused), Viewer::MessageBox::BUTTON_OK);
+    box->Show(AppTexts::NonEmpty(AppTexts::ErrorSubmissionRefused),
+              Viewer::MessageBox::BUTTON_OK);
 }
 
 void ViewerAppBase::PlayBackgroundSound()

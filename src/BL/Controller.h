@@ -37,8 +37,7 @@ public:
     // also receives an ErrorResponse answered to it (instead of a transferFault) and, when the
     // answer held no record for it, nullptr. A failure without answer is still a transferFault;
     // the callback stays with the batch, so a retry that succeeds reaches it.
-    void SendRequestWithOutcome(ServiceAccess::TransferDataPtr record,
-                                ServiceAccess::TransferCallback callback);
+    void SendRequestWithOutcome(ServiceAccess::TransferDataPtr record, ServiceAccess::TransferCallback callback);
     // Sends the current batch; a batch of nothing or of the credentials alone is not sent. A batch
     // refused because another is in flight is traced and dropped; the batch in flight is kept.
     void SendRequests();
@@ -60,8 +59,7 @@ private:
 
     using CallbackMap = QHash<double, ServiceAccess::TransferCallback>;
     // Calls one callback; false (after a transferFault) when it failed.
-    bool Deliver(const ServiceAccess::TransferCallback& callback,
-                 const ServiceAccess::TransferDataPtr& record);
+    bool Deliver(const ServiceAccess::TransferCallback& callback, const ServiceAccess::TransferDataPtr& record);
 
     ServiceAccess::TransferDataPtr _Credentials;
     CallbackMap _CallbackList;

@@ -37,7 +37,7 @@ SkinRegistry& registry()
 }
 
 QQmlComponent* componentFor(QQmlEngine* engine, const QUrl& url,
-                            QQmlComponent::CompilationMode mode = QQmlComponent::PreferSynchronous)
+                             QQmlComponent::CompilationMode mode = QQmlComponent::PreferSynchronous)
 {
     auto& r = registry();
     if (r.componentEngine != engine) {
@@ -278,8 +278,7 @@ void SkinnableComponent::createSkin()
                 const QMetaObject* meta = object->metaObject();
                 if (meta->indexOfProperty("hostComponent") >= 0)
                     initial.insert(QStringLiteral("hostComponent"), QVariant::fromValue<QObject*>(this));
-                for (auto it = registry().contextObjects.cbegin(); it != registry().contextObjects.cend();
-                     ++it)
+                for (auto it = registry().contextObjects.cbegin(); it != registry().contextObjects.cend(); ++it)
                     if (it.value() && meta->indexOfProperty(it.key().toUtf8().constData()) >= 0)
                         initial.insert(it.key(), QVariant::fromValue<QObject*>(it.value().data()));
                 if (!initial.isEmpty()) component.setInitialProperties(object, initial);

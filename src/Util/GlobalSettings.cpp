@@ -6,7 +6,8 @@ namespace Tavlo::Util {
 
 double GlobalSettings::GetCurrentScaleFactor()
 {
-    if (!EnableCurrentScaleFactor || !_Application) return 1;
+    if (!EnableCurrentScaleFactor || !_Application)
+        return 1;
     return _Application->viewerScaleFactor();
 }
 
@@ -22,7 +23,8 @@ double GlobalSettings::percentHeight(double percent)
 
 QString GlobalSettings::DeviceOS()
 {
-    if (_DeviceOS.isNull()) _DeviceOS = QSysInfo::prettyProductName();
+    if (_DeviceOS.isNull())
+        _DeviceOS = QSysInfo::prettyProductName();
     return _DeviceOS;
 }
 

@@ -11,11 +11,15 @@ namespace Tavlo::Util::NumberText {
 
 QString Format(double value)
 {
-    if (std::isnan(value)) return QStringLiteral("NaN");
-    if (std::isinf(value)) return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    if (value == 0) return QStringLiteral("0"); // also for -0
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    if (value == 0)
+        return QStringLiteral("0"); // also for -0
     // Whole numbers within the exact integer range are written without exponent.
-    if (std::trunc(value) == value && std::fabs(value) < 1e21) return QString::number(value, 'f', 0);
+    if (std::trunc(value) == value && std::fabs(value) < 1e21)
+        return QString::number(value, 'f', 0);
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
@@ -50,7 +54,8 @@ double Parse(QStringView text)
     while (e > b && isBlank(text[e - 1]))
         --e;
     QStringView t = text.mid(b, e - b);
-    if (t.isEmpty()) return 0;
+    if (t.isEmpty())
+        return 0;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     if (t.size() > 2 && t[0] == u'0' && (t[1] == u'x' || t[1] == u'X')) {
         double v = 0;
@@ -69,10 +74,10 @@ double Parse(QStringView text)
     }
     // Decimal: optional sign, digits with an optional fraction, optional exponent.
     qsizetype i = 0;
-    if (t[i] == u'+' || t[i] == u'-') ++i;
+    if (t[i] == u'+' || t[i] == u'-')
+        ++i;
     if (t.mid(i) == u"Infinity")
-        return t[0] == u'-' ? -std::numeric_limits<double>::infinity()
-                            : std::numeric_limits<double>::infinity();
+        return t[0] == u'-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     bool digits = false;
     while (i < t.size() && t[i] >= u'0' && t[i] <= u'9')
         ++i, digits = true;
@@ -81,16 +86,20 @@ double Parse(QStringView text)
         while (i < t.size() && t[i] >= u'0' && t[i] <= u'9')
             ++i, digits = true;
     }
-    if (!digits) return nan;
+    if (!digits)
+        return nan;
     if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
         ++i;
-        if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) ++i;
+        if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+            ++i;
         bool expDigits = false;
         while (i < t.size() && t[i] >= u'0' && t[i] <= u'9')
             ++i, expDigits = true;
-        if (!expDigits) return nan;
+        if (!expDigits)
+            return nan;
     }
-    if (i != t.size()) return nan;
+    if (i != t.size())
+        return nan;
     bool ok = false;
     static const QLocale c = QLocale::c();
     double v = c.toDouble(t, &ok);
@@ -99,7 +108,8 @@ double Parse(QStringView text)
 
 double Parse(const char* utf8)
 {
-    if (!utf8 || !*utf8) return 0;
+    if (!utf8 || !*utf8)
+        return 0;
     return Parse(QString::fromUtf8(utf8));
 }
 

@@ -12,33 +12,24 @@ static std::function<void(const QString&)>& sink()
     return s;
 }
 
-void SetSink(std::function<void(const QString&)> s)
-{
-    sink() = std::move(s);
-}
+void SetSink(std::function<void(const QString&)> s) { sink() = std::move(s); }
 
-bool Enabled()
-{
-    return lcTavloTrace().isDebugEnabled();
-}
+bool Enabled() { return lcTavloTrace().isDebugEnabled(); }
 
-bool Wanted()
-{
-    return Enabled() || bool(sink());
-}
+bool Wanted() { return Enabled() || bool(sink()); }
 
-void SetEnabled(bool on)
-{
-    const_cast<QLoggingCategory&>(lcTavloTrace()).setEnabled(QtDebugMsg, on);
-}
+void SetEnabled(bool on) { const_cast<QLoggingCategory&>(lcTavloTrace()).setEnabled(QtDebugMsg, on); }
 
 void Write(const QString& line)
 {
     const bool on = Enabled();
-    if (!on && !sink()) return;
+    if (!on && !sink())
+        return;
     const QString safe = Redact(line);
-    if (sink()) sink()(safe);
-    if (on) qCDebug(lcTavloTrace).noquote() << safe;
+    if (sink())
+        sink()(safe);
+    if (on)
+        qCDebug(lcTavloTrace).noquote() << safe;
 }
 
 bool IsSecretKey(QStringView key)
@@ -99,7 +90,8 @@ QString RedactPositions(const QString& text)
 QString Redact(const QString& input)
 {
     const QString text = RedactPositions(MaskSubmissions(input));
-    if (!text.contains(u"Secret") && !text.contains(u"Password") && !text.contains(u"Key")) return text;
+    if (!text.contains(u"Secret") && !text.contains(u"Password") && !text.contains(u"Key"))
+        return text;
     // key="K" ... value="V" and value="V" ... key="K" inside one tag.
     static const QRegularExpression keyFirst(
         QStringLiteral(R"((\bkey\s*=\s*(["'])([^"']*)\2[^<>]*?\bvalue\s*=\s*)(["'])([^"']*)\4)"));
@@ -111,7 +103,8 @@ QString Redact(const QString& input)
     auto it = keyFirst.globalMatch(text);
     while (it.hasNext()) {
         auto m = it.next();
-        if (!IsSecretKey(m.capturedView(3))) continue;
+        if (!IsSecretKey(m.capturedView(3)))
+            continue;
         out += QStringView(text).mid(last, m.capturedStart(5) - last);
         out += u"***";
         last = m.capturedEnd(5);
@@ -122,7 +115,8 @@ QString Redact(const QString& input)
     it = valueFirst.globalMatch(out);
     while (it.hasNext()) {
         auto m = it.next();
-        if (!IsSecretKey(m.capturedView(6))) continue;
+        if (!IsSecretKey(m.capturedView(6)))
+            continue;
         out2 += QStringView(out).mid(last, m.capturedStart(3) - last);
         out2 += u"***";
         last = m.capturedEnd(3);

@@ -75,17 +75,17 @@ XmlElement ParsedRoot(std::shared_ptr<XmlDocument> doc, const pugi::xml_parse_re
 {
     if (!result) {
         if (error)
-            *error = QStringLiteral("%1 at offset %2")
-                         .arg(QString::fromUtf8(result.description()))
-                         .arg(result.offset);
+            *error = QStringLiteral("%1 at offset %2").arg(QString::fromUtf8(result.description())).arg(result.offset);
         return {};
     }
     pugi::xml_node root = doc->document_element();
     if (!root) {
-        if (error) *error = QStringLiteral("No document element");
+        if (error)
+            *error = QStringLiteral("No document element");
         return {};
     }
-    if (error) error->clear();
+    if (error)
+        error->clear();
     return XmlElement(std::move(doc), root);
 }
 } // namespace
@@ -122,7 +122,8 @@ pugi::xml_node XmlElement::W()
         _Doc = _Node ? _Lazy->copy : nullptr;
         _Lazy.reset();
     }
-    if (_Doc && !_Doc->_LazyCopies.empty()) BeforeWrite(_Doc->_LazyCopies, _Node);
+    if (_Doc && !_Doc->_LazyCopies.empty())
+        BeforeWrite(_Doc->_LazyCopies, _Node);
     return _Node;
 }
 
@@ -143,7 +144,8 @@ void XmlElement::SetAttribute(const char* name, const char* utf8Value)
 {
     pugi::xml_node node = W();
     pugi::xml_attribute a = node.attribute(name);
-    if (!a) a = node.append_attribute(name);
+    if (!a)
+        a = node.append_attribute(name);
     a.set_value(utf8Value);
 }
 
@@ -172,21 +174,24 @@ std::vector<XmlElement> XmlElement::Children() const
 {
     std::vector<XmlElement> out;
     for (pugi::xml_node n : N().children())
-        if (n.type() == pugi::node_element) out.push_back(Wrap(n));
+        if (n.type() == pugi::node_element)
+            out.push_back(Wrap(n));
     return out;
 }
 
 XmlElement XmlElement::FirstElementChild() const
 {
     for (pugi::xml_node n : N().children())
-        if (n.type() == pugi::node_element) return Wrap(n);
+        if (n.type() == pugi::node_element)
+            return Wrap(n);
     return {};
 }
 
 XmlElement XmlElement::Parent() const
 {
     // The root of a lazy copy must not lead back into the original's tree.
-    if (_Lazy && !_Lazy->copy && _Node == _Lazy->sourceRoot) _Lazy->Materialize();
+    if (_Lazy && !_Lazy->copy && _Node == _Lazy->sourceRoot)
+        _Lazy->Materialize();
     return Wrap(N().parent());
 }
 
@@ -203,14 +208,16 @@ XmlElement XmlElement::AppendChild(const char* name)
 XmlElement XmlElement::AppendCopy(const XmlElement& other)
 {
     const pugi::xml_node source = other.N();
-    if (!N() || !source) return {};
+    if (!N() || !source)
+        return {};
     return Wrap(W().append_copy(source));
 }
 
 XmlElement XmlElement::DeepCopy() const
 {
     const pugi::xml_node node = N();
-    if (!node) return {};
+    if (!node)
+        return {};
     auto doc = std::make_shared<XmlDocument>();
     pugi::xml_node copy = doc->append_copy(node);
     return XmlElement(std::move(doc), copy);
@@ -219,7 +226,8 @@ XmlElement XmlElement::DeepCopy() const
 XmlElement XmlElement::LazyCopy() const
 {
     const pugi::xml_node node = N();
-    if (!node) return {};
+    if (!node)
+        return {};
     std::shared_ptr<XmlDocument> doc = _Lazy && _Lazy->copy ? _Lazy->copy : _Doc;
     auto lazy = std::make_shared<XmlLazyCopy>();
     lazy->source = doc;
@@ -234,7 +242,8 @@ XmlElement XmlElement::LazyCopy() const
 QByteArray XmlElement::ToUtf8() const
 {
     const pugi::xml_node node = N();
-    if (!node) return {};
+    if (!node)
+        return {};
     ByteWriter w;
     node.print(w, "", WriteOptions, pugi::encoding_utf8);
     return std::move(w.out);
@@ -250,9 +259,7 @@ std::shared_ptr<pugi::xml_document> XmlElement::Document() const
 bool XmlElement::operator==(const XmlElement& o) const
 {
     // A lazy copy that has not been written shares its nodes with the original but is not it.
-    const auto shared = [](const XmlElement& e) {
-        return e._Lazy && !e._Lazy->copy ? e._Lazy.get() : nullptr;
-    };
+    const auto shared = [](const XmlElement& e) { return e._Lazy && !e._Lazy->copy ? e._Lazy.get() : nullptr; };
     return N() == o.N() && shared(*this) == shared(o);
 }
 

@@ -48,10 +48,7 @@ public:
     }
     // The same, parsing in the given text itself (kept by the document) instead of a copy of it.
     static XmlElement Parse(QByteArray&& utf8, QString* error = nullptr);
-    static XmlElement Parse(const QString& text, QString* error = nullptr)
-    {
-        return Parse(text.toUtf8(), error);
-    }
+    static XmlElement Parse(const QString& text, QString* error = nullptr) { return Parse(text.toUtf8(), error); }
 
     bool IsNull() const { return !N(); }
     explicit operator bool() const { return bool(N()); }

@@ -34,18 +34,12 @@ namespace Tavlo::Viewer {
 namespace {
 const QStringList ScreenSkins = {
     QStringLiteral("ContentScroller"), // every screen's scroller, made before its skins
-    QStringLiteral("ContentViewSkin"),
-    QStringLiteral("TitleBarControlSkin"),
-    QStringLiteral("TitleBarButtonSkin"),
-    QStringLiteral("IconButtonSkin"),
-    QStringLiteral("TextControlSkin"),
-    QStringLiteral("TextComponentSkin"),
-    QStringLiteral("MenuButtonControlSkin"),
-    QStringLiteral("MenuButtonSkin"),
-    QStringLiteral("TextMenuButtonControlSkin"),
-    QStringLiteral("TextMenuButtonSkin"),
-    QStringLiteral("ImageControlSkin"),
-    QStringLiteral("AnimatedImageControlSkin"),
+    QStringLiteral("ContentViewSkin"),        QStringLiteral("TitleBarControlSkin"),
+    QStringLiteral("TitleBarButtonSkin"),     QStringLiteral("IconButtonSkin"),
+    QStringLiteral("TextControlSkin"),        QStringLiteral("TextComponentSkin"),
+    QStringLiteral("MenuButtonControlSkin"),  QStringLiteral("MenuButtonSkin"),
+    QStringLiteral("TextMenuButtonControlSkin"), QStringLiteral("TextMenuButtonSkin"),
+    QStringLiteral("ImageControlSkin"),       QStringLiteral("AnimatedImageControlSkin"),
     QStringLiteral("WebLinkSkin"),
 };
 

@@ -65,15 +65,14 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         const QString a = QStringLiteral(R"(<GPS lat="47.46" long="11.16"/>)");
         QTest::newRow("one fix") << Mode::Replay << 2 << QStringList{"gps"} << QStringList{a};
-        QTest::newRow("two keys take two fixes")
-            << Mode::Replay << 2 << QStringList{"gps", "gps"} << QStringList{a, a};
-        QTest::newRow("unknown keys add nothing")
-            << Mode::Replay << 2 << QStringList{" gps", "GPS", "", "x"} << QStringList{};
+        QTest::newRow("two keys take two fixes") << Mode::Replay << 2 << QStringList{"gps", "gps"}
+                                                 << QStringList{a, a};
+        QTest::newRow("unknown keys add nothing") << Mode::Replay << 2 << QStringList{" gps", "GPS", "", "x"}
+                                                  << QStringList{};
         QTest::newRow("no keys") << Mode::Replay << 2 << QStringList{} << QStringList{};
         QTest::newRow("no geolocation") << Mode::Unsupported << 0 << QStringList{"gps"} << QStringList{};
         QTest::newRow("access blocked") << Mode::Blocked << 0 << QStringList{"gps", "gps"} << QStringList{};
-        QTest::newRow("no fix within the time limit")
-            << Mode::Replay << 0 << QStringList{"gps"} << QStringList{};
+        QTest::newRow("no fix within the time limit") << Mode::Replay << 0 << QStringList{"gps"} << QStringList{};
     }
     void gathering()
     {
@@ -116,11 +115,10 @@ private slots:
         request.AddParameterXML(App::Device::GPSElement(fix));
         request.AddParameterXML(App::Device::GPSElement(Util::GEOLocationData(10.5, -20.25)));
         request.SetRequestId(2);
-        QCOMPARE(
-            request.ToXML().ToString(),
-            QStringLiteral(R"(<ContentViewRequest ContentId="82" LanguageId="1" RequestId="2">)"
-                           R"(<GPS lat="47.458000000000006" long="-0.1"/><GPS lat="10.5" long="-20.25"/>)"
-                           R"(</ContentViewRequest>)"));
+        QCOMPARE(request.ToXML().ToString(),
+                 QStringLiteral(R"(<ContentViewRequest ContentId="82" LanguageId="1" RequestId="2">)"
+                                R"(<GPS lat="47.458000000000006" long="-0.1"/><GPS lat="10.5" long="-20.25"/>)"
+                                R"(</ContentViewRequest>)"));
     }
 
     void trackerErrorsAndStop()
@@ -134,19 +132,17 @@ private slots:
         QVERIFY(!tracker.StopTracking()); // never started
         QStringList errors;
         _Geo->mode = Mode::Blocked;
-        tracker.StartTracking([](const Util::GEOLocationData&) {}, [&](const QString& e) { errors << e; },
-                              3000);
+        tracker.StartTracking([](const Util::GEOLocationData&) {}, [&](const QString& e) { errors << e; }, 3000);
         _Geo->mode = Mode::Unsupported;
-        tracker.StartTracking([](const Util::GEOLocationData&) {}, [&](const QString& e) { errors << e; },
-                              3000);
+        tracker.StartTracking([](const Util::GEOLocationData&) {}, [&](const QString& e) { errors << e; }, 3000);
         // The table has no text for "not supported": the callback gets none.
         QCOMPARE(errors, (QStringList{QStringLiteral("Bitte Standort erlauben"), QString()}));
         QVERIFY(!tracker.IsTracking());
 
         _Geo->mode = Mode::Replay;
         int fixes = 0;
-        tracker.StartTracking([&](const Util::GEOLocationData&) { ++fixes; },
-                              [&](const QString& e) { errors << e; }, 3000);
+        tracker.StartTracking([&](const Util::GEOLocationData&) { ++fixes; }, [&](const QString& e) { errors << e; },
+                              3000);
         QCOMPARE(_Geo->sources.last()->interval, 3000);
         _Geo->Push(Util::GEOLocationData(1, 1));
         _Geo->sources.last()->Fail(true); // access withdrawn: reported once, nothing after it
@@ -167,8 +163,7 @@ private slots:
         log.write("$GPRMC,093000.00,A,4727.6000,N,01109.6000,E,2.4,54.0,241226,,,A*6D\r\n"
                   "$GPRMC,093001.00,A,4727.6113,N,01109.6300,E,2.4,54.0,241226,,,A*6C\r\n");
         log.close();
-        Core::Platform::Services::Instance().SetGeoLocation(
-            std::make_shared<Core::Platform::QtGeoLocation>(path));
+        Core::Platform::Services::Instance().SetGeoLocation(std::make_shared<Core::Platform::QtGeoLocation>(path));
         const auto events = Gather({QStringLiteral("gps")}, 5000);
         QCOMPARE(events.size(), 1);
         QCOMPARE(events.first().size(), 1);

@@ -201,8 +201,7 @@ private slots:
         });
         QtBitmapLoader loader;
         std::unique_ptr<BitmapRequest> request(loader.Load(
-            QUrl(QStringLiteral("http://127.0.0.1:%1/Image.ashx?%2").arg(server.serverPort()).arg(query)),
-            nullptr));
+            QUrl(QStringLiteral("http://127.0.0.1:%1/Image.ashx?%2").arg(server.serverPort()).arg(query)), nullptr));
         QSignalSpy completed(request.get(), &BitmapRequest::completed);
         QSignalSpy failed(request.get(), &BitmapRequest::failed);
         QTRY_COMPARE_WITH_TIMEOUT(completed.size() + failed.size(), 1, 20000);

@@ -9,12 +9,12 @@
 
 #include <QDeadlineTimer>
 #include <QNetworkProxy>
-#include <QProcess>
 #include <QScopeGuard>
-#include <QTcpServer>
-#include <QTest>
 #include <QThread>
 #include <atomic>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTest>
 
 using namespace Tavlo::ServiceAccess;
 using Tavlo::TestSupport::SoapTestServer;
@@ -104,13 +104,11 @@ private slots:
         server->EnqueueResult("<Data><A/></Data>");
         GlobalSettings::ServiceWSDL = server->WsdlUrl();
         std::atomic<bool> received = false;
-        connect(
-            server, &SoapTestServer::callReceived, server, [&received] { received = true; },
-            Qt::DirectConnection);
+        connect(server, &SoapTestServer::callReceived, server, [&received] { received = true; },
+                Qt::DirectConnection);
         server->moveToThread(&serverThread);
         auto stop = qScopeGuard([&] {
-            QMetaObject::invokeMethod(
-                server, [server] { delete server; }, Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(server, [server] { delete server; }, Qt::BlockingQueuedConnection);
             serverThread.quit();
             serverThread.wait();
         });
@@ -264,8 +262,8 @@ private slots:
         QTest::addColumn<qint64>("limit");
         QTest::newRow("description") << true << QByteArray() << SoapClient::MaxWsdlBytes;
         QTest::newRow("answer") << false << QByteArray() << SoapClient::MaxAnswerBytes;
-        QTest::newRow("answer of an announced length")
-            << false << QByteArray("announced") << SoapClient::MaxAnswerBytes;
+        QTest::newRow("answer of an announced length") << false << QByteArray("announced")
+                                                       << SoapClient::MaxAnswerBytes;
     }
     void endlessAnswers()
     {

@@ -36,7 +36,8 @@ private slots:
         QCOMPARE(NumberText::Format(value), text);
         char utf8[32];
         QCOMPARE(QString::fromUtf8(NumberText::FormatUtf8(value, utf8)), text);
-        if (!std::isnan(value)) QCOMPARE(NumberText::Parse(text), value);
+        if (!std::isnan(value))
+            QCOMPARE(NumberText::Parse(text), value);
     }
 
     void parse_data()
@@ -161,8 +162,7 @@ private slots:
     {
         XmlElement copy, second;
         {
-            XmlElement source =
-                XmlElement::Parse(QByteArray(R"(<Data><Content id="1"/></Data>)")).FirstChild("Content");
+            XmlElement source = XmlElement::Parse(QByteArray(R"(<Data><Content id="1"/></Data>)")).FirstChild("Content");
             copy = source.LazyCopy();
             second = copy.LazyCopy();
             copy.SetAttribute("id", "2");
@@ -241,9 +241,9 @@ private slots:
         // Raw entries point into a parsed answer; the copy must outlive the answer's last handle.
         StringObject copy;
         {
-            XmlElement table = XmlElement::Parse(
-                QByteArray("<T><S key=\"a\" value=\"1\"/><S key=\"none\"/><S key=\"empty\" value=\"\"/>"
-                           "<S key=\"a\" value=\"2\"/></T>"));
+            XmlElement table = XmlElement::Parse(QByteArray(
+                "<T><S key=\"a\" value=\"1\"/><S key=\"none\"/><S key=\"empty\" value=\"\"/>"
+                "<S key=\"a\" value=\"2\"/></T>"));
             StringObject raw;
             raw.KeepAlive(table.Document());
             for (const XmlElement& s : table.Children()) {
@@ -290,8 +290,7 @@ private slots:
                                               << R"(<S value="***" key="NewsletterConfigPassword"/>)";
         QTest::newRow("key") << R"(<S key="BingKey" value="k1"/><S key="FontColor" value="0xFFFFFF"/>)"
                              << R"(<S key="BingKey" value="***"/><S key="FontColor" value="0xFFFFFF"/>)";
-        QTest::newRow("plain") << R"(<S key="FontFamily" value="Arial"/>)"
-                               << R"(<S key="FontFamily" value="Arial"/>)";
+        QTest::newRow("plain") << R"(<S key="FontFamily" value="Arial"/>)" << R"(<S key="FontFamily" value="Arial"/>)";
         // What a guest typed into a form never reaches the trace; the record around it stays readable.
         QTest::newRow("submission")
             << R"(<Data><DeviceCredentials ApplicationKey="App"/><AppClientDataPostRequest ContentId="62" RequestId="2"><Data><Sweepstake><FirstName>Anna &amp; Co</FirstName><Email>a@b.at</Email></Sweepstake></Data></AppClientDataPostRequest><X a="1">t</X></Data>)"

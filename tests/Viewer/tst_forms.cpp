@@ -58,10 +58,7 @@ struct Table : Tavlo::BL::ILanguage
 struct BuiltIn : Tavlo::BL::ILanguage
 {
     QString language;
-    Tavlo::Util::StringObject GetStringTables() const override
-    {
-        return Tavlo::Util::BuiltInTexts::Table(language);
-    }
+    Tavlo::Util::StringObject GetStringTables() const override { return Tavlo::Util::BuiltInTexts::Table(language); }
 };
 
 MessageBox* topBox()
@@ -72,8 +69,7 @@ MessageBox* topBox()
 
 const char* const kSweepstake = "<Sweepstake><InputTitle>Gewinnen</InputTitle><Terms>Ab 18</Terms>"
                                 "<FinishTitle>Danke</FinishTitle><Answer>TRUE</Answer></Sweepstake>";
-const QStringList kInputs = {"txtFirstName", "txtLastName", "txtStreet", "txtZIP",
-                             "txtCity",      "txtEmail",    "txtAnswer"};
+const QStringList kInputs = {"txtFirstName", "txtLastName", "txtStreet", "txtZIP", "txtCity", "txtEmail", "txtAnswer"};
 } // namespace
 
 class FormsTest : public QObject
@@ -146,17 +142,15 @@ private slots:
         QTest::addColumn<QStringList>("typed");
         QTest::addColumn<QStringList>("errors");
         const QString r = QStringLiteral("required"), w = QStringLiteral("Wrong Email Format"), ok;
-        QTest::newRow("empty form: every input required")
-            << QStringList{} << QStringList{r, r, r, r, r, r, r};
+        QTest::newRow("empty form: every input required") << QStringList{} << QStringList{r, r, r, r, r, r, r};
         QTest::newRow("blanks count as filled")
             << QStringList{" ", " ", " ", " ", " ", "a@b.at", " "} << QStringList{ok, ok, ok, ok, ok, ok, ok};
         QTest::newRow("address without dot after the at sign")
-            << QStringList{"A", "B", "C", "1", "D", "a@localhost", "x"}
-            << QStringList{ok, ok, ok, ok, ok, w, ok};
+            << QStringList{"A", "B", "C", "1", "D", "a@localhost", "x"} << QStringList{ok, ok, ok, ok, ok, w, ok};
         QTest::newRow("one-letter top-level part")
             << QStringList{"A", "B", "C", "1", "D", "a@b.c", "x"} << QStringList{ok, ok, ok, ok, ok, w, ok};
-        QTest::newRow("blank inside the address") << QStringList{"A", "B", "C", "1", "D", "a b@c.at", "x"}
-                                                  << QStringList{ok, ok, ok, ok, ok, w, ok};
+        QTest::newRow("blank inside the address")
+            << QStringList{"A", "B", "C", "1", "D", "a b@c.at", "x"} << QStringList{ok, ok, ok, ok, ok, w, ok};
         QTest::newRow("long top-level part and an autocomplete blank")
             << QStringList{"A", "B", "C", "1", "D", "Anna@Alpen.TRAVEL ", ""}
             << QStringList{ok, ok, ok, ok, ok, ok, r};
@@ -170,8 +164,7 @@ private slots:
         Fill(s, typed);
         s->HandleButtonSendClick();
         QCOMPARE(Errors(s), errors);
-        const bool valid =
-            std::all_of(errors.begin(), errors.end(), [](const QString& e) { return e.isEmpty(); });
+        const bool valid = std::all_of(errors.begin(), errors.end(), [](const QString& e) { return e.isEmpty(); });
         QCOMPARE(s->skinState(), valid ? SweepstakeControl::STATE_CONFIRM : SweepstakeControl::STATE_INPUT);
         QCOMPARE(s->AllowVerticalScroll(), !valid);
         QVERIFY(handler.sent.isEmpty());
@@ -186,18 +179,16 @@ private slots:
         QTest::addColumn<QString>("client");       // entries of the client's table
         QTest::addColumn<QStringList>("expected"); // first name, send, required, e-mail, placeholder, redeem
         QTest::newRow("German, nothing from the client")
-            << "de"
-            << "" << QStringList{"Vorname",          "Jetzt mitmachen", "Pflichtfeld", "Ihre E-Mail-Adresse",
-                                 "name@beispiel.at", "Einlösen"};
+            << "de" << ""
+            << QStringList{"Vorname", "Jetzt mitmachen", "Pflichtfeld", "Ihre E-Mail-Adresse", "name@beispiel.at",
+                           "Einlösen"};
         QTest::newRow("English, nothing from the client")
-            << "en"
-            << "" << QStringList{"First name",          "Enter now",        "required",
-                                 "Your e-mail address", "name@example.com", "Redeem"};
+            << "en" << ""
+            << QStringList{"First name", "Enter now", "required", "Your e-mail address", "name@example.com", "Redeem"};
         QTest::newRow("the client's words, an empty mark")
             << "en"
             << R"(<String key="Label_Sweepstake_FirstName" value="Given name"/><String key="Error_Sweepstake_Required" value=""/>)"
-            << QStringList{"Given name",          "Enter now",        "required",
-                           "Your e-mail address", "name@example.com", "Redeem"};
+            << QStringList{"Given name", "Enter now", "required", "Your e-mail address", "name@example.com", "Redeem"};
     }
     void formsSpeakTheTableLanguage()
     {
@@ -234,8 +225,7 @@ private slots:
     {
         auto* s = Show<SweepstakeControl>(kSweepstake);
         QVERIFY(s);
-        const QStringList typed{"Anna <&>", "O'Brien \"Jr\"",     "Dorfstr. 1", "6456",
-                                "Sonnwies", "anna@alpen.travel ", "Zirbe]]>"};
+        const QStringList typed{"Anna <&>", "O'Brien \"Jr\"", "Dorfstr. 1", "6456", "Sonnwies", "anna@alpen.travel ", "Zirbe]]>"};
         Fill(s, typed);
         s->HandleButtonSendClick();
         QCOMPARE(s->skinState(), SweepstakeControl::STATE_CONFIRM);
@@ -243,12 +233,10 @@ private slots:
         s->HandleButtonAcceptTermsClick();
         s->HandleButtonAcceptTermsClick();
         QCOMPARE(handler.sent.size(), 1);
-        QCOMPARE(
-            handler.sent[0],
-            QByteArray(
-                "<Sweepstake><FirstName>Anna &lt;&amp;&gt;</FirstName><LastName>O'Brien \"Jr\"</LastName>"
-                "<Street>Dorfstr. 1</Street><ZIP>6456</ZIP><City>Sonnwies</City>"
-                "<Email>anna@alpen.travel</Email><Answer>Zirbe]]&gt;</Answer></Sweepstake>"));
+        QCOMPARE(handler.sent[0],
+                 QByteArray("<Sweepstake><FirstName>Anna &lt;&amp;&gt;</FirstName><LastName>O'Brien \"Jr\"</LastName>"
+                            "<Street>Dorfstr. 1</Street><ZIP>6456</ZIP><City>Sonnwies</City>"
+                            "<Email>anna@alpen.travel</Email><Answer>Zirbe]]&gt;</Answer></Sweepstake>"));
         QVERIFY(s->isSubmitting());
         QVERIFY(!qobject_cast<MessageBoxButton*>(s->skinPart("btnAcceptTerms"))->isEnabled());
 
@@ -305,15 +293,15 @@ private slots:
         QTest::addColumn<QString>("message"); // at once, before anything is sent
         QTest::addColumn<QByteArray>("record");
         QTest::newRow("empty") << "" << true << "keine" << QByteArray();
-        QTest::newRow("one-letter top-level part") << "a@b.c" << true << "falsch" << QByteArray();
+        QTest::newRow("one-letter top-level part") << "a@b.c" << true << "falsch"
+                                                                              << QByteArray();
         QTest::newRow("sign in, end blank cut")
             << "Gast@Hotel.online  " << true << ""
             << QByteArray(R"(<Newsletter type="signin"><Email>Gast@Hotel.online</Email></Newsletter>)");
         QTest::newRow("sign out, the same record")
             << "gast@hotel.at" << false << ""
             << QByteArray(R"(<Newsletter type="signout"><Email>gast@hotel.at</Email></Newsletter>)");
-        QTest::newRow("ampersand is no address character")
-            << "a&b@hotel.at" << true << "falsch" << QByteArray();
+        QTest::newRow("ampersand is no address character") << "a&b@hotel.at" << true << "falsch" << QByteArray();
     }
     void newsletter()
     {
@@ -322,10 +310,8 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QByteArray, record);
         Table table;
-        table.entries = {{"Error_Newsletter_NoEmail", "keine"},
-                         {"Error_Newsletter_NoValidEmail", "falsch"},
-                         {"Success_Newsletter_SignIn", "angemeldet"},
-                         {"Success_Newsletter_SignOut", "abgemeldet"}};
+        table.entries = {{"Error_Newsletter_NoEmail", "keine"},       {"Error_Newsletter_NoValidEmail", "falsch"},
+                         {"Success_Newsletter_SignIn", "angemeldet"}, {"Success_Newsletter_SignOut", "abgemeldet"}};
         Tavlo::BL::AppStringTableManager::Instance().InitialStringTable(table);
         auto* n = Show<NewsletterControl>("<Newsletter/>");
         QVERIFY(n);
@@ -372,8 +358,7 @@ private slots:
     {
         QFETCH(QString, used);
         QFETCH(bool, isUsed);
-        auto* c =
-            Show<CouponListButtonControl>("<CouponListButton contentId='53' label='Kuchen' " + used + "/>");
+        auto* c = Show<CouponListButtonControl>("<CouponListButton contentId='53' label='Kuchen' " + used + "/>");
         QVERIFY(c);
         QCOMPARE(c->isUsed(), isUsed);
         QCOMPARE(qobject_cast<MessageBoxButton*>(c->skinPart("btnValidate"))->isEnabled(), !isUsed);
@@ -419,8 +404,8 @@ private slots:
         QVERIFY(c);
         c->ValidateButtonClick();
         QVERIFY(topBox());
-        QCOMPARE(topBox()->message(), Tavlo::Util::BuiltInTexts::Text(CouponListButtonControl::QUESTION_KEY,
-                                                                      QStringLiteral("en")));
+        QCOMPARE(topBox()->message(),
+                 Tavlo::Util::BuiltInTexts::Text(CouponListButtonControl::QUESTION_KEY, QStringLiteral("en")));
     }
 
     void couponInPreviewAsksNothing()
@@ -438,16 +423,12 @@ private slots:
     {
         QTest::addColumn<QString>("attributes");
         QTest::addColumn<QString>("text");
-        QTest::newRow("from and to") << "from='2012-05-01' to='2012-05-31'"
-                                     << "vom 01.05.2012 bis 31.05.2012";
+        QTest::newRow("from and to") << "from='2012-05-01' to='2012-05-31'" << "vom 01.05.2012 bis 31.05.2012";
         QTest::newRow("timestamps") << "from='2012-05-01T08:00:00' to='2012-05-31T23:59:59'"
                                     << "vom 01.05.2012 bis 31.05.2012";
-        QTest::newRow("to only") << "to='2012-05-31'"
-                                 << "bis 31.05.2012";
-        QTest::newRow("from only: no empty end") << "from='2012-05-01'"
-                                                 << "ab 01.05.2012";
-        QTest::newRow("neither") << ""
-                                 << "";
+        QTest::newRow("to only") << "to='2012-05-31'" << "bis 31.05.2012";
+        QTest::newRow("from only: no empty end") << "from='2012-05-01'" << "ab 01.05.2012";
+        QTest::newRow("neither") << "" << "";
     }
     void couponValidity()
     {

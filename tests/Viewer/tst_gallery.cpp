@@ -76,8 +76,7 @@ class GalleryTest : public QObject
         gallery->setParent(window->contentItem());
         if (!QTest::qWaitFor([&] { return gallery->skin() && Scroller(gallery); })) return gallery;
         // Each test checks the pictures it expects; this only gives them time to appear.
-        (void)QTest::qWaitFor(
-            [&] { return Renderers(gallery).size() > 0 || gallery->dataProvider().isEmpty(); });
+        (void)QTest::qWaitFor([&] { return Renderers(gallery).size() > 0 || gallery->dataProvider().isEmpty(); });
         return gallery;
     }
     static QQuickItem* Scroller(GalleryControl* gallery)

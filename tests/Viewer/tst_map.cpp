@@ -12,9 +12,9 @@
 #include "Core/Platform/Services.h"
 #include "Core/SorviApplication.h"
 #include "HttpTestServer.h"
+#include "TestPictures.h"
 #include "ServiceAccess/Transfer/SettingsResponse.h"
 #include "ServiceAccess/Transfer/StringTableResponse.h"
-#include "TestPictures.h"
 #include "Util/GlobalSettings.h"
 #include "Viewer/Controls/Map/GeoListButtonControl.h"
 #include "Viewer/Controls/Map/MapButtonControl.h"
@@ -23,13 +23,13 @@
 #include "Viewer/Controls/Map/MapView.h"
 #include "Viewer/Controls/Map/WebMercator.h"
 
+#include <QPointingDevice>
+#include <QWheelEvent>
 #include <QImage>
 #include <QNetworkAccessManager>
-#include <QPointingDevice>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QUrlQuery>
-#include <QWheelEvent>
 #include <cmath>
 
 using namespace ViewerTest;
@@ -47,9 +47,8 @@ QByteArray Png(QColor colour)
 
 QByteArray Metadata(const HttpTestServer& server, const QString& folder)
 {
-    return QStringLiteral(
-               R"({"resourceSets":[{"resources":[{"imageUrl":"http://127.0.0.1:%1/tiles/%2/{quadkey}.png",)"
-               R"("imageUrlSubdomains":[],"zoomMin":1,"zoomMax":19}]}]})")
+    return QStringLiteral(R"({"resourceSets":[{"resources":[{"imageUrl":"http://127.0.0.1:%1/tiles/%2/{quadkey}.png",)"
+                          R"("imageUrlSubdomains":[],"zoomMin":1,"zoomMax":19}]}]})")
         .arg(server.Port())
         .arg(folder)
         .toUtf8();
@@ -71,11 +70,9 @@ public:
 // Answers of the imagery and geocoder services.
 const char kJson1[] = R"({"resourceSets":[]})";
 const char kJson2[] = R"({"resourceSets":[{"resources":[{"imageUrl":"file:///etc/{quadkey}"}]}]})";
-const char kJson3[] =
-    R"({"resourceSets":[{"resources":[{"name":"Dorfstrasse 12, Sonnwies","point":{"coordinates":[47.4581,11.1519]},"bbox":[47.45,11.14,47.46,11.16]}]}]})";
+const char kJson3[] = R"({"resourceSets":[{"resources":[{"name":"Dorfstrasse 12, Sonnwies","point":{"coordinates":[47.4581,11.1519]},"bbox":[47.45,11.14,47.46,11.16]}]}]})";
 const char kJson4[] = R"({"resourceSets":[{"resources":[]}]})";
-const char kJson5[] =
-    R"({"resourceSets":[{"resources":[{"name":"Sonnwies","point":{"coordinates":[47.4581,11.1519]}}]}]})";
+const char kJson5[] = R"({"resourceSets":[{"resources":[{"name":"Sonnwies","point":{"coordinates":[47.4581,11.1519]}}]}]})";
 const char kJson6[] = R"({"resourceSets":[{"resources":[{"point":{"coordinates":[47.5,11.25]}}]}]})";
 } // namespace
 
@@ -116,8 +113,7 @@ class MapTest : public QObject
 private slots:
     void initTestCase()
     {
-        Core::Platform::Services::Instance().SetBitmapLoader(
-            std::make_shared<Core::Platform::FakeBitmapLoader>());
+        Core::Platform::Services::Instance().SetBitmapLoader(std::make_shared<Core::Platform::FakeBitmapLoader>());
         qml = std::make_unique<QmlFixture>();
         window = std::make_unique<QQuickWindow>();
         window->resize(400, 600);
@@ -186,28 +182,17 @@ private slots:
     {
         QTest::addColumn<QString>("distance");
         QTest::addColumn<QString>("text");
-        QTest::newRow("metres") << "0.12"
-                                << " (120 m)";
-        QTest::newRow("just under 1 km") << "0.9994"
-                                         << " (999 m)";
-        QTest::newRow("rounds up to 1 km") << "0.9995"
-                                           << " (1 km)";
-        QTest::newRow("one decimal") << "2.35"
-                                     << " (2.4 km)";
-        QTest::newRow("one decimal up to 10") << "9.96"
-                                              << " (10 km)";
-        QTest::newRow("whole kilometres") << "12.5"
-                                          << " (13 km)";
-        QTest::newRow("empty reads as 0") << ""
-                                          << " (0 m)";
-        QTest::newRow("not a number") << "NaN"
-                                      << "";
-        QTest::newRow("text") << "weit"
-                              << "";
-        QTest::newRow("infinite") << "Infinity"
-                                  << "";
-        QTest::newRow("negative") << "-3"
-                                  << "";
+        QTest::newRow("metres") << "0.12" << " (120 m)";
+        QTest::newRow("just under 1 km") << "0.9994" << " (999 m)";
+        QTest::newRow("rounds up to 1 km") << "0.9995" << " (1 km)";
+        QTest::newRow("one decimal") << "2.35" << " (2.4 km)";
+        QTest::newRow("one decimal up to 10") << "9.96" << " (10 km)";
+        QTest::newRow("whole kilometres") << "12.5" << " (13 km)";
+        QTest::newRow("empty reads as 0") << "" << " (0 m)";
+        QTest::newRow("not a number") << "NaN" << "";
+        QTest::newRow("text") << "weit" << "";
+        QTest::newRow("infinite") << "Infinity" << "";
+        QTest::newRow("negative") << "-3" << "";
     }
     void distanceText()
     {
@@ -219,10 +204,8 @@ private slots:
     void geoListButton()
     {
         auto* withDistance = Show<GeoListButtonControl>(
-            R"(<GeoListButton contentId="83" label="Bahn" icon="1214" distance="1.58" paramKeys="gps"/>)",
-            {400, 80});
-        auto* without =
-            Show<GeoListButtonControl>(R"(<GeoListButton contentId="84" label="Gipfel"/>)", {400, 80});
+            R"(<GeoListButton contentId="83" label="Bahn" icon="1214" distance="1.58" paramKeys="gps"/>)", {400, 80});
+        auto* without = Show<GeoListButtonControl>(R"(<GeoListButton contentId="84" label="Gipfel"/>)", {400, 80});
         QVERIFY(withDistance && without);
         QCOMPARE(withDistance->info(), QStringLiteral(" (1.6 km)"));
         QCOMPARE(without->info(), QString());
@@ -233,8 +216,7 @@ private slots:
 
     void mapButton()
     {
-        auto* button = Show<MapButtonControl>(
-            R"(<MapButton><Map><Location lat="47.458" long="11.152"/></Map></MapButton>)");
+        auto* button = Show<MapButtonControl>(R"(<MapButton><Map><Location lat="47.458" long="11.152"/></Map></MapButton>)");
         QVERIFY(button && button->hasLocation());
         button->HandleButtonMapClick();
         QCOMPARE(handler.subContents.size(), 1);
@@ -259,10 +241,8 @@ private slots:
         auto expected = [map] {
             QSet<QString> keys;
             const int z = 14;
-            const QPointF nw = map->ToGeo({0, 0}),
-                          se = map->ToGeo({map->width() - 1e-6, map->height() - 1e-6});
-            const QPoint a = WebMercator::TileAt(nw.y(), nw.x(), z),
-                         b = WebMercator::TileAt(se.y(), se.x(), z);
+            const QPointF nw = map->ToGeo({0, 0}), se = map->ToGeo({map->width() - 1e-6, map->height() - 1e-6});
+            const QPoint a = WebMercator::TileAt(nw.y(), nw.x(), z), b = WebMercator::TileAt(se.y(), se.x(), z);
             for (int y = a.y(); y <= b.y(); ++y)
                 for (int x = a.x(); x <= b.x(); ++x)
                     keys.insert(WebMercator::QuadKey(x, y, z) + QStringLiteral(".png"));
@@ -312,9 +292,7 @@ private slots:
         std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice());
         QTest::touchEvent(window.get(), screen.get()).press(0, QPoint(150, 300)).press(1, QPoint(250, 300));
         QTest::touchEvent(window.get(), screen.get()).move(0, QPoint(100, 300)).move(1, QPoint(300, 300));
-        QTest::touchEvent(window.get(), screen.get())
-            .release(0, QPoint(100, 300))
-            .release(1, QPoint(300, 300));
+        QTest::touchEvent(window.get(), screen.get()).release(0, QPoint(100, 300)).release(1, QPoint(300, 300));
         QVERIFY(std::abs(map->zoomLevel() - 16.0) < 1e-9); // fingers twice as far apart: one level in
         delete map;
     }
@@ -322,8 +300,7 @@ private slots:
     // The zoom stays within the levels the imagery holds, so no tile beyond them is asked for.
     void zoomStaysWithinTheImagery()
     {
-        QByteArray meta = Metadata(*server, "road")
-                              .replace("\"zoomMin\":1,\"zoomMax\":19", "\"zoomMin\":12,\"zoomMax\":15");
+        QByteArray meta = Metadata(*server, "road").replace("\"zoomMin\":1,\"zoomMax\":19", "\"zoomMin\":12,\"zoomMax\":15");
         server->Route(QStringLiteral("/meta/Road"), {200, "application/json", meta, 0});
         auto* control = Show<MapControl>(R"(<Map><Location lat="47.458" long="11.152"/></Map>)");
         QVERIFY(control);
@@ -348,7 +325,8 @@ private slots:
         QTest::addColumn<QByteArray>("metadata");
         QTest::newRow("metadata HTTP 500") << 500 << QByteArray("{}");
         QTest::newRow("metadata without resources") << 200 << QByteArray(kJson1);
-        QTest::newRow("tile address not a web address") << 200 << QByteArray(kJson2);
+        QTest::newRow("tile address not a web address")
+            << 200 << QByteArray(kJson2);
     }
     void tileServiceFailures()
     {
@@ -406,7 +384,8 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<int>("delayMs");
         QTest::addColumn<QString>("tooltip");
-        const QByteArray found = kJson3;
+        const QByteArray found =
+            kJson3;
         QTest::newRow("found") << 200 << found << 0 << "Dorfstrasse 12, Sonnwies";
         QTest::newRow("empty answer") << 200 << QByteArray(kJson4) << 0 << "";
         QTest::newRow("HTTP 500") << 500 << QByteArray() << 0 << "";
@@ -525,7 +504,8 @@ private slots:
     // Geocoder and tile answers that come after the screen is gone change nothing.
     void lateAnswersAfterUnload()
     {
-        const QByteArray found = kJson5;
+        const QByteArray found =
+            kJson5;
         server->Route(QStringLiteral("/geo"), {200, "application/json", found, 300});
         server->SetFallback({200, "image/png", Png(Qt::darkGreen), 300});
         auto* control = Show<MapControl>(R"(<Map><Location lat="47.458" long="11.152"/></Map>)");
@@ -545,8 +525,11 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("found") << 200 << QByteArray(kJson6) << "47.5,11.25";
-        QTest::newRow("nothing found") << 200 << QByteArray(kJson4) << "fault:not found";
+        QTest::newRow("found") << 200
+                               << QByteArray(kJson6)
+                               << "47.5,11.25";
+        QTest::newRow("nothing found") << 200 << QByteArray(kJson4)
+                                       << "fault:not found";
         QTest::newRow("HTTP 500") << 500 << QByteArray() << "fault:map service down";
         QTest::newRow("not an answer") << 200 << QByteArray("[1,2]") << "fault:map service down";
     }
@@ -569,9 +552,8 @@ private slots:
             [&](const QString& text) { got = QStringLiteral("fault:") + text; });
         QTRY_COMPARE(got, outcome);
         // The address reaches the geocoder whole, as one query value.
-        QCOMPARE(
-            QUrlQuery(GeocoderRequests().first()).queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded),
-            QStringLiteral("Dorfstraße 12 & Co, Sonnwies"));
+        QCOMPARE(QUrlQuery(GeocoderRequests().first()).queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded),
+                 QStringLiteral("Dorfstraße 12 & Co, Sonnwies"));
         BL::AppStringTableManager::ResetForTest();
     }
 };

@@ -167,7 +167,7 @@ private slots:
         QCOMPARE(face->opacity(), 1.0);
         QTest::mousePress(window.get(), Qt::LeftButton, {}, centre);
         QCOMPARE(button->skinState(), QStringLiteral("down")); // pressed look even without navigation
-        QTRY_COMPARE(face->opacity(), 0.7);                    // the face dims
+        QTRY_COMPARE(face->opacity(), 0.7);                     // the face dims
         QTest::mouseRelease(window.get(), Qt::LeftButton, {}, centre);
         QVERIFY(button->skinState() != QStringLiteral("down"));
         QTest::mouseMove(window.get(), QPoint(window->width() - 1, window->height() - 1));

@@ -5,13 +5,13 @@
 
 #include <QDir>
 #include <QHash>
+#include <QPointF>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointF>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -115,8 +115,7 @@ QString ExpectedDistance(double lat, double lon, QPointF place)
     const double km = 2 * r * std::asin(std::sqrt(h));
     if (km < 0.9995) return QStringLiteral("(%1 m)").arg(std::lround(km * 1000));
     if (km < 10)
-        return QStringLiteral("(%1 km)").arg(
-            QString::number(std::round(km * 10) / 10, 'g', 3).replace(u'.', u','));
+        return QStringLiteral("(%1 km)").arg(QString::number(std::round(km * 10) / 10, 'g', 3).replace(u'.', u','));
     return QStringLiteral("(%1 km)").arg(std::lround(km));
 }
 
@@ -297,8 +296,7 @@ private slots:
                 const QJsonArray urls = c.value(QStringLiteral("galleryImages")).toArray();
                 QVERIFY2(!urls.isEmpty(), qPrintable(file));
                 for (const QJsonValue& url : urls)
-                    QVERIFY2(url.toString().startsWith(u"http://") &&
-                                 url.toString().contains(u"Image.ashx?id="),
+                    QVERIFY2(url.toString().startsWith(u"http://") && url.toString().contains(u"Image.ashx?id="),
                              qPrintable(file + u' ' + url.toString()));
                 if (screen.value(QStringLiteral("contentId")).toDouble() == 41) QCOMPARE(urls.size(), 8);
             }

@@ -19,9 +19,8 @@ class TestE2EForms : public QObject
     QString startService()
     {
         _Service = new QProcess(this);
-        _Service->start(QStringLiteral(TAVLO_SERVICE_BIN),
-                        {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                         QStringLiteral("--db"), _Db});
+        _Service->start(QStringLiteral(TAVLO_SERVICE_BIN), {QStringLiteral("serve"), QStringLiteral("--listen"),
+                                                            QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), _Db});
         if (!_Service->waitForStarted(10000)) return {};
         static const QRegularExpression line(QStringLiteral("listening on (http://\\S+)"));
         QString out;
@@ -54,8 +53,7 @@ class TestE2EForms : public QObject
         env.insert(QStringLiteral("XDG_CACHE_HOME"), _Dir.filePath(QStringLiteral("cache")));
         viewer.setProcessEnvironment(env);
         viewer.setWorkingDirectory(_Dir.path());
-        viewer.start(QStringLiteral(TAVLO_VIEWER_BIN),
-                     {QStringLiteral("--wsdl"), wsdl, QStringLiteral("--script"), file});
+        viewer.start(QStringLiteral(TAVLO_VIEWER_BIN), {QStringLiteral("--wsdl"), wsdl, QStringLiteral("--script"), file});
         if (!viewer.waitForFinished(120000)) {
             viewer.kill();
             viewer.waitForFinished();
@@ -67,8 +65,7 @@ class TestE2EForms : public QObject
     QString exportRows(const QString& kind)
     {
         QProcess cli;
-        cli.start(QStringLiteral(TAVLO_SERVICE_BIN),
-                  {QStringLiteral("export"), kind, QStringLiteral("--db"), _Db});
+        cli.start(QStringLiteral(TAVLO_SERVICE_BIN), {QStringLiteral("export"), kind, QStringLiteral("--db"), _Db});
         cli.waitForFinished(30000);
         return QString::fromUtf8(cli.readAllStandardOutput());
     }
@@ -98,21 +95,16 @@ private slots:
 
         QVERIFY(!startService().isEmpty()); // opens the database the killed one left
         const QString entries = exportRows(QStringLiteral("sweepstake"));
-        QVERIFY2(entries.contains(QStringLiteral(",\"Anna & \"\"Sepp\"\" <3\",Berg,Dorfstraße "
-                                                 "1,6456,Sonnwies,anna@alpen.travel,Zirbenstube,")),
+        QVERIFY2(entries.contains(QStringLiteral(
+                     ",\"Anna & \"\"Sepp\"\" <3\",Berg,Dorfstraße 1,6456,Sonnwies,anna@alpen.travel,Zirbenstube,")),
                  qPrintable(entries));
-        QVERIFY2(exportRows(QStringLiteral("newsletter")).contains(QStringLiteral(",65,")),
-                 "no newsletter row");
-        QVERIFY(
-            exportRows(QStringLiteral("newsletter")).contains(QStringLiteral(",signin,gast@hotel.online,")));
-        const QStringList coupons =
-            exportRows(QStringLiteral("coupons")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QVERIFY2(exportRows(QStringLiteral("newsletter")).contains(QStringLiteral(",65,")), "no newsletter row");
+        QVERIFY(exportRows(QStringLiteral("newsletter")).contains(QStringLiteral(",signin,gast@hotel.online,")));
+        const QStringList coupons = exportRows(QStringLiteral("coupons")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(coupons.size(), 2); // header and the one coupon
         QVERIFY(coupons[1].contains(QStringLiteral(",50,")) && coupons[1].contains(QStringLiteral(",53,")));
         // Every row carries its time.
-        QVERIFY(QRegularExpression(QStringLiteral(",\\d{4}-\\d\\d-\\d\\dT[\\d:.]+Z$"))
-                    .match(coupons[1])
-                    .hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral(",\\d{4}-\\d\\d-\\d\\dT[\\d:.]+Z$")).match(coupons[1]).hasMatch());
     }
 
     // The same device again: the service sends the coupon as used, so its redeem button cannot be
@@ -123,18 +115,14 @@ private slots:
         QVERIFY(!wsdl.isEmpty());
         const Run run = journey(wsdl, QStringLiteral("used-coupon.json"));
         QCOMPARE(run.code, 1);
-        QVERIFY2(run.err.contains(
-                     QStringLiteral("step 4 {\"tap\":\"Einlösen Kuchen zum Kaffee\"}: no enabled element")),
+        QVERIFY2(run.err.contains(QStringLiteral("step 4 {\"tap\":\"Einlösen Kuchen zum Kaffee\"}: no enabled element")),
                  qPrintable(run.err));
-        QCOMPARE(
-            exportRows(QStringLiteral("coupons")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(),
-            2);
+        QCOMPARE(exportRows(QStringLiteral("coupons")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(), 2);
     }
 
     void badJourneyIsRefused()
     {
-        const Run run = journey(QStringLiteral("http://127.0.0.1:9/Service.asmx?WSDL"),
-                                QStringLiteral("not-a-step.json"));
+        const Run run = journey(QStringLiteral("http://127.0.0.1:9/Service.asmx?WSDL"), QStringLiteral("not-a-step.json"));
         QCOMPARE(run.code, 2);
         QVERIFY2(run.err.contains(QStringLiteral("step 2:")), qPrintable(run.err));
     }

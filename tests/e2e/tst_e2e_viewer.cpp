@@ -9,6 +9,7 @@
 #include "Util/GlobalSettings.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/ViewContainer.h"
+#include "SoapTestServer.h"
 
 #include <QImage>
 #include <QProcess>
@@ -19,8 +20,8 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QThread>
+#include <QTest>
 
 namespace {
 // A port that was free a moment ago, for a service that must come back on the same address.
@@ -186,17 +187,13 @@ private slots:
         home.moveToThread(&thread);
         thread.start();
         SoapTestServer* server = nullptr;
-        QMetaObject::invokeMethod(
-            &home,
-            [&] {
-                server = new SoapTestServer;
-                server->SetWsdlEndless(endlessWsdl);
-                server->SetDefaultAnswer({SoapTestServer::Kind::Endless, {}, 0});
-            },
-            Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(&home, [&] {
+            server = new SoapTestServer;
+            server->SetWsdlEndless(endlessWsdl);
+            server->SetDefaultAnswer({SoapTestServer::Kind::Endless, {}, 0});
+        }, Qt::BlockingQueuedConnection);
         const Run run = runViewer(server->WsdlUrl(), _Dir.filePath(QStringLiteral("endless.png")));
-        QMetaObject::invokeMethod(
-            &home, [&] { delete server; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(&home, [&] { delete server; }, Qt::BlockingQueuedConnection);
         thread.quit();
         thread.wait();
         QCOMPARE(run.code, 1);

@@ -11,10 +11,7 @@ namespace Tavlo::Fuzz {
 
 struct ServiceFixture
 {
-    ServiceFixture() : db(QStringLiteral(":memory:")), store(db)
-    {
-        Service::Importer(db).Import(QStringLiteral(TAVLO_FIXTURE_DIR));
-    }
+    ServiceFixture() : db(QStringLiteral(":memory:")), store(db) { Service::Importer(db).Import(QStringLiteral(TAVLO_FIXTURE_DIR)); }
     static ServiceFixture& Instance()
     {
         static int argc = 1;

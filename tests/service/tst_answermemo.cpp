@@ -57,22 +57,17 @@ private slots:
         QTest::newRow("single quotes") << Batch("Identifier='dev-1'") << QStringLiteral("dev-1");
         QTest::newRow("an app's id") << Batch("Identifier=\"0F8C2D3E-5A6B-4C7D-8E9F-0A1B2C3D4E5F\"")
                                      << QStringLiteral("0F8C2D3E-5A6B-4C7D-8E9F-0A1B2C3D4E5F");
-        QTest::newRow("longest") << Batch("Identifier=\"" + QByteArray(256, 'd') + "\"")
-                                 << QString(256, u'd');
-        QTest::newRow("too long") << Batch("Identifier=\"" + QByteArray(257, 'd') + "\"")
-                                  << QStringLiteral("");
+        QTest::newRow("longest") << Batch("Identifier=\"" + QByteArray(256, 'd') + "\"") << QString(256, u'd');
+        QTest::newRow("too long") << Batch("Identifier=\"" + QByteArray(257, 'd') + "\"") << QStringLiteral("");
         QTest::newRow("empty") << Batch("Identifier=\"\"") << QStringLiteral("");
         QTest::newRow("escaped character") << Batch("Identifier=\"a&amp;b\"") << QStringLiteral("");
         QTest::newRow("blank inside") << Batch("Identifier=\"a b\"") << QStringLiteral("");
         QTest::newRow("quotes differ") << Batch("Identifier=\"dev-1'") << QStringLiteral("");
         QTest::newRow("blanks around =") << Batch("Identifier = \"dev-1\"") << QStringLiteral("");
         QTest::newRow("longer name only") << Batch("DeviceIdentifier=\"dev-1\"") << QStringLiteral("");
-        QTest::newRow("name twice") << Batch("Identifier=\"dev-1\"") + "<X Identifier=\"dev-1\"/>"
-                                    << QStringLiteral("");
-        QTest::newRow("name also in text")
-            << Batch("Identifier=\"dev-1\"") + "<X>Identifier</X>" << QStringLiteral("");
-        QTest::newRow("unterminated")
-            << QByteArray("<Data><DeviceCredentials Identifier=\"dev-1") << QStringLiteral("");
+        QTest::newRow("name twice") << Batch("Identifier=\"dev-1\"") + "<X Identifier=\"dev-1\"/>" << QStringLiteral("");
+        QTest::newRow("name also in text") << Batch("Identifier=\"dev-1\"") + "<X>Identifier</X>" << QStringLiteral("");
+        QTest::newRow("unterminated") << QByteArray("<Data><DeviceCredentials Identifier=\"dev-1") << QStringLiteral("");
         QTest::newRow("shorter than the name") << QByteArray("<D/>") << QStringLiteral("");
         QTest::newRow("nothing") << QByteArray() << QStringLiteral("");
     }
@@ -99,9 +94,8 @@ private slots:
         QVERIFY(key("Identifier=\"dev-1\"", QStringLiteral("example.org")).shared != a.shared);
         QVERIFY(key("Identifier='dev-1'").shared != a.shared);
         // Batches too long to keep have no key at all.
-        QVERIFY(
-            AnswerMemo::KeyOf(Host, Batch("Identifier=\"d\"") + QByteArray(AnswerMemo::ArgumentLimit, ' '))
-                .own.isEmpty());
+        QVERIFY(AnswerMemo::KeyOf(Host, Batch("Identifier=\"d\"") + QByteArray(AnswerMemo::ArgumentLimit, ' '))
+                    .own.isEmpty());
     }
 
     void envelopeStandsForTheBatch_data()
@@ -112,8 +106,8 @@ private slots:
 
         const QByteArray batch = Batch("Identifier=\"dev-1\"");
         QTest::newRow("quotes escaped") << Envelope(Escaped(batch)) << QStringLiteral("dev-1") << true;
-        QTest::newRow("quotes as they are") << Envelope(QByteArray(Escaped(batch)).replace("&quot;", "\""))
-                                            << QStringLiteral("dev-1") << true;
+        QTest::newRow("quotes as they are") << Envelope(QByteArray(Escaped(batch)).replace("&quot;", "\"")) << QStringLiteral("dev-1")
+                                            << true;
         QTest::newRow("CDATA") << Envelope("<![CDATA[" + batch + "]]>") << QStringLiteral("dev-1") << true;
         // The one literal name stands in a comment; the batch's own is spelled with a reference, so
         // another id in the comment's place would leave the batch's device as it is.
@@ -121,8 +115,7 @@ private slots:
                                                        Escaped(batch).replace("Identifier", "&#73;dentifier"))
                                            << QStringLiteral("dev-1") << false;
         QTest::newRow("name split by a comment")
-            << Envelope(Escaped(batch).replace("Identifier", "Ident<!-- -->ifier")) << QStringLiteral("")
-            << false;
+            << Envelope(Escaped(batch).replace("Identifier", "Ident<!-- -->ifier")) << QStringLiteral("") << false;
     }
     void envelopeStandsForTheBatch()
     {

@@ -55,9 +55,8 @@ void HttpTestServer::OnReadyRead(QTcpSocket* socket)
         _Requests.append(target);
         emit requestReceived(target);
         const Answer answer = _Routes.value(target.path(), _Fallback);
-        const QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) +
-                                 " X\r\nContent-Type: " + answer.contentType +
-                                 "\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
+        const QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\nContent-Type: " +
+                                 answer.contentType + "\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
                                  "\r\nCache-Control: no-store\r\n\r\n" + answer.body;
         QPointer<QTcpSocket> s(socket);
         QTimer::singleShot(answer.delayMs, this, [s, reply] {

@@ -112,12 +112,11 @@ void SoapTestServer::Handle(QTcpSocket* socket, const QByteArray& head, const QB
         _Held.append(socket);
         break;
     case Kind::Endless:
-        Stream(
-            socket,
-            "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-            "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><ProcessXmlRequestResponse "
-            "xmlns=\"http://tempuri.org/\"><ProcessXmlRequestResult>",
-            a.payload == "announced");
+        Stream(socket,
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+               "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><ProcessXmlRequestResponse "
+               "xmlns=\"http://tempuri.org/\"><ProcessXmlRequestResult>",
+               a.payload == "announced");
         break;
     }
 }

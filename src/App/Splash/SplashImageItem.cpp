@@ -91,7 +91,8 @@ void SplashImageItem::OfferScaled(const QImage& source, QSize pixels, std::share
     Offered() = {source, pixels, std::move(scaled)};
 }
 
-SplashImageItem::SplashImageItem(const QImage& image, QQuickItem* parent) : QQuickItem(parent), _Image(image)
+SplashImageItem::SplashImageItem(const QImage& image, QQuickItem* parent)
+    : QQuickItem(parent), _Image(image)
 {
     setFlag(ItemHasContents, true);
     setObjectName(QStringLiteral("splashImage"));

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <functional>
 
+
 namespace Tavlo::BL {
 
 class GPSTracker : public QObject

@@ -92,9 +92,7 @@ void MapLocation::FindLocation(const QString& address, std::function<void(double
         if (results->isEmpty()) return fault(LABEL_ADDRESS_NOT_FOUND);
         if (onResult) onResult(results->first().latitude, results->first().longitude);
     });
-    if (!asked)
-        QMetaObject::invokeMethod(
-            this, [fault] { fault(LABEL_PROBLEM); }, Qt::QueuedConnection);
+    if (!asked) QMetaObject::invokeMethod(this, [fault] { fault(LABEL_PROBLEM); }, Qt::QueuedConnection);
 }
 
 } // namespace Tavlo::BL

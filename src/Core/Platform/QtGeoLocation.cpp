@@ -2,8 +2,8 @@
 
 #include <QFile>
 #include <QGeoPositionInfoSource>
-#include <QNmeaPositionInfoSource>
 #include <cmath>
+#include <QNmeaPositionInfoSource>
 
 namespace Tavlo::Core::Platform {
 
@@ -21,23 +21,20 @@ public:
         : GeoPositionSource(parent), _Source(source), _Replay(replay)
     {
         _Source->setParent(this);
-        connect(_Source, &QGeoPositionInfoSource::positionUpdated, this,
-                [this](const QGeoPositionInfo& info) {
-                    if (!info.isValid()) return;
-                    Util::GEOLocationData fix(info.coordinate().latitude(), info.coordinate().longitude());
-                    const double alt = info.coordinate().altitude();
-                    fix.altitude = std::isnan(alt) ? Util::GEOLocationData::NotReported : alt;
-                    fix.speed = OrNotReported(info, QGeoPositionInfo::GroundSpeed);
-                    fix.heading = OrNotReported(info, QGeoPositionInfo::Direction);
-                    emit positionUpdated(fix);
-                });
-        connect(
-            _Source, &QGeoPositionInfoSource::errorOccurred, this, [this](QGeoPositionInfoSource::Error e) {
-                // A late or missing fix is no failure; the source keeps trying.
-                if (e == QGeoPositionInfoSource::UpdateTimeoutError || e == QGeoPositionInfoSource::NoError)
-                    return;
-                emit failed(e == QGeoPositionInfoSource::AccessError);
-            });
+        connect(_Source, &QGeoPositionInfoSource::positionUpdated, this, [this](const QGeoPositionInfo& info) {
+            if (!info.isValid()) return;
+            Util::GEOLocationData fix(info.coordinate().latitude(), info.coordinate().longitude());
+            const double alt = info.coordinate().altitude();
+            fix.altitude = std::isnan(alt) ? Util::GEOLocationData::NotReported : alt;
+            fix.speed = OrNotReported(info, QGeoPositionInfo::GroundSpeed);
+            fix.heading = OrNotReported(info, QGeoPositionInfo::Direction);
+            emit positionUpdated(fix);
+        });
+        connect(_Source, &QGeoPositionInfoSource::errorOccurred, this, [this](QGeoPositionInfoSource::Error e) {
+            // A late or missing fix is no failure; the source keeps trying.
+            if (e == QGeoPositionInfoSource::UpdateTimeoutError || e == QGeoPositionInfoSource::NoError) return;
+            emit failed(e == QGeoPositionInfoSource::AccessError);
+        });
     }
     bool IsMuted() const override { return _Source->error() == QGeoPositionInfoSource::AccessError; }
     // A replayed log has its own spacing; an interval below it only raises time-outs.

@@ -191,8 +191,7 @@ public:
         connect(_Reply, &QNetworkReply::downloadProgress, this, [this, limit](qint64 received, qint64 total) {
             if (received <= limit.bytes && total <= limit.bytes) return;
             Abort();
-            emit failed(QStringLiteral("The picture is larger than %1 bytes: ").arg(limit.bytes) +
-                        url.toString());
+            emit failed(QStringLiteral("The picture is larger than %1 bytes: ").arg(limit.bytes) + url.toString());
         });
         connect(_Reply, &QNetworkReply::finished, this, [this, limit] {
             QNetworkReply* reply = _Reply;
@@ -207,8 +206,7 @@ public:
             buffer.open(QIODevice::ReadOnly);
             QImageReader reader(&buffer);
             const QSize size = reader.size();
-            if (size.isValid() &&
-                (size.width() > limit.pixels.width() || size.height() > limit.pixels.height())) {
+            if (size.isValid() && (size.width() > limit.pixels.width() || size.height() > limit.pixels.height())) {
                 emit failed(QStringLiteral("The picture is larger than asked for: ") + url.toString());
                 return;
             }
@@ -268,8 +266,7 @@ QtBitmapLoader::Limit QtBitmapLoader::LimitFor(const QUrl& url)
         if (key.compare(u"height", Qt::CaseInsensitive) == 0) height = n;
     }
     auto side = [](int asked) {
-        return asked > 0 ? int(std::min<qint64>(MaxSide, std::max<qint64>(2 * qint64(asked), asked + 64)))
-                         : MaxSide;
+        return asked > 0 ? int(std::min<qint64>(MaxSide, std::max<qint64>(2 * qint64(asked), asked + 64))) : MaxSide;
     };
     // One side asked for: the other follows the picture's aspect, so only the general bound holds.
     const QSize pixels(side(width), side(height));

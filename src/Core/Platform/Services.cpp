@@ -1,7 +1,7 @@
 #include "Services.h"
 
-#include "QtGeoLocation.h"
 #include "QtNativeWebView.h"
+#include "QtGeoLocation.h"
 #include "QtServices.h"
 
 #include <QCoreApplication>

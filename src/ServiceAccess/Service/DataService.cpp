@@ -92,8 +92,7 @@ void DataService::ProcessXmlRequest(const QByteArray& batch)
 
 void DataService::TraceRequest(const QString& text)
 {
-    if (!Util::Trace::Wanted())
-        return; // a copy of the whole batch, made only for a trace that goes somewhere
+    if (!Util::Trace::Wanted()) return; // a copy of the whole batch, made only for a trace that goes somewhere
     Util::Trace::Write(RULE);
     Util::Trace::Write(QStringLiteral("DataService::Request: ") + text);
 }

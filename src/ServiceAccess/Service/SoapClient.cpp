@@ -94,12 +94,10 @@ void SoapClient::Request(const QNetworkRequest& request, std::optional<QByteArra
         _Thread->start();
     }
     const int timeoutMs = int(_TimeoutSeconds * 1000);
-    QMetaObject::invokeMethod(_Worker,
-                              [worker = _Worker, client = this, request, body = std::move(body), timeoutMs,
-                               maxBytes, done = std::move(done), there = std::move(there)]() mutable {
-                                  StartOnNetworkThread(worker, client, request, body, timeoutMs, maxBytes,
-                                                       std::move(done), std::move(there));
-                              });
+    QMetaObject::invokeMethod(_Worker, [worker = _Worker, client = this, request, body = std::move(body), timeoutMs,
+                                        maxBytes, done = std::move(done), there = std::move(there)]() mutable {
+        StartOnNetworkThread(worker, client, request, body, timeoutMs, maxBytes, std::move(done), std::move(there));
+    });
 }
 
 void SoapClient::StartOnNetworkThread(QObject* worker, SoapClient* client, const QNetworkRequest& request,
@@ -131,8 +129,7 @@ void SoapClient::StartOnNetworkThread(QObject* worker, SoapClient* client, const
                 outcome.timedOut = reply->property(TIMED_OUT).toBool();
                 outcome.tooLarge = reply->property(TOO_LARGE).toLongLong();
                 outcome.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                outcome.reasonPhrase =
-                    reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+                outcome.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
                 outcome.error = reply->error();
                 outcome.errorString = reply->errorString();
                 outcome.body = reply->isOpen() && !outcome.tooLarge ? reply->readAll() : QByteArray();
@@ -140,8 +137,7 @@ void SoapClient::StartOnNetworkThread(QObject* worker, SoapClient* client, const
                 if (there) there(outcome, worker);
                 // The client outlives this thread (it stops the thread before it goes), so it is
                 // safe to post to it here.
-                QMetaObject::invokeMethod(
-                    client, [done, outcome] { done(outcome); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(client, [done, outcome] { done(outcome); }, Qt::QueuedConnection);
             });
 }
 
@@ -199,8 +195,8 @@ void SoapClient::LoadWsdlThen(std::shared_ptr<WaitingCall> waiting)
         }
         const SoapOperation op = *outcome.operation;
         // The outcome handler is made here but only ever runs on the client's thread.
-        StartOnNetworkThread(worker, client, CallRequest(op), BuildEnvelope(op, argument), timeoutMs,
-                             MaxAnswerBytes, client->CallOutcome(op), {});
+        StartOnNetworkThread(worker, client, CallRequest(op), BuildEnvelope(op, argument), timeoutMs, MaxAnswerBytes,
+                             client->CallOutcome(op), {});
     };
     Request(
         QNetworkRequest{QUrl(_Wsdl)}, std::nullopt, MaxWsdlBytes,

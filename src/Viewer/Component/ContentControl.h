@@ -7,10 +7,10 @@
 // there, whichever comes second.
 #include "Core/SkinnableComponent.h"
 
+#include <QtQml/qqmlregistration.h>
 #include "Util/Xml.h"
 #include "Viewer/Event/ControlConfigurationChangedEvent.h"
 #include "Viewer/Interface/IContentEventHandler.h"
-#include <QtQml/qqmlregistration.h>
 
 #include <limits>
 
@@ -22,8 +22,7 @@ class ContentControl : public Tavlo::Core::SkinnableComponent
     QML_ANONYMOUS
     // The handler as seen by skins, which hand it on (a WebLink takes it); null when the handler is
     // not a QObject.
-    Q_PROPERTY(
-        QObject* contentEventHandler READ contentEventHandlerObject NOTIFY contentEventHandlerChanged FINAL)
+    Q_PROPERTY(QObject* contentEventHandler READ contentEventHandlerObject NOTIFY contentEventHandlerChanged FINAL)
 
 public:
     explicit ContentControl(QQuickItem* parent = nullptr);

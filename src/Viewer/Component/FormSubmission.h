@@ -22,8 +22,7 @@ public:
 
     bool InFlight() const { return _InFlight; }
     // Hands the data to the handler unless a submission is under way; false when nothing was sent.
-    bool Submit(IContentEventHandler* handler, const Util::XmlElement& data,
-                std::function<void(bool)> outcome);
+    bool Submit(IContentEventHandler* handler, const Util::XmlElement& data, std::function<void(bool)> outcome);
     // The form is left: an answer that still comes is dropped.
     void Forget();
 

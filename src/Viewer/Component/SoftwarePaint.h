@@ -25,8 +25,7 @@ inline QPainter* SoftwarePainter(QQuickWindow* window, const QSGRenderNode* node
 // The device pixel at which a picture of `pixels` device pixels starts when it covers `rect` (node
 // coordinates, placed by `world`) one to one, so that it can be copied at whole pixels instead of
 // resampled; none when it would have to be scaled.
-inline std::optional<QPoint> OneToOneCorner(const QTransform& world, const QRectF& rect, QSize pixels,
-                                            qreal ratio)
+inline std::optional<QPoint> OneToOneCorner(const QTransform& world, const QRectF& rect, QSize pixels, qreal ratio)
 {
     if (world.isRotating() || world.m11() <= 0 || world.m22() <= 0) return std::nullopt;
     const QRectF target = world.mapRect(rect);

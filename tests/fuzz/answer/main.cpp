@@ -44,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString error;
     const std::optional<QString> text = ServiceAccess::SoapClient::ReadResult(bytes, op, &error);
     // Bodies that are no envelope are read as answer text themselves.
-    const Util::XmlElement answer =
-        text ? Util::XmlElement::Parse(*text, &error) : Util::XmlElement::Parse(bytes, &error);
+    const Util::XmlElement answer = text ? Util::XmlElement::Parse(*text, &error) : Util::XmlElement::Parse(bytes, &error);
     if (!answer) return 0;
     const ServiceAccess::TransferDataList records(answer);
     for (const auto& record : records) {

@@ -11,7 +11,7 @@
 using namespace Tavlo;
 
 namespace {
-const char* const Files[] = {"client.json",    "settings.xml",      "strings/de.xml",
+const char* const Files[] = {"client.json",     "settings.xml",      "strings/de.xml",
                              "strings/en.xml", "contents/de/1.xml", "contents/en/1.xml"};
 }
 

@@ -17,8 +17,7 @@ void CouponDetailControl::InitializeControl()
     const QString from = e.HasAttribute("from") ? date("from") : QString();
     const QString to = e.HasAttribute("to") ? date("to") : QString();
     if (!from.isEmpty() && !to.isEmpty())
-        _Text =
-            Util::StringUtil::Format(strings.GetString(QStringLiteral("Label_Coupon_ValidFromTo")), from, to);
+        _Text = Util::StringUtil::Format(strings.GetString(QStringLiteral("Label_Coupon_ValidFromTo")), from, to);
     else if (!to.isEmpty())
         _Text = Util::StringUtil::Format(strings.GetString(QStringLiteral("Label_Coupon_ValidUntil")), to);
     else if (!from.isEmpty())

@@ -5,6 +5,7 @@
 #include "Util/GlobalSettings.h"
 #include "Viewer/Component/MessageBox.h"
 
+
 namespace Tavlo::Viewer {
 
 CouponListButtonControl::CouponListButtonControl(QQuickItem* parent)

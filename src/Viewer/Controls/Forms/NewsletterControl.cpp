@@ -47,8 +47,7 @@ void NewsletterControl::Submit(const QString& type)
 {
     if (_Submission.InFlight()) return;
     if (_Email.isEmpty()) return ShowMessage(kNoEmail);
-    if (!Util::EmailAddress::IsValid(Util::EmailAddress::Normalized(_Email)))
-        return ShowMessage(kNoValidEmail);
+    if (!Util::EmailAddress::IsValid(Util::EmailAddress::Normalized(_Email))) return ShowMessage(kNoValidEmail);
     _Submission.Submit(ContentEventHandler(), RecordXML(type), [this, type](bool accepted) {
         if (accepted) ShowMessage(type == TYPE_SIGNIN ? kSignedIn : kSignedOut);
     });

@@ -14,9 +14,10 @@ struct Field
     const char* part;
     const char* element;
 };
-constexpr Field kFields[] = {
-    {"txtFirstName", "FirstName"}, {"txtLastName", "LastName"}, {"txtStreet", "Street"}, {"txtZIP", "ZIP"},
-    {"txtCity", "City"},           {"txtEmail", "Email"},       {"txtAnswer", "Answer"}};
+constexpr Field kFields[] = {{"txtFirstName", "FirstName"}, {"txtLastName", "LastName"},
+                             {"txtStreet", "Street"},       {"txtZIP", "ZIP"},
+                             {"txtCity", "City"},           {"txtEmail", "Email"},
+                             {"txtAnswer", "Answer"}};
 const QString kAnswerPart = QStringLiteral("txtAnswer");
 const QString kEmailPart = QStringLiteral("txtEmail");
 const QString kGroupAnswer = QStringLiteral("groupAnswer");

@@ -27,8 +27,7 @@ void MapButtonControl::InitializeControl()
         if (!location) continue;
         _Lat = Util::NumberText::Parse(location.AttributeUtf8("lat"));
         _Long = Util::NumberText::Parse(location.AttributeUtf8("long"));
-        _HasLocation =
-            std::isfinite(_Lat) && std::isfinite(_Long) && std::abs(_Lat) <= 90 && std::abs(_Long) <= 180;
+        _HasLocation = std::isfinite(_Lat) && std::isfinite(_Long) && std::abs(_Lat) <= 90 && std::abs(_Long) <= 180;
         break;
     }
     emit initialized();

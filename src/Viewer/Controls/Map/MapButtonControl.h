@@ -1,8 +1,8 @@
 #pragma once
 // MapButtonControl ("MapButton"): a picture of the map that opens the element's own children (usually
 // a "Map") as a sub-content screen. The picture is a still map around the first "Location" below it.
-#include "MapView.h"
 #include "Viewer/Component/ContentControl.h"
+#include "MapView.h"
 
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>

@@ -104,8 +104,7 @@ void MapControl::InitializeControl()
         _Lat = Util::NumberText::Parse(location.AttributeUtf8("lat"));
         _Long = Util::NumberText::Parse(location.AttributeUtf8("long"));
         // A place the map cannot show is no place: no marker rather than one at a wrong spot.
-        _HasTarget =
-            std::isfinite(_Lat) && std::isfinite(_Long) && std::abs(_Lat) <= 90 && std::abs(_Long) <= 180;
+        _HasTarget = std::isfinite(_Lat) && std::isfinite(_Long) && std::abs(_Lat) <= 90 && std::abs(_Long) <= 180;
     }
     emit initialized();
 }

@@ -3,9 +3,9 @@
 // and aerial imagery and to jump back to the place; with routing on, the user's own position too.
 // The target marker stands at the content's coordinates from the start (the geocoder only adds
 // its address); without a "Location" there is no target marker. The own marker is the fix itself.
+#include "Viewer/Component/ContentControl.h"
 #include "MapMarker.h"
 #include "MapView.h"
-#include "Viewer/Component/ContentControl.h"
 
 #include <QPointer>
 #include <QUrl>

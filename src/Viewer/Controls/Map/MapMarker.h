@@ -1,10 +1,10 @@
 #pragma once
 // MapMarker: a picture pinned to a place on a MapView. Hidden until it has a position; its
 // picture is moved up by verticalOffset pixels, so a pin's tip can mark the place.
-#include "MapView.h"
 #include <QImage>
 #include <QPointer>
 #include <QQuickPaintedItem>
+#include "MapView.h"
 #include <QtQml/qqmlregistration.h>
 
 namespace Tavlo::Viewer {

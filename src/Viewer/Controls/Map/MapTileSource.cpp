@@ -64,9 +64,7 @@ std::optional<MapTileSource::Metadata> MapTileSource::ParseMetadata(const QByteA
     if (!m.imageUrl.contains(u"{quadkey}")) return std::nullopt;
     // The address must stay a web address whatever the placeholders become.
     QString probe = m.imageUrl;
-    probe.replace(QStringLiteral("{quadkey}"), QStringLiteral("0"))
-        .replace(QStringLiteral("{subdomain}"), QStringLiteral("a"))
-        .replace(QStringLiteral("{culture}"), QStringLiteral("en-US"));
+    probe.replace(QStringLiteral("{quadkey}"), QStringLiteral("0")).replace(QStringLiteral("{subdomain}"), QStringLiteral("a")).replace(QStringLiteral("{culture}"), QStringLiteral("en-US"));
     if (!IsWebAddress(QUrl(probe))) return std::nullopt;
     for (const QJsonValue& s : r.value(u"imageUrlSubdomains").toArray())
         if (!s.toString().isEmpty()) m.subdomains.append(s.toString());
@@ -88,8 +86,8 @@ void MapTileSource::Resolve()
     }
     QUrl url = BL::MapSettings::ImageryMetadataUrl();
     if (!IsWebAddress(url)) {
-        QMetaObject::invokeMethod(
-            this, [this] { emit failed(QStringLiteral("no imagery address")); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { emit failed(QStringLiteral("no imagery address")); },
+                                  Qt::QueuedConnection);
         return;
     }
     url.setPath(url.path() + u'/' + ImagerySet(_Style));
@@ -108,9 +106,8 @@ void MapTileSource::Resolve()
         if (reply != _Reply) return;
         _Reply = nullptr;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const auto metadata = reply->error() == QNetworkReply::NoError && status == 200
-                                  ? ParseMetadata(reply->readAll())
-                                  : std::nullopt;
+        const auto metadata =
+            reply->error() == QNetworkReply::NoError && status == 200 ? ParseMetadata(reply->readAll()) : std::nullopt;
         if (!metadata) {
             emit failed(QStringLiteral("imagery metadata unavailable"));
             return;
@@ -133,8 +130,7 @@ QUrl MapTileSource::TileUrl(int x, int y, int zoom) const
         .replace(QStringLiteral("{style}"), _Style)
         .replace(QStringLiteral("{quadkey}"), WebMercator::QuadKey(x, y, zoom))
         .replace(QStringLiteral("{culture}"), QLocale().bcp47Name());
-    if (!_Subdomains.isEmpty())
-        s.replace(QStringLiteral("{subdomain}"), _Subdomains.at((x + y) % _Subdomains.size()));
+    if (!_Subdomains.isEmpty()) s.replace(QStringLiteral("{subdomain}"), _Subdomains.at((x + y) % _Subdomains.size()));
     return QUrl(s);
 }
 

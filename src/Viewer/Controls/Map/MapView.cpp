@@ -78,15 +78,13 @@ double MapView::WorldSize() const
 double MapView::ClampZoom(double zoom) const
 {
     // Beyond the imagery's levels there is nothing to draw (and far below them, too much).
-    return std::clamp(zoom, std::max(MinZoom, double(_Source->MinZoom())),
-                      std::min(MaxZoom, double(_Source->MaxZoom())));
+    return std::clamp(zoom, std::max(MinZoom, double(_Source->MinZoom())), std::min(MaxZoom, double(_Source->MaxZoom())));
 }
 
 int MapView::TileZoom() const
 {
     const int z = int(std::lround(_Zoom));
-    return std::clamp(z, std::max(int(MinZoom), _Source->MinZoom()),
-                      std::min(int(MaxZoom), _Source->MaxZoom()));
+    return std::clamp(z, std::max(int(MinZoom), _Source->MinZoom()), std::min(int(MaxZoom), _Source->MaxZoom()));
 }
 
 double MapView::centerLatitude() const
@@ -157,8 +155,8 @@ void MapView::SetExtent(double south, double west, double north, double east)
     const double dx = std::max(std::abs(b.x() - a.x()), 1e-9);
     const double dy = std::max(std::abs(b.y() - a.y()), 1e-9);
     const double w = std::max(width(), 1.0), h = std::max(height(), 1.0);
-    const double fit =
-        std::min(std::log2(w / (WebMercator::TileSize * dx)), std::log2(h / (WebMercator::TileSize * dy)));
+    const double fit = std::min(std::log2(w / (WebMercator::TileSize * dx)),
+                                std::log2(h / (WebMercator::TileSize * dy)));
     _Center = (a + b) / 2;
     _Zoom = ClampZoom(std::floor(fit));
     ViewChanged();
@@ -207,8 +205,7 @@ QList<MapView::TileKey> MapView::VisibleTiles() const
     const double left = _Center.x() - width() / 2 / world, right = _Center.x() + width() / 2 / world;
     const double top = _Center.y() - height() / 2 / world, bottom = _Center.y() + height() / 2 / world;
     const int x0 = int(std::floor(left * n)), x1 = int(std::ceil(right * n)) - 1;
-    const int y0 = std::max(0, int(std::floor(top * n))),
-              y1 = std::min(n - 1, int(std::ceil(bottom * n)) - 1);
+    const int y0 = std::max(0, int(std::floor(top * n))), y1 = std::min(n - 1, int(std::ceil(bottom * n)) - 1);
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1 && x - x0 < n; ++x)
             keys.append({((x % n) + n) % n, y, z});
@@ -222,13 +219,10 @@ void MapView::ViewChanged()
     // Gestures bring many changes per frame: ask for tiles once the burst is over.
     if (!_RequestQueued && !_Unloaded) {
         _RequestQueued = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                _RequestQueued = false;
-                RequestVisibleTiles();
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] {
+            _RequestQueued = false;
+            RequestVisibleTiles();
+        }, Qt::QueuedConnection);
     }
 }
 
@@ -294,8 +288,7 @@ void MapView::TileFinished(QNetworkReply* reply, const TileKey& key, quint64 gen
     QImage image;
     if (!image.loadFromData(reply->readAll())) return missing();
     // Opaque tiles stay opaque: they are copied, not blended, when drawn.
-    const QImage::Format format =
-        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
     _Tiles.insert(key, new QImage(image.convertToFormat(format)));
     update();
     emit tileArrived();
@@ -376,8 +369,7 @@ QSGNode* MapView::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
         x += std::round((centerTile - x) / n) * n;
         QRectF r(origin.x() + x * tile, origin.y() + key.y * tile, tile, tile);
         // Whole device pixels at whole zoom levels keep tiles sharp and seamless.
-        if (std::abs(tile - WebMercator::TileSize) < 1e-6)
-            r.moveTopLeft(QPointF(std::round(r.x()), std::round(r.y())));
+        if (std::abs(tile - WebMercator::TileSize) < 1e-6) r.moveTopLeft(QPointF(std::round(r.x()), std::round(r.y())));
         // Cut to the item here: the software renderer does not clip these nodes to the item.
         const QRectF shown = r.intersected(boundingRect());
         if (!shown.isEmpty()) placed.append({key, r, shown});
@@ -462,8 +454,7 @@ void MapView::touchEvent(QTouchEvent* event)
         const QPointF a = points.at(0).position(), b = points.at(1).position();
         const QPointF mid = (a + b) / 2;
         const double distance = std::max(1.0, QLineF(a, b).length());
-        if (_PinchStartDistance == 0 || event->isBeginEvent() ||
-            points.at(1).state() == QEventPoint::Pressed) {
+        if (_PinchStartDistance == 0 || event->isBeginEvent() || points.at(1).state() == QEventPoint::Pressed) {
             _PinchStartDistance = distance;
             _PinchStartZoom = _Zoom;
             _PinchLastCenter = mid;

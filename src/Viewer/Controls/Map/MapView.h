@@ -28,8 +28,7 @@ class MapView : public QQuickItem
     Q_PROPERTY(double zoomLevel READ zoomLevel WRITE SetZoomLevel NOTIFY viewChanged FINAL)
     Q_PROPERTY(QString mapStyle READ mapStyle WRITE SetMapStyle NOTIFY mapStyleChanged FINAL)
     Q_PROPERTY(bool interactive READ interactive WRITE SetInteractive NOTIFY interactiveChanged FINAL)
-    Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE SetBackgroundColor NOTIFY
-                   backgroundColorChanged FINAL)
+    Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE SetBackgroundColor NOTIFY backgroundColorChanged FINAL)
 
 public:
     static constexpr double MinZoom = 1;

@@ -34,8 +34,7 @@ QPoint TileAt(double latitude, double longitude, int zoom)
 {
     const QPointF w = ToWorld(latitude, longitude);
     const int n = 1 << zoom;
-    return {std::clamp(int(std::floor(w.x() * n)), 0, n - 1),
-            std::clamp(int(std::floor(w.y() * n)), 0, n - 1)};
+    return {std::clamp(int(std::floor(w.x() * n)), 0, n - 1), std::clamp(int(std::floor(w.y() * n)), 0, n - 1)};
 }
 
 QString QuadKey(int x, int y, int zoom)
