@@ -1,13 +1,13 @@
 // tavlo-service: serve | import DIR | check DIR | export newsletter|sweepstake|coupons | strings
 #include "ClientFolderCheck.h"
-#include "StringKeyCheck.h"
-#include "Util/BuiltInTexts.h"
 #include "CsvExport.h"
 #include "Database.h"
 #include "Importer.h"
 #include "ServiceServer.h"
 #include "Store.h"
+#include "StringKeyCheck.h"
 #include "TermSignal.h"
+#include "Util/BuiltInTexts.h"
 #include "Util/Trace.h"
 
 #include <QCommandLineParser>
@@ -22,8 +22,8 @@ using namespace Tavlo::Service;
 
 namespace {
 
-constexpr char Usage[] =
-    "Usage: tavlo-service serve|import|check|export|strings [options]   (--help after a command for its options)\n";
+constexpr char Usage[] = "Usage: tavlo-service serve|import|check|export|strings [options]   (--help after a "
+                         "command for its options)\n";
 
 QCommandLineOption DbOption()
 {

@@ -18,7 +18,8 @@ namespace {
 QByteArray ReadFile(const QString& dir, const QString& name)
 {
     // The folder check refuses links, but this reads on its own.
-    if (!ClientFolderCheck::ForeignEntryProblem(dir, QFileInfo(QDir(dir).filePath(name))).isEmpty()) return {};
+    if (!ClientFolderCheck::ForeignEntryProblem(dir, QFileInfo(QDir(dir).filePath(name))).isEmpty())
+        return {};
     QFile file(QDir(dir).filePath(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -63,7 +64,8 @@ QStringList StringKeyCheck::Warnings(const QString& dir)
             const QStringList others = holders(key);
             warnings << QStringLiteral("%1: no \"%2\", which the app reads%3 (it shows its built-in text)")
                             .arg(file, key,
-                                 others.isEmpty() ? QString() : QStringLiteral(" and %1 has").arg(others.join(u", ")));
+                                 others.isEmpty() ? QString()
+                                                  : QStringLiteral(" and %1 has").arg(others.join(u", ")));
         }
         QSet<QString> foreign;
         for (auto other = tables.cbegin(); other != tables.cend(); ++other)
@@ -73,7 +75,8 @@ QStringList StringKeyCheck::Warnings(const QString& dir)
             if (!it.value().contains(key) && !Util::BuiltInTexts::Find(key)) lacking << key;
         lacking.sort();
         for (const QString& key : std::as_const(lacking))
-            warnings << QStringLiteral("%1: no \"%2\", which %3 has").arg(file, key, holders(key).join(u", "));
+            warnings
+                << QStringLiteral("%1: no \"%2\", which %3 has").arg(file, key, holders(key).join(u", "));
     }
     return warnings;
 }
@@ -82,7 +85,8 @@ QString StringKeyCheck::Table()
 {
     QString out = QStringLiteral("| key | German | English |\n|---|---|---|\n");
     for (const Util::BuiltInText& row : Util::BuiltInTexts::All())
-        out += QStringLiteral("| `%1` | %2 | %3 |\n").arg(QString::fromLatin1(row.key), Cell(row.german), Cell(row.english));
+        out += QStringLiteral("| `%1` | %2 | %3 |\n")
+                   .arg(QString::fromLatin1(row.key), Cell(row.german), Cell(row.english));
     return out;
 }
 

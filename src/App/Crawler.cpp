@@ -2,10 +2,10 @@
 
 #include "BL/Controller.h"
 #include "Controls/WebControl.h"
-#include "ErrorStartupScreen.h"
 #include "Core/Platform/Fakes.h"
 #include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
+#include "ErrorStartupScreen.h"
 #include "Util/GlobalSettings.h"
 #include "Util/NumberText.h"
 #include "Util/Trace.h"

@@ -437,8 +437,7 @@ void ViewerAppBase::DataSubmittedResponseHandler(const TransferDataPtr& record)
     // The form keeps what was typed; the guest is told that it was not taken.
     Util::Trace::Write(QStringLiteral("ViewerAppBase: submission not accepted"));
     auto* box = new Viewer::MessageBox;
-    box->Show(AppTexts::NonEmpty(AppTexts::ErrorSubmissionRefused),
-              Viewer::MessageBox::BUTTON_OK);
+    box->Show(AppTexts::NonEmpty(AppTexts::ErrorSubmissionRefused), Viewer::MessageBox::BUTTON_OK);
 }
 
 void ViewerAppBase::PlayBackgroundSound()

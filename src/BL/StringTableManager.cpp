@@ -17,8 +17,8 @@ void StringTableManager::HandleResponse(const ServiceAccess::TransferDataPtr& da
     auto response = std::dynamic_pointer_cast<ServiceAccess::StringTableResponse>(data);
     if (!response) return;
     _Strings = response->Strings();
-    const QString language =
-        Util::BuiltInTexts::CarriedLanguage(_Strings.Value(Util::BuiltInTexts::LanguageKey).value_or(QString()));
+    const QString language = Util::BuiltInTexts::CarriedLanguage(
+        _Strings.Value(Util::BuiltInTexts::LanguageKey).value_or(QString()));
     if (!language.isEmpty()) _BuiltIn = Util::BuiltInTexts::Table(language);
 }
 

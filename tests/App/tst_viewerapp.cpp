@@ -539,8 +539,9 @@ private slots:
         QCOMPARE(Core::PopUpManager::Instance().Count(), accepted ? 0 : 1);
         if (!accepted) {
             // The fake device prefers German; the service's table has no text for it.
-            QCOMPARE(topMessageBox()->message(),
-                     Util::BuiltInTexts::Text(App::AppTexts::ErrorSubmissionRefused, Util::BuiltInTexts::German));
+            QCOMPARE(
+                topMessageBox()->message(),
+                Util::BuiltInTexts::Text(App::AppTexts::ErrorSubmissionRefused, Util::BuiltInTexts::German));
             QCOMPARE(topMessageBox()->buttons(), MessageBox::BUTTON_OK);
         }
         QTest::qWait(50);

@@ -87,7 +87,8 @@ private slots:
         }
         // The fixed English words of the forms.
         QCOMPARE(*english.Value(QStringLiteral("Error_Sweepstake_Required")), QStringLiteral("required"));
-        QCOMPARE(*english.Value(QStringLiteral("Error_Sweepstake_WrongEmail")), QStringLiteral("Wrong Email Format"));
+        QCOMPARE(*english.Value(QStringLiteral("Error_Sweepstake_WrongEmail")),
+                 QStringLiteral("Wrong Email Format"));
         QCOMPARE(*english.Value(QStringLiteral("Label_Twitter_WrongPin")), QStringLiteral("Wrong PIN"));
     }
 
@@ -110,7 +111,8 @@ private slots:
         QFETCH(QString, language);
         QCOMPARE(Util::BuiltInTexts::LanguageFor(preferred), language);
         const Util::StringObject table = App::BuiltInLanguageFor(preferred)->GetStringTables();
-        QCOMPARE(*table.Value(QStringLiteral("Dialog_Yes")), language == u"de" ? QString("Ja") : QString("Yes"));
+        QCOMPARE(*table.Value(QStringLiteral("Dialog_Yes")),
+                 language == u"de" ? QString("Ja") : QString("Yes"));
     }
 
     void lookups()
@@ -163,15 +165,26 @@ private slots:
         QTest::addColumn<QString>("required"); // a mark the table leaves blank
         QTest::addColumn<QString>("distance");
         QTest::newRow("English table") << R"(<String key="Format_Language" value="en"/>)"
-                                       << "Yes" << "required" << "1.6";
+                                       << "Yes"
+                                       << "required"
+                                       << "1.6";
         QTest::newRow("English of a region") << R"(<String key="Format_Language" value="en-GB"/>)"
-                                             << "Yes" << "required" << "1.6";
+                                             << "Yes"
+                                             << "required"
+                                             << "1.6";
         QTest::newRow("German table") << R"(<String key="Format_Language" value="de"/>)"
-                                      << "Ja" << "Pflichtfeld" << "1,6";
+                                      << "Ja"
+                                      << "Pflichtfeld"
+                                      << "1,6";
         // A language the app does not carry: its numbers, the device's built-in texts.
         QTest::newRow("French table") << R"(<String key="Format_Language" value="fr"/>)"
-                                      << "Ja" << "Pflichtfeld" << "1,6";
-        QTest::newRow("no language named: the device's") << "" << "Ja" << "Pflichtfeld" << "1,6";
+                                      << "Ja"
+                                      << "Pflichtfeld"
+                                      << "1,6";
+        QTest::newRow("no language named: the device's") << ""
+                                                         << "Ja"
+                                                         << "Pflichtfeld"
+                                                         << "1,6";
     }
     void serviceTableNamesItsLanguage()
     {
@@ -180,9 +193,10 @@ private slots:
         QFETCH(QString, required);
         QFETCH(QString, distance);
         AppStringTableManager& manager = WithGerman(); // a German device
-        const QByteArray xml = ("<StringTableResponse>" + entries +
-                                R"(<String key="Error_Sweepstake_Required" value=" "/></StringTableResponse>)")
-                                   .toUtf8();
+        const QByteArray xml =
+            ("<StringTableResponse>" + entries +
+             R"(<String key="Error_Sweepstake_Required" value=" "/></StringTableResponse>)")
+                .toUtf8();
         manager.HandleResponse(TableAnswer(xml.constData()));
         QCOMPARE(manager.GetString(QStringLiteral("Dialog_Yes")), yes);
         QCOMPARE(manager.ReadNonBlank(QStringLiteral("Error_Sweepstake_Required")), required);

@@ -58,7 +58,10 @@ struct Table : Tavlo::BL::ILanguage
 struct BuiltIn : Tavlo::BL::ILanguage
 {
     QString language;
-    Tavlo::Util::StringObject GetStringTables() const override { return Tavlo::Util::BuiltInTexts::Table(language); }
+    Tavlo::Util::StringObject GetStringTables() const override
+    {
+        return Tavlo::Util::BuiltInTexts::Table(language);
+    }
 };
 
 MessageBox* topBox()
@@ -179,16 +182,18 @@ private slots:
         QTest::addColumn<QString>("client");       // entries of the client's table
         QTest::addColumn<QStringList>("expected"); // first name, send, required, e-mail, placeholder, redeem
         QTest::newRow("German, nothing from the client")
-            << "de" << ""
-            << QStringList{"Vorname", "Jetzt mitmachen", "Pflichtfeld", "Ihre E-Mail-Adresse", "name@beispiel.at",
-                           "Einlösen"};
+            << "de"
+            << "" << QStringList{"Vorname",          "Jetzt mitmachen", "Pflichtfeld", "Ihre E-Mail-Adresse",
+                                 "name@beispiel.at", "Einlösen"};
         QTest::newRow("English, nothing from the client")
-            << "en" << ""
-            << QStringList{"First name", "Enter now", "required", "Your e-mail address", "name@example.com", "Redeem"};
+            << "en"
+            << "" << QStringList{"First name",          "Enter now",        "required",
+                                 "Your e-mail address", "name@example.com", "Redeem"};
         QTest::newRow("the client's words, an empty mark")
             << "en"
             << R"(<String key="Label_Sweepstake_FirstName" value="Given name"/><String key="Error_Sweepstake_Required" value=""/>)"
-            << QStringList{"Given name", "Enter now", "required", "Your e-mail address", "name@example.com", "Redeem"};
+            << QStringList{"Given name",          "Enter now",        "required",
+                           "Your e-mail address", "name@example.com", "Redeem"};
     }
     void formsSpeakTheTableLanguage()
     {
@@ -404,8 +409,8 @@ private slots:
         QVERIFY(c);
         c->ValidateButtonClick();
         QVERIFY(topBox());
-        QCOMPARE(topBox()->message(),
-                 Tavlo::Util::BuiltInTexts::Text(CouponListButtonControl::QUESTION_KEY, QStringLiteral("en")));
+        QCOMPARE(topBox()->message(), Tavlo::Util::BuiltInTexts::Text(CouponListButtonControl::QUESTION_KEY,
+                                                                      QStringLiteral("en")));
     }
 
     void couponInPreviewAsksNothing()

@@ -10,7 +10,8 @@ namespace E2E {
 inline QByteArray ImportFolder(const QString& folder, const QString& db)
 {
     QProcess import;
-    import.start(QStringLiteral(TAVLO_SERVICE_BIN), {QStringLiteral("import"), folder, QStringLiteral("--db"), db});
+    import.start(QStringLiteral(TAVLO_SERVICE_BIN),
+                 {QStringLiteral("import"), folder, QStringLiteral("--db"), db});
     if (!import.waitForFinished(60000)) return QByteArrayLiteral("import did not finish");
     return import.exitCode() == 0 ? QByteArray() : import.readAllStandardError() + " (import failed)";
 }
@@ -26,9 +27,10 @@ inline QByteArray ImportDemo(const QString& db)
 inline QString StartService(QProcess& service, const QString& db, const QString& listen,
                             const QStringList& options = {})
 {
-    service.start(QStringLiteral(TAVLO_SERVICE_BIN),
-                  QStringList{QStringLiteral("serve"), QStringLiteral("--listen"), listen, QStringLiteral("--db"), db} +
-                      options);
+    service.start(
+        QStringLiteral(TAVLO_SERVICE_BIN),
+        QStringList{QStringLiteral("serve"), QStringLiteral("--listen"), listen, QStringLiteral("--db"), db} +
+            options);
     if (!service.waitForStarted(10000)) return {};
     static const QRegularExpression line(QStringLiteral("listening on (http://\\S+)"));
     QString out;

@@ -115,7 +115,8 @@ QString ExpectedDistance(double lat, double lon, QPointF place)
     const double km = 2 * r * std::asin(std::sqrt(h));
     if (km < 0.9995) return QStringLiteral("(%1 m)").arg(std::lround(km * 1000));
     if (km < 10)
-        return QStringLiteral("(%1 km)").arg(QString::number(std::round(km * 10) / 10, 'g', 3).replace(u'.', u','));
+        return QStringLiteral("(%1 km)").arg(
+            QString::number(std::round(km * 10) / 10, 'g', 3).replace(u'.', u','));
     return QStringLiteral("(%1 km)").arg(std::lround(km));
 }
 

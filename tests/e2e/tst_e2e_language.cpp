@@ -106,9 +106,9 @@ class TestE2ELanguage : public QObject
             qWarning() << error;
             return {};
         }
-        const QString address =
-            E2E::StartService(service, db, QStringLiteral("127.0.0.1:0"),
-                              {QStringLiteral("--weather-url"), QStringLiteral("/clients/245/feeds/forecast.json")});
+        const QString address = E2E::StartService(
+            service, db, QStringLiteral("127.0.0.1:0"),
+            {QStringLiteral("--weather-url"), QStringLiteral("/clients/245/feeds/forecast.json")});
         return address.isEmpty() ? QString() : address + QStringLiteral("/Service.asmx?WSDL");
     }
 
@@ -155,10 +155,14 @@ private slots:
         QTest::addColumn<bool>("englishService");
         QTest::addColumn<QString>("device");  // LANGUAGE
         QTest::addColumn<QString>("content"); // the language the screens are in
-        QTest::newRow("demo, German device") << false << "de_AT:de" << "de";
-        QTest::newRow("demo, English device") << false << "en_GB:en" << "en";
-        QTest::newRow("English client, German device") << true << "de_DE:de" << "en";
-        QTest::newRow("English client, English device") << true << "en_US:en" << "en";
+        QTest::newRow("demo, German device") << false << "de_AT:de"
+                                             << "de";
+        QTest::newRow("demo, English device") << false << "en_GB:en"
+                                              << "en";
+        QTest::newRow("English client, German device") << true << "de_DE:de"
+                                                       << "en";
+        QTest::newRow("English client, English device") << true << "en_US:en"
+                                                        << "en";
     }
     void crawlSpeaksOneLanguage()
     {
@@ -184,14 +188,16 @@ private slots:
         QStringList faults;
         for (const QString& text : texts) {
             for (const QRegularExpression& other : foreign)
-                if (other.match(text).hasMatch()) faults << QStringLiteral("%1 (%2)").arg(text, other.pattern());
+                if (other.match(text).hasMatch())
+                    faults << QStringLiteral("%1 (%2)").arg(text, other.pattern());
             if (marker.match(text).hasMatch()) faults << text;
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         // ... and its own language's texts are there: captions, buttons, conditions, validity.
         int own = 0;
         for (const QRegularExpression& mine : OwnTexts(content))
-            own += int(std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return mine.match(t).hasMatch(); }));
+            own += int(std::any_of(texts.begin(), texts.end(),
+                                   [&](const QString& t) { return mine.match(t).hasMatch(); }));
         QVERIFY2(own >= 10, qPrintable(QString::number(own)));
 
         // The day trips' distances under 10 km carry one decimal, in the content's form.
@@ -199,7 +205,8 @@ private slots:
         int distances = 0;
         for (const QString& text : texts)
             if (const auto m = decimal.match(text); m.hasMatch()) {
-                QCOMPARE(m.captured(1), content == BuiltInTexts::German ? QStringLiteral(",") : QStringLiteral("."));
+                QCOMPARE(m.captured(1),
+                         content == BuiltInTexts::German ? QStringLiteral(",") : QStringLiteral("."));
                 ++distances;
             }
         QVERIFY(distances > 0);
@@ -209,9 +216,12 @@ private slots:
     {
         QTest::addColumn<QString>("device");
         QTest::addColumn<QString>("language");
-        QTest::newRow("German device") << "de_CH:de" << "de";
-        QTest::newRow("English device") << "en_US:en" << "en";
-        QTest::newRow("other device: English") << "fr_FR:fr" << "en";
+        QTest::newRow("German device") << "de_CH:de"
+                                       << "de";
+        QTest::newRow("English device") << "en_US:en"
+                                        << "en";
+        QTest::newRow("other device: English") << "fr_FR:fr"
+                                               << "en";
     }
     void errorScreenSpeaksTheDeviceLanguage()
     {
@@ -222,8 +232,10 @@ private slots:
         probe.listen(QHostAddress::LocalHost, 0);
         const QString wsdl = QStringLiteral("http://127.0.0.1:%1/Service.asmx?WSDL").arg(probe.serverPort());
         probe.close();
-        const QString out = _Dir.filePath(QStringLiteral("error-") + language + QString::number(qHash(device)));
-        const auto [code, err] = RunViewer(device, {QStringLiteral("--wsdl"), wsdl, QStringLiteral("--crawl"), out});
+        const QString out =
+            _Dir.filePath(QStringLiteral("error-") + language + QString::number(qHash(device)));
+        const auto [code, err] =
+            RunViewer(device, {QStringLiteral("--wsdl"), wsdl, QStringLiteral("--crawl"), out});
         QCOMPARE(code, 1);
         QVERIFY2(err.contains(QStringLiteral("ServiceError")), qPrintable(err));
         QStringList shown;

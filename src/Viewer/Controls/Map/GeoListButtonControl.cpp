@@ -30,7 +30,8 @@ QString GeoListButtonControl::DistanceText(const QString& distanceKm)
                QStringLiteral(" m)");
     const double km = d < 10 ? RoundHalfUp(d, 1) : RoundHalfUp(d, 0);
     // The decimal separator of the content's language: "(1,6 km)" in German.
-    return QStringLiteral(" (") + BL::AppStringTableManager::Instance().FormatNumber(km) + QStringLiteral(" km)");
+    return QStringLiteral(" (") + BL::AppStringTableManager::Instance().FormatNumber(km) +
+           QStringLiteral(" km)");
 }
 
 void GeoListButtonControl::InitializeControl()
