@@ -13,22 +13,12 @@ import tempfile
 import unittest
 
 import service_harness as h
+from test_import_rules import edit
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DEMO = os.path.join(ROOT, "demo")
 README = os.path.join(ROOT, "README.md")
 BEGIN, END = "<!-- app-strings: tavlo-service strings -->\n", "<!-- /app-strings -->\n"
-
-
-def edit(rel, old, new):
-    def change(root):
-        path = os.path.join(root, rel)
-        with open(path, encoding="utf-8") as f:
-            text = f.read()
-        assert old in text, (rel, old)
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text.replace(old, new, 1))
-    return change
 
 
 def strings_table():
