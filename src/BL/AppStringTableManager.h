@@ -7,7 +7,7 @@
 
 namespace Tavlo::BL {
 
-class AppStringTableManager : public StringTableManager
+class AppStringTableManager : public Tavlo::BL::StringTableManager
 {
     Q_OBJECT
 
