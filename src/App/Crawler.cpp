@@ -1,5 +1,6 @@
 #include "Crawler.h"
 
+#include "AccessibleName.h"
 #include "BL/Controller.h"
 #include "Controls/WebControl.h"
 #include "Core/Platform/Fakes.h"
@@ -84,6 +85,18 @@ QJsonArray VisibleTexts(QQuickItem* root)
         if (!text.isEmpty()) texts.append(text);
     });
     return texts;
+}
+
+// What a screen reader says for the visible items: it is part of what the guest is told.
+QJsonArray AccessibleNames(QQuickItem* root)
+{
+    QJsonArray names;
+    ForEachItem(root, [&](QQuickItem* item) {
+        if (!item->isVisible() || item->opacity() <= 0) return;
+        const QString name = AccessibleName(item).trimmed();
+        if (!name.isEmpty()) names.append(name);
+    });
+    return names;
 }
 
 QJsonArray Images(QQuickItem* root)
@@ -200,6 +213,7 @@ QJsonObject Crawler::DescribeScreen(Viewer::ContentView* view)
         QJsonObject entry{{QStringLiteral("class"), ShortName(control)},
                           {QStringLiteral("state"), control->skinState()},
                           {QStringLiteral("texts"), VisibleTexts(control)},
+                          {QStringLiteral("names"), AccessibleNames(control)},
                           {QStringLiteral("images"), Images(control)}};
         // A gallery's pictures, also those of pages not made yet.
         const QVariantList items = control->property("dataProvider").toList();

@@ -44,14 +44,15 @@ QList<QRegularExpression> OwnTexts(const QString& language)
     return texts;
 }
 
-// Every text the screens drew and every box over them.
+// Every text the screens drew or name for a screen reader, and every box over them.
 QStringList ScreenTexts(const QJsonObject& site)
 {
     QStringList texts;
     for (const QJsonValue& screen : site.value(QStringLiteral("screens")).toArray()) {
         for (const QJsonValue& control : screen.toObject().value(QStringLiteral("controls")).toArray())
-            for (const QJsonValue& text : control.toObject().value(QStringLiteral("texts")).toArray())
-                texts << text.toString();
+            for (const char* kind : {"texts", "names"}) // drawn, and said by a screen reader
+                for (const QJsonValue& text : control.toObject().value(QLatin1String(kind)).toArray())
+                    texts << text.toString();
         for (const QJsonValue& dialog : screen.toObject().value(QStringLiteral("dialogs")).toArray())
             texts << dialog.toString();
     }
