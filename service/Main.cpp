@@ -1,11 +1,13 @@
-// tavlo-service: serve | import DIR | check DIR | export newsletter|sweepstake|coupons
+// tavlo-service: serve | import DIR | check DIR | export newsletter|sweepstake|coupons | strings
 #include "ClientFolderCheck.h"
 #include "CsvExport.h"
 #include "Database.h"
 #include "Importer.h"
 #include "ServiceServer.h"
 #include "Store.h"
+#include "StringKeyCheck.h"
 #include "TermSignal.h"
+#include "Util/BuiltInTexts.h"
 #include "Util/Trace.h"
 #include "Util/Xml.h"
 
@@ -24,8 +26,8 @@ using namespace Tavlo::Service;
 
 namespace {
 
-constexpr char Usage[] =
-    "Usage: tavlo-service serve|import|check|export [options]   (--help after a command for its options)\n";
+constexpr char Usage[] = "Usage: tavlo-service serve|import|check|export|strings [options]   (--help after a "
+                         "command for its options)\n";
 
 QCommandLineOption DbOption()
 {
@@ -292,7 +294,28 @@ int Check(const QStringList& args)
         return 2;
     }
     PrintWarnings(Importer::Check(p.positionalArguments().front()));
+    // Gaps in the string tables are the client's choice: said, not refused.
+    for (const QString& warning : StringKeyCheck::Warnings(p.positionalArguments().front()))
+        std::printf("warning: %s\n", qPrintable(warning));
     std::printf("ok: %s can be imported\n", qPrintable(p.positionalArguments().front()));
+    return 0;
+}
+
+int Strings(const QStringList& args)
+{
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "tavlo-service strings: every string-table key the app reads with its built-in German and English "
+        "text, as a Markdown table (--keys: the keys alone, one a line)."));
+    p.addOption({QStringLiteral("keys"), QStringLiteral("The keys alone.")});
+    p.addHelpOption();
+    p.process(args);
+    if (p.isSet(QStringLiteral("keys"))) {
+        for (const QString& key : Tavlo::Util::BuiltInTexts::Keys())
+            std::printf("%s\n", qPrintable(key));
+        return 0;
+    }
+    std::fputs(StringKeyCheck::Table().toUtf8().constData(), stdout);
     return 0;
 }
 
@@ -345,6 +368,7 @@ int main(int argc, char** argv)
         if (command == u"import") return Import(args);
         if (command == u"check") return Check(args);
         if (command == u"export") return Export(args);
+        if (command == u"strings") return Strings(args);
         if (command == u"--help" || command == u"-h" || command == u"help") {
             std::fputs(Usage, stdout);
             return 0;

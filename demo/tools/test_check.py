@@ -30,21 +30,19 @@ sys.dont_write_bytecode = True  # keep the client folder free of caches
 TOOLS = os.path.dirname(os.path.abspath(__file__))
 DEMO = os.path.dirname(TOOLS)
 
-# Keys the app reads from the string table (besides one WeatherCode_ per condition code).
-REQUIRED_STRINGS = [
-    "Dialog_Yes", "Dialog_No", "Dialog_OK", "Dialog_Retry", "Dialog_Exit", "Dialog_Update",
-    "Error_RetryRequest", "Error_OldVersion", "Format_Date", "Label_Coupon_ValidFromTo",
-    "Label_Coupon_ValidUntil", "Label_Coupon_ValidateQuestion", "Label_Quiz_ResultText",
-    "Label_Facebook_PostSuccess", "Label_Facebook_PostFail", "Label_Twitter_PostSuccess",
-    "Label_Twitter_PostFail", "Error_Newsletter_NoEmail", "Error_Newsletter_NoValidEmail",
-    "Success_Newsletter_SignIn", "Success_Newsletter_SignOut", "Label_GPS_TurnOn",
-    "Label_GPS_NotSupported", "Label_Map_AddressNotFound", "Label_Map_BingProblem",
-]
-WEATHER_CODES = [
-    "chance_of_rain", "chance_of_snow", "chance_of_storm", "chance_of_tstorm", "cloudy", "dust",
-    "flurries", "fog", "haze", "icy", "mist", "mostly_cloudy", "mostly_sunny", "partly_cloudy",
-    "rain_snow", "rain", "showers", "sleet", "smoke", "snow", "storm", "sunny", "thunderstorm",
-]
+sys.path.insert(0, TOOLS)
+from check import service_program  # noqa: E402
+
+
+def app_keys():
+    """Every key the app reads from the string table, as the service knows them from the app's own list."""
+    program = service_program()
+    if program is None:
+        raise unittest.SkipTest("tavlo-service not built")
+    out = subprocess.run([program, "strings", "--keys"], capture_output=True, text=True, check=True, timeout=60)
+    return out.stdout.split()
+
+
 # The service fills in its own image address, the deployment the map key.
 LEFT_TO_OTHERS = ["ImageServiceURL", "BingKey"]
 TARGETS = {"MenuButton", "TextMenuButton", "CouponListButton", "GeoListButton"}
@@ -90,7 +88,7 @@ def demo_conventions(folder):
     keys = {}
     for code in codes:
         table = {s.get("key"): s.get("value") for s in ET.parse(os.path.join(folder, "strings", code + ".xml")).getroot()}
-        for key in REQUIRED_STRINGS + ["WeatherCode_" + c for c in WEATHER_CODES]:
+        for key in app_keys():
             if not (table.get(key) or "").strip():
                 problems.append(f'strings/{code}.xml: key "{key}" missing or empty')
         keys[code] = set(table)
@@ -176,6 +174,8 @@ class CheckTest(unittest.TestCase):
     def test_demo_passes(self):
         result = run_check(DEMO)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        # Both languages carry every text: no screen falls back to the app's own.
+        self.assertNotIn("warning:", result.stdout)
         self.assertEqual(demo_conventions(DEMO), [])
 
     def test_conventions_catch_their_faults(self):

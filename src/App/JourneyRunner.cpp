@@ -1,5 +1,6 @@
 #include "JourneyRunner.h"
 
+#include "AccessibleName.h"
 #include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
 #include "Util/GlobalSettings.h"
@@ -39,15 +40,6 @@ template <typename Visit> bool AnyItem(QQuickItem* item, Visit visit)
     for (QQuickItem* child : children)
         if (AnyItem(child, visit)) return true;
     return false;
-}
-
-// The name a screen reader reads for the item (its Accessible attached object), or empty.
-QString AccessibleName(const QQuickItem* item)
-{
-    const auto children = item->children();
-    for (const QObject* child : children)
-        if (child->inherits("QQuickAccessibleAttached")) return child->property("name").toString();
-    return {};
 }
 
 bool Named(const QQuickItem* item, const QString& name)

@@ -1,6 +1,6 @@
 #include "ViewerAppBase.h"
 
-#include "App/Language/German.h"
+#include "App/Language/English.h"
 #include "AppTexts.h"
 #include "BL/AppSettingManager.h"
 #include "BL/AppStringTableManager.h"
@@ -152,12 +152,14 @@ void ViewerAppBase::Initialize()
 
     auto language = std::make_shared<ConfigureLanguageRequest>();
     language->SetAppId(_AppId);
-    language->SetPreferredLanguages(Core::Platform::Services::Instance().DeviceInfo().PreferredLanguages());
+    const QStringList preferred = Core::Platform::Services::Instance().DeviceInfo().PreferredLanguages();
+    language->SetPreferredLanguages(preferred);
     controller.AddRequest(language, [this](const TransferDataPtr& r) { onSelectedLanguageResponse(r); });
 
     BL::AppSettingManager::Instance().AddAppSettingsRequest(_AppId);
-    // Every text has a value before the service's table arrives, and keeps it when none does.
-    BL::AppStringTableManager::Instance().InitialStringTable(German());
+    // Every text has a value before the service's table arrives, and keeps it when none does: in
+    // the device's language until the service's table names the language of its texts.
+    BL::AppStringTableManager::Instance().InitialStringTable(*BuiltInLanguageFor(preferred));
     BL::AppStringTableManager::Instance().AddStringTableRequest(_AppId);
 
     // Neither ContentId nor LanguageId: the app's start content.
@@ -469,8 +471,7 @@ void ViewerAppBase::DataSubmittedResponseHandler(const TransferDataPtr& record)
     // The form keeps what was typed; the guest is told that it was not taken.
     Util::Trace::Write(QStringLiteral("ViewerAppBase: submission not accepted"));
     auto* box = new Viewer::MessageBox;
-    box->Show(AppTexts::DirectOr(AppTexts::ErrorSubmissionRefused, AppTexts::SubmissionRefusedText),
-              Viewer::MessageBox::BUTTON_OK);
+    box->Show(AppTexts::NonEmpty(AppTexts::ErrorSubmissionRefused), Viewer::MessageBox::BUTTON_OK);
 }
 
 void ViewerAppBase::PlayBackgroundSound()

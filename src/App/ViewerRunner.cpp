@@ -199,7 +199,7 @@ bool ViewerRunner::Start(QString* error)
     ShowSplashScreen();
     if (_Options.preview) {
         new PreviewBadge(_Window->contentItem());
-        _Window->setTitle(QStringLiteral("Tavlo (") + PreviewBadge::TEXT + u')');
+        _Window->setTitle(QStringLiteral("Tavlo (") + PreviewBadge::Text() + u')');
     }
 
     // The application joins the stage once its skin has compiled. Until then the event loop runs:

@@ -9,6 +9,7 @@
 #include "AppTestSupport.h"
 #include "Core/Platform/FakeGeoLocation.h"
 #include "SoapTestServer.h"
+#include "Util/BuiltInTexts.h"
 #include "Util/Trace.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/Component/LoadingBox.h"
@@ -628,7 +629,10 @@ private slots:
         QCOMPARE(faults.count(), 0);
         QCOMPARE(Core::PopUpManager::Instance().Count(), accepted ? 0 : 1);
         if (!accepted) {
-            QCOMPARE(topMessageBox()->message(), App::AppTexts::SubmissionRefusedText);
+            // The fake device prefers German; the service's table has no text for it.
+            QCOMPARE(
+                topMessageBox()->message(),
+                Util::BuiltInTexts::Text(App::AppTexts::ErrorSubmissionRefused, Util::BuiltInTexts::German));
             QCOMPARE(topMessageBox()->buttons(), MessageBox::BUTTON_OK);
         }
         QTest::qWait(50);
