@@ -191,6 +191,27 @@ private slots:
         QVERIFY(!error.isEmpty());
     }
 
+    // A code is read only when it is a whole number of the table's range.
+    void weatherCodeRange_data()
+    {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QString>("condition");
+        QTest::newRow("last of the table") << QByteArray("99") << "storm";
+        QTest::newRow("past it") << QByteArray("100") << "";
+        QTest::newRow("beyond int") << QByteArray("1e25") << "";
+        QTest::newRow("negative") << QByteArray("-1e25") << "";
+        QTest::newRow("fraction") << QByteArray("2.5") << "";
+    }
+    void weatherCodeRange()
+    {
+        QFETCH(QByteArray, code);
+        QString error;
+        const auto report = WeatherFeed::Parse(
+            R"({"daily": {"time": ["2026-12-24"], "weather_code": [)" + code + "]}}", &error);
+        QVERIFY2(report && report->days.size() == 1, qPrintable(error));
+        QTEST(WeatherFeed::ConditionCode(report->days.front().code), "condition");
+    }
+
     void sanitize_data()
     {
         QTest::addColumn<QString>("html");
