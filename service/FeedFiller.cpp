@@ -80,7 +80,9 @@ FeedFiller::FeedFiller(Settings settings, FeedCache<int>::Clock clock)
         FeedCache<WeatherFeed::Report>::Options{options.maxAgeMs, options.retryMs}, clock);
     _News = std::make_unique<FeedCache<std::vector<NewsFeed::Item>>>(
         *_Fetcher, QStringLiteral("news feed"),
-        [](const FeedFetcher::Result& r, QString* error) { return NewsFeed::Parse(r.body, error, r.contentType); },
+        [](const FeedFetcher::Result& r, QString* error) {
+            return NewsFeed::Parse(r.body, error, r.contentType);
+        },
         FeedCache<std::vector<NewsFeed::Item>>::Options{options.maxAgeMs, options.retryMs}, clock);
 }
 

@@ -112,9 +112,10 @@ int Serve(QCoreApplication& app, const QStringList& args)
     p.addOption({QStringLiteral("feed-items"),
                  QStringLiteral("Newest news items sent per feed (default: TAVLO_FEED_ITEMS, else 20)."),
                  QStringLiteral("count")});
-    p.addOption({QStringLiteral("allow-private-fetch"),
-                 QStringLiteral("Also fetch feeds and forecasts from loopback, private and link-local addresses "
-                                "(by default only public ones are fetched).")});
+    p.addOption(
+        {QStringLiteral("allow-private-fetch"),
+         QStringLiteral("Also fetch feeds and forecasts from loopback, private and link-local addresses "
+                        "(by default only public ones are fetched).")});
     p.addOption({QStringLiteral("access-log"),
                  QStringLiteral("Append a line per finished request to FILE: its timings, how it was answered, "
                                 "its status and target."),
