@@ -96,8 +96,8 @@ private:
             return;
         }
         if (!_Manager) {
-            // A manager per transfer: no connection made for one host is reused for another
-            // that resolved to the same address.
+            // A manager per hop: no connection made for one host is reused for another that
+            // resolved to the same address.
             _Manager = new QNetworkAccessManager(this);
             _Manager->setProxy(QNetworkProxy::NoProxy);
         }
@@ -160,6 +160,8 @@ private:
                 Fail(QStringLiteral("redirected from https to ") + next.scheme());
             } else {
                 _Body.clear();
+                _Manager->deleteLater(); // the next hop connects anew, verified for its own name
+                _Manager = nullptr;
                 Go(next);
             }
             return;
