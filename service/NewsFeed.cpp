@@ -1082,7 +1082,7 @@ std::optional<std::vector<Item>> Parse(const QByteArray& bytes, QString* error, 
             if (c.type() == pugi::node_element && Is(c, local)) return c;
         return pugi::xml_node();
     };
-    if (Is(r, "rss") && rootNs.isEmpty()) {
+    if (Is(r, "rss")) { // without namespace, or an early RSS 2.0 one
         const pugi::xml_node channel = child(r, "channel");
         if (!channel) {
             *error = QStringLiteral("an RSS feed without channel");
@@ -1096,7 +1096,7 @@ std::optional<std::vector<Item>> Parse(const QByteArray& bytes, QString* error, 
             return std::nullopt;
         }
         readItems(r, "item");
-    } else if (Is(r, "feed") && (rootNs == NsAtom10 || rootNs == NsAtom03 || rootNs.isEmpty())) {
+    } else if (Is(r, "feed")) {
         readItems(r, "entry");
     } else {
         *error = QStringLiteral("neither RSS nor Atom (root element %1)").arg(root.Name());

@@ -162,10 +162,21 @@ private slots:
         QTest::addColumn<QByteArray>("feed");
         QTest::addColumn<QString>("first"); // the first item as written for FeedUrl
 
-        QTest::newRow("RSS 0.91") << QByteArray("<rss version=\"0.91\"><channel><title>T</title><item>"
-                                                "<title>Alt</title><link>http://x.test/a</link>"
-                                                "<description>Text</description></item></channel></rss>")
-                                  << "Title=Alt;Description=Text;Link=http://x.test/a;";
+        QTest::newRow("RSS 0.91")
+            << QByteArray("<!DOCTYPE rss PUBLIC \"-//Netscape Communications//DTD RSS 0.91//EN\" "
+                          "\"http://my.netscape.com/publish/formats/rss-0.91.dtd\">"
+                          "<rss version=\"0.91\"><channel><title>T</title><item>"
+                          "<title>Alt</title><link>http://x.test/a</link>"
+                          "<description>Text</description></item></channel></rss>")
+            << "Title=Alt;Description=Text;Link=http://x.test/a;";
+        QTest::newRow("RSS 2.0 in its early namespace")
+            << QByteArray("<rss version=\"2.0\" xmlns=\"http://backend.userland.com/rss2\"><channel><item>"
+                          "<title>Frueh</title><description>d</description></item></channel></rss>")
+            << "Title=Frueh;Description=d;";
+        QTest::newRow("entities of the document type are not expanded")
+            << QByteArray("<!DOCTYPE rss [<!ENTITY boom \"BOOM BOOM\">]><rss version=\"2.0\"><channel><item>"
+                          "<title>a &boom; b</title></item></channel></rss>")
+            << "Title=a &boom; b;";
         QTest::newRow("RSS 1.0, items beside the channel")
             << QByteArray(
                    "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
