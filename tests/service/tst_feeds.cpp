@@ -11,8 +11,13 @@
 #include <QAtomicInt>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -97,6 +102,30 @@ private:
             more();
         });
         more();
+    }
+};
+
+// Answers every connection over TLS with a certificate for "localhost" alone.
+class FakeHttps : public QTcpServer
+{
+public:
+    QSslCertificate certificate;
+    QSslKey key;
+    FakeHttps() { listen(QHostAddress::LocalHost, 0); }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* s = new QSslSocket(this);
+        if (!s->setSocketDescriptor(descriptor)) return;
+        s->setLocalCertificate(certificate);
+        s->setPrivateKey(key);
+        connect(s, &QSslSocket::readyRead, s, [s] {
+            if (!s->readAll().contains("\r\n\r\n")) return;
+            s->write("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nsicher");
+            s->disconnectFromHost();
+        });
+        s->startServerEncryption();
     }
 };
 
@@ -504,6 +533,55 @@ private slots:
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.body, Forecast);
         QCOMPARE(r.contentType, QByteArray("application/json"));
+    }
+
+    // The connection goes to the address looked up; TLS still checks the certificate against the
+    // name in the address, and only against it.
+    void tlsVerifiesTheName()
+    {
+        if (!QSslSocket::supportsSsl()) QSKIP("no TLS backend");
+        QTemporaryDir dir;
+        const QString cert = dir.filePath(QStringLiteral("cert.pem")),
+                      key = dir.filePath(QStringLiteral("key.pem"));
+        QProcess openssl;
+        openssl.setStandardOutputFile(QProcess::nullDevice());
+        openssl.setStandardErrorFile(QProcess::nullDevice());
+        openssl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days",
+                       "2", "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost"});
+        if (!openssl.waitForFinished(30'000) || openssl.exitCode() != 0)
+            QSKIP("openssl cannot make a test certificate");
+        QFile certFile(cert), keyFile(key);
+        QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+        FakeHttps server;
+        server.certificate = QSslCertificate(&certFile, QSsl::Pem);
+        server.key = QSslKey(&keyFile, QSsl::Rsa, QSsl::Pem);
+        QVERIFY(!server.certificate.isNull() && !server.key.isNull());
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration trusting = before;
+        trusting.addCaCertificate(server.certificate);
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(before); });
+
+        FeedFetcher fetcher(3000);
+        fetcher.SetAddressPolicy(&FeedFetcher::AnyAddress);
+        for (const char* host : {"localhost", "127.0.0.1"}) {
+            QAtomicInt done = 0;
+            FeedFetcher::Result result;
+            fetcher.Get(
+                QUrl(QStringLiteral("https://%1:%2/feed").arg(QLatin1String(host)).arg(server.serverPort())),
+                [&](FeedFetcher::Result r) {
+                    result = std::move(r);
+                    done = 1;
+                });
+            QTRY_VERIFY_WITH_TIMEOUT(done.loadAcquire(), 5000);
+            if (std::strcmp(host, "localhost") == 0) {
+                QVERIFY2(result.ok, qPrintable(result.error));
+                QCOMPARE(result.body, QByteArray("sicher"));
+            } else {
+                QVERIFY2(!result.ok, "127.0.0.1 is not a name of the certificate");
+            }
+        }
     }
 
     // The size cap holds where the bytes arrive, and the time limit covers the whole transfer.
