@@ -180,8 +180,6 @@ QByteArray Repaired(const QByteArray& x)
 
 const QByteArray NsAtom10 = "http://www.w3.org/2005/Atom";
 const QByteArray NsAtom03 = "http://purl.org/atom/ns#";
-const QByteArray NsRss10 = "http://purl.org/rss/1.0/";
-const QByteArray NsRss09 = "http://my.netscape.com/rdf/simple/0.9/";
 const QByteArray NsRdf = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
 const QByteArray NsContent = "http://purl.org/rss/1.0/modules/content/";
 const QByteArray NsDc = "http://purl.org/dc/elements/1.1/";
