@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 #include <QUrl>
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace Tavlo::Service::NewsFeed {
