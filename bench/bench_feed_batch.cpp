@@ -73,7 +73,7 @@ int main(int argc, char** argv)
     const QByteArray news = News();
     feeds.SetLocalResolver([&](const QUrl& url) {
         return std::optional<FeedFetcher::Result>(
-            FeedFetcher::Result{true, url.path() == u"/forecast" ? Forecast : news, {}});
+            FeedFetcher::Result{true, url.path() == u"/forecast" ? Forecast : news, {}, {}});
     });
 
     // The content naming its feeds, and the same content with the data filled in once, inline.

@@ -21,8 +21,9 @@ namespace Tavlo::Service {
 template <typename T> class FeedCache
 {
 public:
-    // The feed's body read into T; nullopt with *error set when it cannot be read.
-    using Parse = std::function<std::optional<T>(const QByteArray& body, QString* error)>;
+    // The feed's answer (its body and content type) read into T; nullopt with *error set when it
+    // cannot be read.
+    using Parse = std::function<std::optional<T>(const FeedFetcher::Result& answer, QString* error)>;
     using Clock = std::function<qint64()>; // ms since the epoch
     using Deadline = std::chrono::steady_clock::time_point;
 
@@ -120,7 +121,7 @@ private:
         // Parsed outside the lock: other requests go on reading the cache meanwhile.
         QString error = r.error;
         std::optional<T> parsed;
-        if (r.ok) parsed = s.parse(r.body, &error);
+        if (r.ok) parsed = s.parse(r, &error);
         std::lock_guard lock(s.mutex);
         Entry& e = s.entries[key];
         e.inFlight = false;

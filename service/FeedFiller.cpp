@@ -72,12 +72,17 @@ FeedFiller::Settings FeedFiller::Settings::FromEnvironment()
 FeedFiller::FeedFiller(Settings settings, FeedCache<int>::Clock clock)
     : _Settings(std::move(settings)), _Fetcher(std::make_unique<FeedFetcher>(_Settings.timeoutMs))
 {
+    if (_Settings.allowPrivateFetch) _Fetcher->SetAddressPolicy(&FeedFetcher::AnyAddress);
     const FeedCache<int>::Options options{_Settings.maxAgeMs, _Settings.retryMs};
     _Weather = std::make_unique<FeedCache<WeatherFeed::Report>>(
-        *_Fetcher, QStringLiteral("weather"), &WeatherFeed::Parse,
+        *_Fetcher, QStringLiteral("weather"),
+        [](const FeedFetcher::Result& r, QString* error) { return WeatherFeed::Parse(r.body, error); },
         FeedCache<WeatherFeed::Report>::Options{options.maxAgeMs, options.retryMs}, clock);
     _News = std::make_unique<FeedCache<std::vector<NewsFeed::Item>>>(
-        *_Fetcher, QStringLiteral("news feed"), &NewsFeed::Parse,
+        *_Fetcher, QStringLiteral("news feed"),
+        [](const FeedFetcher::Result& r, QString* error) {
+            return NewsFeed::Parse(r.body, error, r.contentType);
+        },
         FeedCache<std::vector<NewsFeed::Item>>::Options{options.maxAgeMs, options.retryMs}, clock);
 }
 

@@ -38,6 +38,7 @@ public:
         qint64 retryMs = 60 * 1000;
         int maxItems = 20;
         int forecastDays = 6;
+        bool allowPrivateFetch = false; // also fetch from loopback and private addresses
         static Settings FromEnvironment();
     };
 

@@ -144,6 +144,10 @@ int Serve(QCoreApplication& app, const QStringList& args)
                  QStringLiteral("Newest news items sent per feed (default: TAVLO_FEED_ITEMS, else 20)."),
                  QStringLiteral("count")});
     p.addOption(
+        {QStringLiteral("allow-private-fetch"),
+         QStringLiteral("Also fetch feeds and forecasts from loopback, private and link-local addresses "
+                        "(by default only public ones are fetched).")});
+    p.addOption(
         {QStringLiteral("access-log"),
          QStringLiteral("Append a line per finished request to FILE: its timings, how it was answered, "
                         "its status and target."),
@@ -173,6 +177,7 @@ int Serve(QCoreApplication& app, const QStringList& args)
         feedSettings.weatherUrl = QUrl(p.value(QStringLiteral("weather-url")));
     if (p.isSet(QStringLiteral("feed-base")))
         feedSettings.feedBase = QUrl(p.value(QStringLiteral("feed-base")));
+    feedSettings.allowPrivateFetch = p.isSet(QStringLiteral("allow-private-fetch"));
     bool numberOk = false;
     if (p.isSet(QStringLiteral("feed-max-age"))) {
         const qint64 seconds = p.value(QStringLiteral("feed-max-age")).toLongLong(&numberOk);

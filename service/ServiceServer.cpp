@@ -216,8 +216,8 @@ void ServiceServer::SetFeeds(FeedFiller* feeds)
         request.path = url.path();
         const HttpReply reply = ThisWorker().files.Handle(request);
         if (reply.status != 200)
-            return FeedFetcher::Result{false, {}, QStringLiteral("HTTP status %1").arg(reply.status)};
-        return FeedFetcher::Result{true, reply.body, {}};
+            return FeedFetcher::Result{false, {}, QStringLiteral("HTTP status %1").arg(reply.status), {}};
+        return FeedFetcher::Result{true, reply.body, {}, {}};
     });
 }
 

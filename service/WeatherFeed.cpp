@@ -21,6 +21,13 @@ std::optional<double> Number(const QJsonValue& v)
     return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
 }
 
+// A weather code: a whole number of the WMO table's range, else -1 (unknown).
+int Code(const QJsonValue& v)
+{
+    const std::optional<double> d = Number(v);
+    return d && *d >= 0 && *d < 100 && *d == std::floor(*d) ? int(*d) : -1;
+}
+
 // The first of several names a field goes by (older and newer forms of the same answer).
 QJsonValue Field(const QJsonObject& o, std::initializer_list<const char*> names)
 {
@@ -142,7 +149,7 @@ std::optional<Report> Parse(const QByteArray& json, QString* error)
             c.humidity = Number(Field(current, {"relative_humidity_2m", "relativehumidity_2m"}));
             c.windSpeed = Number(Field(current, {"wind_speed_10m", "windspeed"}));
             c.windDirection = Number(Field(current, {"wind_direction_10m", "winddirection"}));
-            c.code = int(Number(Field(current, {"weather_code", "weathercode"})).value_or(-1));
+            c.code = Code(Field(current, {"weather_code", "weathercode"}));
             report.current = c;
         }
         const QString tUnit = Field(currentUnits, {"temperature_2m", "temperature"}).toString();
@@ -159,7 +166,7 @@ std::optional<Report> Parse(const QByteArray& json, QString* error)
         Day d;
         d.date = QDate::fromString(dates.at(i).toString(), Qt::ISODate);
         if (!d.date.isValid()) continue;
-        d.code = int(Number(codes.at(i)).value_or(-1));
+        d.code = Code(codes.at(i));
         d.high = Number(highs.at(i));
         d.low = Number(lows.at(i));
         report.days.push_back(d);

@@ -60,9 +60,36 @@ def contents():
                   glob.glob(os.path.join(FIXTURE, "contents", "*", "*.xml")))
 
 
+def feeds(seeds):
+    """The feed readers' seeds: the tests' feeds and forecasts, the demo's, other encodings, and
+    nesting far deeper than the readers follow."""
+    fixtures = read(os.path.join(ROOT, "tests", "service", "FeedFixtures.h"))
+    for literal in re.findall(r'R"F\((.*?)\)F"', fixtures, re.S):
+        seeds["weather_feed" if literal.lstrip().startswith("{") else "news_feed"].append(literal)
+    seeds["news_feed"].append(read(os.path.join(DEMO, "feeds", "news.xml")))
+    seeds["weather_feed"].append(read(os.path.join(DEMO, "feeds", "forecast.json")))
+    rss = '<rss version="2.0" xmlns:media="http://search.yahoo.com/mrss/"><channel><item>%s</item></channel></rss>'
+    atom = '<feed xmlns="http://www.w3.org/2005/Atom" xml:base="http://x.test/"><entry>%s</entry></feed>'
+    seeds["news_feed"] += [
+        b'<?xml version="1.0" encoding="ISO-8859-1"?>' + (rss % "<title>Caf\xe9 \x80</title>").encode("latin-1"),
+        "Content-Type: text/xml; charset=koi8-r\n" + rss % "<title>x</title>",
+        ('<?xml version="1.0" encoding="UTF-16"?>' + rss % "<title>Grüß</title>").encode("utf-16"),
+        rss % '<title>T & J < 3</title><guid>https://x.test/1</guid><pubDate>22 Dec 2026 09:00 EST</pubDate>'
+              '<media:group><media:thumbnail url="t.jpg"/></media:group>'
+              '<description>&lt;p&gt;a&lt;object&gt;b&lt;/p&gt;&lt;img src="i.png"&gt;</description>',
+        atom % '<title type="xhtml"><div xmlns="http://www.w3.org/1999/xhtml">X</div></title>'
+               '<content type="text/html" mode="base64">PHA+YTwvcD4=</content><link href="a"/>',
+        # Nesting far past the limit, in the XML and in a description's HTML.
+        rss % ("<title>" + "<x>" * 100000 + "y" + "</x>" * 100000 + "</title>"),
+        atom % ('<content type="xhtml">' + "<div>" * 80000 + "</div>" * 80000 + "</content>"),
+        rss % ("<description>" + "&lt;b&gt;" * 50000 + "&lt;/i&gt;" * 50000 + "</description>"),
+    ]
+    seeds["weather_feed"] += ["[" * 5000 + "]" * 5000, '{"current": ' * 2000 + "1" + "}" * 2000]
+
+
 def main(out):
     seeds = {name: [] for name in ["answer", "wsdl", "markup", "soap_batch", "image_request", "importer",
-                                   "content_builder"]}
+                                   "content_builder", "news_feed", "weather_feed"]}
     for i, path in enumerate(contents()):
         body = re.sub(r"^<\?xml[^>]*>\s*", "", read(path))
         seeds["content_builder"].append(body)
@@ -85,12 +112,13 @@ def main(out):
     seeds["image_request"] = IMAGE_REQUESTS
     files = ["client.json", "settings.xml", "strings/de.xml", "strings/en.xml", "contents/de/1.xml", "contents/en/1.xml"]
     seeds["importer"].append("\0".join(read(os.path.join(FIXTURE, f)) for f in files))
+    feeds(seeds)
     for name, items in seeds.items():
         folder = os.path.join(out, name)
         os.makedirs(folder, exist_ok=True)
         for i, text in enumerate(items):
-            with open(os.path.join(folder, f"seed-{i:03}"), "w", encoding="utf-8") as f:
-                f.write(text)
+            with open(os.path.join(folder, f"seed-{i:03}"), "wb") as f:
+                f.write(text if isinstance(text, bytes) else text.encode("utf-8"))
 
     # The dictionary: every element and attribute name of the contents, answers and batches.
     names = set()
@@ -105,7 +133,11 @@ def main(out):
                   "ErrorResponse", "SuccessResponse", "Envelope", "Body", "Fault", "faultstring",
                   "ProcessXmlRequestResult", "RequestResult", "definitions", "binding", "operation", "address",
                   "soapAction", "location", "portType", "message", "element", "Markup", "cropX", "cropY",
-                  "cropWidth", "cropHeight", "width", "height", "original", "type", "Range", "If-None-Match"])
+                  "cropWidth", "cropHeight", "width", "height", "original", "type", "Range", "If-None-Match",
+                  "rss", "channel", "item", "title", "link", "guid", "isPermaLink", "description", "pubDate",
+                  "enclosure", "url", "feed", "entry", "content", "summary", "updated", "mode", "escaped",
+                  "base64", "xhtml", "xml:base", "xmlns", "media:group", "media:content", "media:thumbnail",
+                  "content:encoded", "encoding", "temperature_2m", "weather_code", "daily", "current"])
     with open(os.path.join(out, "tavlo.dict"), "w", encoding="utf-8") as f:
         for n in sorted(names):
             f.write(f'"{n}"\n')

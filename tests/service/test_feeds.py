@@ -1,7 +1,8 @@
 """Weather and news filled in by a running tavlo-service from loopback fakes: the forecast mapped to
 condition codes, answers from the cache, a slow provider (answered within the time-out with the
 cached weather), a provider that is down, RSS and Atom feeds with unsafe descriptions, a malformed
-feed keeping the last good items, and the client's own feeds/ files."""
+feed keeping the last good items, the client's own feeds/ files, and loopback providers refused
+unless the service is told to fetch from private addresses."""
 import http.server
 import os
 import shutil
@@ -90,6 +91,7 @@ class FeedTest(unittest.TestCase):
             42: '<Weather><City><Name>Fest</Name></City></Weather><RSS><RSSNews><Title>Fest</Title></RSSNews></RSS>',
             43: '<RSS feed="%s"/>' % cls.fake.url("/changing.xml"),
             44: '<Weather name="Aus" latitude="1" longitude="2"/>',
+            45: '<Weather name="Innen" latitude="3" longitude="4"/><RSS feed="%s"/>' % cls.fake.url("/inside.xml"),
         }
         for cid, children in contents.items():
             with open(os.path.join(cls.folder, "contents", "de", f"{cid}.xml"), "w", encoding="utf-8") as f:
@@ -103,10 +105,12 @@ class FeedTest(unittest.TestCase):
         cls.fake.shutdown()
         shutil.rmtree(cls.tmp, ignore_errors=True)
 
-    def start(self, *extra, forecast="/forecast"):
+    def start(self, *extra, forecast="/forecast", private=True):
         db = os.path.join(tempfile.mkdtemp(dir=self.tmp), "s.db")
         h.run_cli("import", self.folder, "--db", db)
-        service = h.Service(db, "--weather-url", self.fake.url(forecast), *extra)
+        # The fakes listen on loopback, which the service does not fetch from by default.
+        switch = ("--allow-private-fetch",) if private else ()
+        service = h.Service(db, "--weather-url", self.fake.url(forecast), *switch, *extra)
         self.addCleanup(service.stop)
         return service
 
@@ -249,6 +253,23 @@ class FeedTest(unittest.TestCase):
             self.assertEqual(titles(), ["Neu"])
         finally:
             self.fake.routes["/changing.xml"] = (200, RSS, 0)
+
+    def test_loopback_providers_refused_by_default(self):
+        self.fake.routes["/inside.xml"] = (200, RSS, 0)
+        self.fake.routes["/inside-forecast"] = (200, FORECAST, 0)
+        # Other tests' services fetch the same feed when they warm up: count from here on.
+        before = {p: self.fake.counts.get(p, 0) for p in ("/inside-forecast", "/inside.xml")}
+        service = self.start(forecast="/inside-forecast", private=False)
+        got = self.ask(service, 45)
+        self.assertEqual(list(got.find("Weather")), [])
+        self.assertEqual(got.findall("RSS/RSSNews"), [])
+        # The client's own feeds are read in place, not fetched.
+        self.assertEqual([i.findtext("Title") for i in self.ask(service, 41).findall("RSS/RSSNews")], ["Fondue"])
+        deadline = time.monotonic() + 5
+        while "not a public address" not in service.stderr() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertIn("not a public address", service.stderr())
+        self.assertEqual({p: self.fake.counts.get(p, 0) for p in before}, before)
 
     def test_content_holding_its_data_is_sent_as_it_is(self):
         service = self.start()

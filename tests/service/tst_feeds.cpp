@@ -1,6 +1,7 @@
 // The service's feeds: weather codes and values as the app shows them, RSS and Atom read and their
 // HTML reduced to the safe tags, the cache's age, last-good and log-once rules, and fetches against
-// loopback servers that are slow or not there.
+// loopback servers that are slow, not there, redirect, or send without end; which addresses may be
+// fetched at all.
 #include "FeedCache.h"
 #include "FeedFetcher.h"
 #include "FeedFixtures.h"
@@ -9,9 +10,16 @@
 
 #include <QAtomicInt>
 #include <QElapsedTimer>
+#include <QHostAddress>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 using namespace Tavlo::Service;
@@ -28,13 +36,19 @@ QString Children(const Tavlo::Util::XmlElement& e)
     return text;
 }
 
-// Answers every connection after delayMs with the body, or closes at once when body is empty.
+// Answers every connection after delayMs with the body (or a redirect to redirectTo), or closes
+// at once when body is empty. With endless set it sends a chunked body without end instead, as
+// fast as the peer takes it or a byte per trickleMs, and counts what the peer took.
 class FakeHttp : public QTcpServer
 {
 public:
     QByteArray body;
+    QByteArray redirectTo;
     int delayMs = 0;
+    bool endless = false;
+    int trickleMs = 0;
     QAtomicInt requests = 0;
+    qint64 sent = 0;
     FakeHttp()
     {
         listen(QHostAddress::LocalHost, 0);
@@ -43,9 +57,18 @@ public:
                 connect(s, &QTcpSocket::readyRead, s, [this, s] {
                     if (!s->readAll().contains("\r\n\r\n")) return;
                     requests.ref();
+                    if (endless) {
+                        Endless(s);
+                        return;
+                    }
                     QTimer::singleShot(delayMs, s, [this, s] {
-                        s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                                 QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                        if (!redirectTo.isEmpty())
+                            s->write("HTTP/1.1 302 Found\r\nLocation: " + redirectTo +
+                                     "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                        else
+                            s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                                     QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
+                                     body);
                         s->disconnectFromHost();
                     });
                 });
@@ -53,6 +76,57 @@ public:
         });
     }
     QUrl Url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/forecast").arg(serverPort())); }
+
+private:
+    void Endless(QTcpSocket* s)
+    {
+        s->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 64 * 1024);
+        s->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n\r\n");
+        if (trickleMs) {
+            auto* timer = new QTimer(s);
+            connect(timer, &QTimer::timeout, s, [s] { s->write("1\r\n<\r\n"); });
+            timer->start(trickleMs);
+            return;
+        }
+        static const QByteArray chunk = [] {
+            const QByteArray data(64 * 1024, 'x');
+            return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+        }();
+        auto more = [this, s] {
+            while (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < 2 * chunk.size() &&
+                   sent < (qint64(1) << 30))
+                s->write(chunk);
+        };
+        connect(s, &QTcpSocket::bytesWritten, s, [this, more](qint64 n) {
+            sent += n;
+            more();
+        });
+        more();
+    }
+};
+
+// Answers every connection over TLS with a certificate for "localhost" alone.
+class FakeHttps : public QTcpServer
+{
+public:
+    QSslCertificate certificate;
+    QSslKey key;
+    FakeHttps() { listen(QHostAddress::LocalHost, 0); }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* s = new QSslSocket(this);
+        if (!s->setSocketDescriptor(descriptor)) return;
+        s->setLocalCertificate(certificate);
+        s->setPrivateKey(key);
+        connect(s, &QSslSocket::readyRead, s, [s] {
+            if (!s->readAll().contains("\r\n\r\n")) return;
+            s->write("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nsicher");
+            s->disconnectFromHost();
+        });
+        s->startServerEncryption();
+    }
 };
 
 } // namespace
@@ -146,6 +220,27 @@ private slots:
         QVERIFY(!error.isEmpty());
     }
 
+    // A code is read only when it is a whole number of the table's range.
+    void weatherCodeRange_data()
+    {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QString>("condition");
+        QTest::newRow("last of the table") << QByteArray("99") << "storm";
+        QTest::newRow("past it") << QByteArray("100") << "";
+        QTest::newRow("beyond int") << QByteArray("1e25") << "";
+        QTest::newRow("negative") << QByteArray("-1e25") << "";
+        QTest::newRow("fraction") << QByteArray("2.5") << "";
+    }
+    void weatherCodeRange()
+    {
+        QFETCH(QByteArray, code);
+        QString error;
+        const auto report = WeatherFeed::Parse(
+            R"({"daily": {"time": ["2026-12-24"], "weather_code": [)" + code + "]}}", &error);
+        QVERIFY2(report && report->days.size() == 1, qPrintable(error));
+        QTEST(WeatherFeed::ConditionCode(report->days.front().code), "condition");
+    }
+
     void sanitize_data()
     {
         QTest::addColumn<QString>("html");
@@ -194,12 +289,13 @@ private slots:
         QCOMPARE(items->at(1).description, QStringLiteral("<p>Hallo\n <a>hier</a></p>"));
         auto element = Tavlo::Util::XmlElement::Create("RSS");
         NewsFeed::Write(element, *items, 10, QUrl(QStringLiteral("http://feeds.test/news.xml")));
-        QCOMPARE(
-            element.ToString(),
-            QStringLiteral("<RSS><RSSNews><Title>Neu</Title><Image>http://feeds.test/bilder/neu.jpg</Image>"
-                           "<Description>&lt;b&gt;fett&lt;/b&gt;</Description><Link>https://x.test/neu</Link>"
-                           "</RSSNews><RSSNews><Title>Älter &amp; gut</Title><Description>&lt;p&gt;Hallo\n "
-                           "&lt;a&gt;hier&lt;/a&gt;&lt;/p&gt;</Description></RSSNews></RSS>"));
+        QCOMPARE(element.ToString(),
+                 QStringLiteral(
+                     "<RSS><RSSNews><Title>Neu</Title><Image>http://feeds.test/bilder/neu.jpg</Image>"
+                     "<Description>&lt;b&gt;fett&lt;/b&gt;</Description><Link>https://x.test/neu</Link>"
+                     "</RSSNews><RSSNews><Title>Älter &amp; gut</Title><Image>http://x.test/i.png</Image>"
+                     "<Description>&lt;p&gt;Hallo\n "
+                     "&lt;a&gt;hier&lt;/a&gt;&lt;/p&gt;</Description></RSSNews></RSS>"));
         // The newest items only.
         auto one = Tavlo::Util::XmlElement::Create("RSS");
         NewsFeed::Write(one, *items, 1, {});
@@ -242,11 +338,13 @@ private slots:
         QByteArray answer = "<rss><channel><item><title>A</title></item></channel></rss>";
         fetcher.SetLocalResolver([&](const QUrl&) {
             ++fetches;
-            return std::optional<FeedFetcher::Result>(FeedFetcher::Result{true, answer, {}});
+            return std::optional<FeedFetcher::Result>(FeedFetcher::Result{true, answer, {}, {}});
         });
         qint64 now = 1'000'000;
-        FeedCache<std::vector<NewsFeed::Item>> cache(fetcher, QStringLiteral("news feed"), &NewsFeed::Parse,
-                                                     {60'000, 10'000}, [&] { return now; });
+        FeedCache<std::vector<NewsFeed::Item>> cache(
+            fetcher, QStringLiteral("news feed"),
+            [](const FeedFetcher::Result& r, QString* error) { return NewsFeed::Parse(r.body, error); },
+            {60'000, 10'000}, [&] { return now; });
         const QUrl url(QStringLiteral("http://feeds.test/a.xml"));
         const auto soon = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
         cache.Refresh(QStringLiteral("a"), url);
@@ -283,6 +381,7 @@ private slots:
     void slowAndMissingServers()
     {
         FeedFetcher fetcher(300);
+        fetcher.SetAddressPolicy(&FeedFetcher::AnyAddress);
         FakeHttp slow;
         slow.body = Forecast;
         slow.delayMs = 2000;
@@ -299,7 +398,9 @@ private slots:
         QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
 
         // A cache entry with nothing yet waits only until its deadline.
-        FeedCache<WeatherFeed::Report> cache(fetcher, QStringLiteral("weather"), &WeatherFeed::Parse, {});
+        FeedCache<WeatherFeed::Report> cache(
+            fetcher, QStringLiteral("weather"),
+            [](const FeedFetcher::Result& r, QString* e) { return WeatherFeed::Parse(r.body, e); }, {});
         timer.restart();
         cache.Refresh(QStringLiteral("slow"), slow.Url());
         const auto current = cache.Get(QStringLiteral("slow"),
@@ -331,6 +432,202 @@ private slots:
         });
         QTRY_COMPARE_WITH_TIMEOUT(done.loadAcquire(), 1, 3000);
         QCOMPARE(body, Forecast);
+    }
+
+    void publicAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("isPublic");
+        const std::pair<const char*, bool> rows[] = {
+            {"8.8.8.8", true},
+            {"0.0.0.0", false},
+            {"0.255.255.255", false},
+            {"1.0.0.0", true},
+            {"10.1.2.3", false},
+            {"100.63.255.255", true},
+            {"100.64.0.1", false},
+            {"127.0.0.1", false},
+            {"127.255.255.254", false},
+            {"169.254.169.254", false},
+            {"172.15.255.255", true},
+            {"172.16.0.0", false},
+            {"172.31.255.255", false},
+            {"172.32.0.0", true},
+            {"192.168.0.1", false},
+            {"198.18.0.1", false},
+            {"223.255.255.255", true},
+            {"224.0.0.1", false},
+            {"255.255.255.255", false},
+            {"::", false},
+            {"::1", false},
+            {"fe80::1", false},
+            {"fec0::1", false},
+            {"fc00::1", false},
+            {"fd12:3456::1", false},
+            {"ff02::1", false},
+            {"2001:4860:4860::8888", true},
+            {"::ffff:127.0.0.1", false},
+            {"::ffff:10.0.0.1", false},
+            {"::ffff:8.8.8.8", true},
+            {"::127.0.0.1", false},
+            {"64:ff9b::7f00:1", false},
+            {"64:ff9b::808:808", true},
+            {"2002:7f00:1::", false},
+            {"2002:c0a8:1::1", false},
+            {"2002:808:808::1", true},
+        };
+        for (const auto& [address, isPublic] : rows)
+            QTest::newRow(address) << QString::fromLatin1(address) << isPublic;
+    }
+    void publicAddresses()
+    {
+        QFETCH(QString, address);
+        const QHostAddress a(address);
+        QVERIFY(!a.isNull());
+        QTEST(FeedFetcher::IsPublicAddress(a), "isPublic");
+    }
+
+    // A feed's address comes from content: the service's own network is not fetched from, neither
+    // by address, nor by a name, nor behind a redirect (checked again at every hop).
+    void privateAddressesRefused()
+    {
+        FakeHttp inside;
+        inside.body = Forecast;
+        auto get = [](FeedFetcher& fetcher, const QUrl& url) {
+            auto result = std::make_shared<std::optional<FeedFetcher::Result>>();
+            QAtomicInt done = 0;
+            fetcher.Get(url, [result, &done](FeedFetcher::Result r) {
+                *result = std::move(r);
+                done = 1;
+            });
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(done.loadAcquire(), 5000); }();
+            return result->value_or(FeedFetcher::Result{});
+        };
+        FeedFetcher fetcher(2000);
+        QUrl byName = inside.Url();
+        byName.setHost(QStringLiteral("localhost"));
+        for (const QUrl& url : {inside.Url(), byName}) {
+            const FeedFetcher::Result r = get(fetcher, url);
+            QVERIFY(!r.ok);
+            QVERIFY2(r.error.contains(u"not a public address"), qPrintable(r.error));
+        }
+        QCOMPARE(inside.requests.loadAcquire(), 0);
+
+        FakeHttp hop;
+        hop.redirectTo = "http://[::ffff:127.0.0.1]:" + QByteArray::number(inside.serverPort()) + "/forecast";
+        FeedFetcher firstHopOnly(2000);
+        firstHopOnly.SetAddressPolicy([](const QHostAddress& a) {
+            return a.protocol() == QAbstractSocket::IPv4Protocol && a.isLoopback();
+        });
+        FeedFetcher::Result r = get(firstHopOnly, hop.Url());
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.contains(u"not a public address"), qPrintable(r.error));
+        QCOMPARE(hop.requests.loadAcquire(), 1);
+        QCOMPARE(inside.requests.loadAcquire(), 0);
+
+        // Allowed (serve --allow-private-fetch), the redirect is followed.
+        FeedFetcher any(2000);
+        any.SetAddressPolicy(&FeedFetcher::AnyAddress);
+        hop.redirectTo = inside.Url().toEncoded();
+        r = get(any, hop.Url());
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.body, Forecast);
+        QCOMPARE(r.contentType, QByteArray("application/json"));
+    }
+
+    // The connection goes to the address looked up; TLS still checks the certificate against the
+    // name in the address, and only against it.
+    void tlsVerifiesTheName()
+    {
+        if (!QSslSocket::supportsSsl()) QSKIP("no TLS backend");
+        QTemporaryDir dir;
+        const QString cert = dir.filePath(QStringLiteral("cert.pem")),
+                      key = dir.filePath(QStringLiteral("key.pem"));
+        QProcess openssl;
+        openssl.setStandardOutputFile(QProcess::nullDevice());
+        openssl.setStandardErrorFile(QProcess::nullDevice());
+        openssl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days",
+                       "2", "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost"});
+        if (!openssl.waitForFinished(30'000) || openssl.exitCode() != 0)
+            QSKIP("openssl cannot make a test certificate");
+        QFile certFile(cert), keyFile(key);
+        QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+        FakeHttps server;
+        server.certificate = QSslCertificate(&certFile, QSsl::Pem);
+        server.key = QSslKey(&keyFile, QSsl::Rsa, QSsl::Pem);
+        QVERIFY(!server.certificate.isNull() && !server.key.isNull());
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration trusting = before;
+        trusting.addCaCertificate(server.certificate);
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(before); });
+
+        FeedFetcher fetcher(3000);
+        fetcher.SetAddressPolicy(&FeedFetcher::AnyAddress);
+        for (const char* host : {"localhost", "127.0.0.1"}) {
+            QAtomicInt done = 0;
+            FeedFetcher::Result result;
+            fetcher.Get(
+                QUrl(QStringLiteral("https://%1:%2/feed").arg(QLatin1String(host)).arg(server.serverPort())),
+                [&](FeedFetcher::Result r) {
+                    result = std::move(r);
+                    done = 1;
+                });
+            QTRY_VERIFY_WITH_TIMEOUT(done.loadAcquire(), 5000);
+            if (std::strcmp(host, "localhost") == 0) {
+                QVERIFY2(result.ok, qPrintable(result.error));
+                QCOMPARE(result.body, QByteArray("sicher"));
+            } else {
+                QVERIFY2(!result.ok, "127.0.0.1 is not a name of the certificate");
+            }
+        }
+    }
+
+    // The size cap holds where the bytes arrive, and the time limit covers the whole transfer.
+    void endlessAnswersCut()
+    {
+        FeedFetcher fetcher(20'000);
+        fetcher.SetAddressPolicy(&FeedFetcher::AnyAddress);
+        FakeHttp endless;
+        endless.endless = true;
+        QAtomicInt done = 0;
+        QString error;
+        fetcher.Get(endless.Url(), [&](FeedFetcher::Result r) {
+            error = r.error;
+            done = r.ok ? 1 : 2;
+        });
+        // The fetcher's thread is busy for a while (as while it reads another feed): the bytes
+        // must not pile up meanwhile.
+        QTRY_VERIFY_WITH_TIMEOUT(endless.sent > 1024 * 1024, 10'000);
+        FakeHttp other;
+        other.body = Forecast;
+        QAtomicInt busy = 0;
+        fetcher.Get(other.Url(), [&](FeedFetcher::Result) {
+            busy = 1;
+            QThread::msleep(1500);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done.loadAcquire() != 0, 30'000);
+        QVERIFY(busy.loadAcquire());
+        QCOMPARE(done.loadAcquire(), 2);
+        QVERIFY2(error.contains(u"larger than"), qPrintable(error));
+        QTest::qWait(200); // what was on its way when the fetch ended
+        // The cap and what the sockets hold between the two ends.
+        QVERIFY2(endless.sent < FeedFetcher::MaxBodyBytes + 4 * 1024 * 1024,
+                 qPrintable(QString::number(endless.sent)));
+
+        FeedFetcher impatient(400);
+        impatient.SetAddressPolicy(&FeedFetcher::AnyAddress);
+        FakeHttp trickle;
+        trickle.endless = true;
+        trickle.trickleMs = 50; // never silent for long
+        done = 0;
+        QElapsedTimer timer;
+        timer.start();
+        impatient.Get(trickle.Url(), [&](FeedFetcher::Result r) { done = r.ok ? 1 : 2; });
+        QTRY_VERIFY_WITH_TIMEOUT(done.loadAcquire() != 0, 5000);
+        QCOMPARE(done.loadAcquire(), 2);
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
     }
 };
 
