@@ -135,7 +135,7 @@ class FeedTest(unittest.TestCase):
         os.environ.pop("TAVLO_WEATHER_URL", None)
         db = os.path.join(tempfile.mkdtemp(dir=self.tmp), "s.db")
         h.run_cli("import", self.folder, "--db", db)
-        said = "name weather places (40, 44), but no weather source is set"
+        said = "name weather places (40, 44, 45), but no weather source is set"
         for extra, says in [((), True), (("--weather-url", self.fake.url("/forecast")), False)]:
             with self.subTest(extra=extra):
                 service = h.Service(db, *extra)
