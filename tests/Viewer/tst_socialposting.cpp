@@ -548,6 +548,52 @@ private slots:
         QVERIFY(ShownMessage().isEmpty());
     }
 
+    // Sharing twice from one screen: each tap opens a posting screen of its own, so the second
+    // post signs in and reaches the network like the first.
+    void twoPostsInARowFromOneScreen()
+    {
+        qml->UseSkin(QStringLiteral("ViewContainerSkin"), "import QtQuick\nItem {\n"
+                                                          "  Item { objectName: 'groupBackgroundImage' }\n"
+                                                          "  Item { objectName: 'groupContainer' }\n}\n");
+        qml->UseEmptySkin(QStringLiteral("TitleBarControlSkin"));
+        ApplyFreshSettings({{"ContentCacheTime", "300"},
+                            {"IsFacebookEnabled", "true"},
+                            {"FacebookTitle", "Hotel:"},
+                            {"FacebookAppID", SocialFakes::ClientId}});
+        ViewContainer container;
+        container.setSize({480, 700});
+        container.setParentItem(window->contentItem());
+        QVERIFY(QTest::qWaitFor([&] { return container.isCreationComplete(); }, 3000));
+        container.ShowContent(Xml("<Content contentId='10' parentId='1' title='Welcome' showFacebook='TRUE'>"
+                                  "<Text header='Since 1928'>Four generations</Text></Content>"));
+        ContentView* shared = container.CurrentView();
+        auto* bar = qobject_cast<ShareBarControl*>(shared->ContentControls().last());
+        QVERIFY(bar);
+        QVERIFY(QTest::qWaitFor([bar] { return bar->isCreationComplete(); }, 3000));
+        QVERIFY(bar->isFacebookEnabled());
+
+        const qsizetype before = Recorded(oauth2).value("feed").toArray().size();
+        for (int post = 1; post <= 2; ++post) {
+            bar->HandleFacebookClick();
+            ContentView* posting = container.CurrentView();
+            QVERIFY(posting != shared);
+            auto* facebook = qobject_cast<FacebookControl*>(posting->ContentControls().value(0));
+            QVERIFY(facebook);
+            QVERIFY(QTest::qWaitFor([facebook] { return !facebook->signInURL().isEmpty(); }, 5000));
+            const QUrl signIn = facebook->signInURL();
+            QUrl approve = SocialFakes::At(oauth2, "/dialog/approve");
+            approve.setQuery(signIn.query(QUrl::FullyEncoded));
+            const QUrl redirect = Fetch(approve)->header(QNetworkRequest::LocationHeader).toUrl();
+            QPointer<Tavlo::Core::Platform::FakeWebView> view = views->Last();
+            QVERIFY(view);
+            view->Start(redirect);
+            QVERIFY(QTest::qWaitFor([&] { return container.CurrentView() == shared; }, 5000));
+            QCOMPARE(ShownMessage(), Success);
+            Tavlo::Core::PopUpManager::Instance().Clear();
+            QCOMPARE(Recorded(oauth2).value("feed").toArray().size(), before + post);
+        }
+    }
+
     void twitterLeftBeforeSigningIn()
     {
         auto* control = Show<TwitterControl>(postingElement("Twitter"));

@@ -352,29 +352,39 @@ private slots:
         QCOMPARE(container->CurrentView(), turned);
     }
 
-    // A sub-content screen has a cache entry of its own: back from it leads to its main content,
-    // also when the main screen may not be cached; opening it again finds it while fresh.
-    void subScreenCachedUnderItsOwnKey()
+    // A sub-content screen is built anew on every tap and never cached, not even under its main
+    // content's id: back from it leads to its main content, also when that may not be cached.
+    void subScreenIsBuiltAnewEveryTime_data()
     {
+        QTest::addColumn<QString>("mainXml");
+        QTest::newRow("main cached") << "<Content contentId='40' parentId='1'><A/></Content>";
+        QTest::newRow("main not cached") << "<Content contentId='40' parentId='1'><NoCache/></Content>";
+    }
+    void subScreenIsBuiltAnewEveryTime()
+    {
+        QFETCH(QString, mainXml);
+        const QByteArray main = mainXml.toUtf8();
         QTRY_VERIFY(container->IsCreationComplete());
         QSignalSpy selected(container.get(), &ViewContainer::contentSelected);
-        ContentView* main = show("<Content contentId='40' parentId='1'><NoCache/></Content>");
-        QVERIFY(!container->CachedView(40));
+        ContentView* mainView = show(main.constData());
+        const int cachedBefore = container->CachedViewCount();
         const XmlElement sub = Xml("<Page><A/></Page>");
         container->SubContentSelected(sub);
-        ContentView* subView = container->CurrentView();
-        QVERIFY(subView != main);
-        QCOMPARE(container->CachedSubView(40, sub), subView);
-        QVERIFY(!container->CachedView(40));
+        QPointer<ContentView> subView = container->CurrentView();
+        QVERIFY(subView != mainView);
+        QCOMPARE(container->CachedViewCount(), cachedBefore);
 
         QVERIFY(container->BackKeyPressed());
-        QCOMPARE(selected.count(), 1); // the main content is requested, not the sub-screen shown
-        QCOMPARE(selected[0][0].toDouble(), 40.0);
-        QCOMPARE(container->CurrentView(), subView);
-
-        show("<Content contentId='40' parentId='1'><NoCache/></Content>");
+        if (container->CachedView(40)) {
+            QCOMPARE(container->CurrentView(), mainView);
+        } else {
+            QCOMPARE(selected.count(), 1); // the main content is requested, not the sub-screen shown
+            QCOMPARE(selected[0][0].toDouble(), 40.0);
+            show(main.constData());
+        }
         container->SubContentSelected(sub);
-        QCOMPARE(container->CurrentView(), subView);
+        QVERIFY(container->CurrentView() != subView);
+        QTRY_VERIFY(subView.isNull()); // the first one went once it was left
     }
 
     void creationComplete()
