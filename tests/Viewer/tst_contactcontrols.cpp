@@ -44,16 +44,16 @@ private slots:
         QTest::addColumn<QString>("xml");
         QTest::addColumn<QString>("opened"); // encoded; empty: nothing opened
         QTest::newRow("phone with blanks") << "<PhoneNumber>+49 89 99998 210</PhoneNumber>"
-                                           << "tel:+49%2089%2099998%20210";
+                                           << "tel:+49-89-99998-210";
         QTest::newRow("phone with #") << "<PhoneNumber>*31#0800 1</PhoneNumber>"
-                                      << "tel:*31%230800%201";
+                                      << "tel:*31%230800-1";
         QTest::newRow("empty phone") << "<PhoneNumber/>"
                                      << "";
         QTest::newRow("mail") << "<EmailAddress>info@glimmerhorn.example</EmailAddress>"
                               << "mailto:info@glimmerhorn.example";
         QTest::newRow("mail with header text")
             << "<EmailAddress>a@b.example?bcc=x@y.example&amp;body=Hi</EmailAddress>"
-            << "mailto:a@b.example%3Fbcc=x@y.example&body=Hi";
+            << "mailto:a%40b.example%3Fbcc%3Dx@y.example%26body%3DHi";
     }
     void tapOpens()
     {
@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(phone->Value(), QStringLiteral("+49 89 1"));
         QVERIFY(phone->isVisible() || !contact.isVisible());
         phone->HandleLabelLinkClick();
-        QCOMPARE(opener->opened, QList<QUrl>{QUrl(QStringLiteral("tel:+49%2089%201"))});
+        QCOMPARE(opener->opened, QList<QUrl>{QUrl(QStringLiteral("tel:+49-89-1"))});
         auto* mail = contact.skinPart(QStringLiteral("emailAddress"));
         QVERIFY(mail && !mail->property("visible").toBool());
         auto* site = qobject_cast<WebLink*>(contact.skinPart(QStringLiteral("webLink")));
