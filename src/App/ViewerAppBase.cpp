@@ -5,9 +5,9 @@
 #include "BL/AppSettingManager.h"
 #include "BL/AppStringTableManager.h"
 #include "BL/Controller.h"
+#include "BL/GPS/MapSettings.h"
 #include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
-#include "BL/GPS/MapSettings.h"
 #include "Device.h"
 #include "ErrorStartupScreen.h"
 #include "ServiceAccess/Transfer/AppClientDataPostRequest.h"
@@ -137,8 +137,8 @@ void ViewerAppBase::Initialize()
     BL::AppStringTableManager::Instance().AddStringTableRequest(_AppId);
 
     // Neither ContentId nor LanguageId: the app's start content.
-    controller.AddRequest(std::make_shared<ContentViewRequest>(),
-                          [this](const TransferDataPtr& r) { onContentResponse(r); });
+    controller.AddRequiredRequest(std::make_shared<ContentViewRequest>(),
+                                  [this](const TransferDataPtr& r) { onContentResponse(r); });
 
     _InitializeCompleteConnection =
         connect(&controller, &BL::Controller::transferComplete, this, &ViewerAppBase::onInitalizeComplete);
@@ -155,11 +155,13 @@ void ViewerAppBase::onSelectedLanguageResponse(const TransferDataPtr& record)
 void ViewerAppBase::onContentResponse(const TransferDataPtr& record)
 {
     auto answer = std::dynamic_pointer_cast<ContentViewResponse>(record);
-    if (!answer) throw std::runtime_error(kContentExpected);
+    const Util::XmlElement content = answer ? answer->ContentXML() : Util::XmlElement();
+    // Without its "Content" there is no screen to show: a fault the guest sees, not a blank screen.
+    if (content.IsNull()) throw std::runtime_error(kContentExpected);
     if (_Viewer)
-        _Viewer->ShowContent(answer->ContentXML());
+        _Viewer->ShowContent(content);
     else
-        _InitialViewerContent = answer->ContentXML(); // shown once the container exists
+        _InitialViewerContent = content; // shown once the container exists
 }
 
 void ViewerAppBase::onInitalizeComplete()
@@ -409,8 +411,8 @@ void ViewerAppBase::RequestContent(double contentId, const QList<Util::XmlElemen
     request->SetLanguageId(_SelectedLanguageId);
     for (const Util::XmlElement& parameter : parameters)
         request->AddParameterXML(parameter);
-    BL::Controller::Instance().SendRequest(request,
-                                           [this](const TransferDataPtr& r) { onContentResponse(r); });
+    BL::Controller::Instance().SendRequiredRequest(
+        request, [this](const TransferDataPtr& r) { onContentResponse(r); });
 }
 
 void ViewerAppBase::DataSubmittedHandler(double contentId, const Util::XmlElement& dataXML,
