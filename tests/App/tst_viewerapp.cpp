@@ -1,12 +1,12 @@
 // The application's life against a loopback service: identity, the start-up batch and its
 // completion, the fault policy, retry, content requests, submissions, loading box and music.
-#include "App/AppTexts.h"
 #include "App/Device.h"
 #include "App/ErrorStartupScreen.h"
 #include "App/Main_Android.h"
 #include "App/Main_IPhone.h"
 #include "App/Splash/DefaultSplashScreen.h"
 #include "AppTestSupport.h"
+#include "App/AppTexts.h"
 #include "Core/Platform/FakeGeoLocation.h"
 #include "SoapTestServer.h"
 #include "Viewer/Component/ContentView.h"
@@ -15,10 +15,10 @@
 #include "Viewer/ViewContainer.h"
 
 #include <QRegularExpression>
+#include <QThread>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
 
 using namespace Tavlo;
 using namespace AppTest;
@@ -563,9 +563,8 @@ private slots:
         QTRY_VERIFY(!app->IsInitializing());
         queueAnswers({QString()});
         QList<bool> results;
-        emit app->Viewer()->dataSubmitted(
-            12, Util::XmlElement::Parse(QByteArray("<UsedCoupon ContentId=\"5\"/>")),
-            [&](bool ok) { results << ok; });
+        emit app->Viewer()->dataSubmitted(12, Util::XmlElement::Parse(QByteArray("<UsedCoupon ContentId=\"5\"/>")),
+                                          [&](bool ok) { results << ok; });
         QTRY_VERIFY(topMessageBox());
         QCOMPARE(topMessageBox()->buttons(), MessageBox::BUTTON_YESNO);
         QVERIFY(results.isEmpty());
@@ -615,14 +614,12 @@ private slots:
         QTest::addColumn<bool>("fix");
         QTest::addColumn<bool>("secondTap");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("fix")
-            << true << false
-            << R"(<ContentViewRequest ContentId="7" LanguageId="3" RequestId="2"><GPS lat="47.46" long="11.16"/></ContentViewRequest>)";
-        QTest::newRow("no fix: after the time limit")
-            << false << false << R"(<ContentViewRequest ContentId="7" LanguageId="3" RequestId="2"/>)";
-        QTest::newRow("second tap replaces the first")
-            << true << true
-            << R"(<ContentViewRequest ContentId="8" LanguageId="3" RequestId="2"><GPS lat="47.46" long="11.16"/></ContentViewRequest>)";
+        QTest::newRow("fix") << true << false
+                             << R"(<ContentViewRequest ContentId="7" LanguageId="3" RequestId="2"><GPS lat="47.46" long="11.16"/></ContentViewRequest>)";
+        QTest::newRow("no fix: after the time limit") << false << false
+                             << R"(<ContentViewRequest ContentId="7" LanguageId="3" RequestId="2"/>)";
+        QTest::newRow("second tap replaces the first") << true << true
+                             << R"(<ContentViewRequest ContentId="8" LanguageId="3" RequestId="2"><GPS lat="47.46" long="11.16"/></ContentViewRequest>)";
     }
     void gpsKeyGathering()
     {
@@ -643,8 +640,7 @@ private slots:
         QCOMPARE(_Service->ReceivedBatches().size(), 1); // nothing sent while waiting
         if (fix) geo->Push(Util::GEOLocationData(47.46, 11.16));
         waitForBatches(2);
-        QVERIFY2(_Service->ReceivedBatches()[1].contains(expected),
-                 qPrintable(_Service->ReceivedBatches()[1]));
+        QVERIFY2(_Service->ReceivedBatches()[1].contains(expected), qPrintable(_Service->ReceivedBatches()[1]));
         QTest::qWait(500); // past the time limit of a replaced gathering: nothing more is sent
         geo->Push(Util::GEOLocationData(1, 1));
         QTest::qWait(50);
