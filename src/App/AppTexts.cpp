@@ -16,8 +16,7 @@ QString AppTexts::Direct(const QString& key)
 
 QString AppTexts::DirectOr(const QString& key, const QString& fallback)
 {
-    const QString text = Direct(key);
-    return text.isEmpty() ? fallback : text;
+    return BL::AppStringTableManager::Instance().ReadStringOr(key, fallback);
 }
 
 } // namespace Tavlo::App

@@ -31,6 +31,12 @@ public:
     {
         return _Strings.Value(key).value_or(QString());
     }
+    // The entry's text, or the built-in text when the entry is missing or blank.
+    Q_INVOKABLE QString ReadStringOr(const QString& key, const QString& builtIn) const
+    {
+        const QString text = ReadString(key);
+        return text.trimmed().isEmpty() ? builtIn : text;
+    }
 
 protected:
     explicit StringTableManager(QObject* parent = nullptr) : QObject(parent) {}

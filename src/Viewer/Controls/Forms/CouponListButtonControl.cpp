@@ -34,9 +34,13 @@ void CouponListButtonControl::ValidateButtonClick()
         return;
     }
     // Redeemed once is redeemed for good; one question at a time.
-    if (_IsUsed || _Asking || _Submission.InFlight()) return;
-    QString question = BL::AppStringTableManager::Instance().Strings().Value(QUESTION_KEY).value_or(QString());
-    if (question.trimmed().isEmpty()) question = QUESTION_TEXT;
+    if (_Asking || _Submission.InFlight()) return;
+    const auto& strings = BL::AppStringTableManager::Instance();
+    if (_IsUsed) {
+        (new MessageBox)->Show(strings.ReadStringOr(USED_KEY, USED_TEXT), MessageBox::BUTTON_OK);
+        return;
+    }
+    const QString question = strings.ReadStringOr(QUESTION_KEY, QUESTION_TEXT);
     _Asking = true;
     auto* box = new MessageBox;
     connect(box, &MessageBox::yesClick, this, [this] {

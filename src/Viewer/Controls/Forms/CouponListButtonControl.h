@@ -23,13 +23,17 @@ public:
     static inline const QString QUESTION_TEXT =
         QStringLiteral("Möchten Sie diesen Gutschein jetzt einlösen? Ein Gutschein kann nur einmal "
                        "eingelöst werden.");
+    // Said on a tap on a coupon that is already redeemed.
+    static inline const QString USED_KEY = QStringLiteral("Label_Coupon_AlreadyUsed");
+    static inline const QString USED_TEXT = QStringLiteral("Dieser Gutschein wurde bereits eingelöst.");
 
     explicit CouponListButtonControl(QQuickItem* parent = nullptr);
 
     bool isUsed() const { return _IsUsed; }
     bool isSubmitting() const { return _Submission.InFlight(); }
 
-    // The validate button: the question, then on Yes the report to the service.
+    // The validate button: the question, then on Yes the report to the service; on a used coupon
+    // the word that it is used.
     Q_INVOKABLE void ValidateButtonClick();
     // What is sent on Yes.
     Util::XmlElement UsedCouponXML() const;

@@ -2,7 +2,7 @@ import QtQuick
 import Tavlo.Viewer
 
 // A coupon ticket: the left part opens the coupon, the right part redeems it. A used coupon is
-// dimmed and its right part reads "Eingelöst" and does nothing.
+// dimmed and its right part reads "Eingelöst"; a tap on it says that it is used.
 Item {
     id: skin
     property CouponListButtonControl hostComponent
@@ -34,5 +34,14 @@ Item {
         onClicked: skin.hostComponent.ValidateButtonClick()
         Accessible.role: Accessible.Button
         Accessible.name: label + " " + skin.hostComponent.text
+    }
+    MouseArea {
+        objectName: "btnValidateUsed"
+        anchors.fill: btnValidate
+        enabled: skin.hostComponent.isUsed
+        onClicked: skin.hostComponent.ValidateButtonClick()
+        Accessible.role: Accessible.Button
+        Accessible.name: btnValidate.label + " " + skin.hostComponent.text
+        Accessible.ignored: !enabled
     }
 }
