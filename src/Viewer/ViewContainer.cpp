@@ -254,6 +254,11 @@ bool ViewContainer::BackKeyPressed()
 {
     // A modal box takes the key: it is used up and nothing moves beneath the box.
     if (Core::PopUpManager::Instance().HasModal()) return true;
+    // A page inside the screen steps back in its own history first.
+    bool used = false;
+    if (_CurrentContentView)
+        Guarded(QStringLiteral("BackKeyPressed"), [&] { used = _CurrentContentView->BackKeyPressed(); });
+    if (used) return true;
     if (!_CurrentContentView || !(_CurrentContentView->ParentContentId() > 0)) return false;
     ContentSelected(_CurrentContentView->ParentContentId());
     return true;

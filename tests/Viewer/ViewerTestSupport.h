@@ -55,12 +55,20 @@ public:
     inline static QStringList Log; // "Unload:Text", ...
     std::function<void(RecordingControl*)> onInitialize;
     std::function<void()> onCustomBack;
+    int historySteps = 0; // back key presses the control takes for itself, as a web page does
 
     QString Tag() const { return ContentElement().IsNull() ? QStringLiteral("-") : ContentElement().Name(); }
     void CustomBackButtonHandler() override
     {
         Log << QStringLiteral("Back:") + Tag();
         if (onCustomBack) onCustomBack();
+    }
+    bool BackKeyPressed() override
+    {
+        if (historySteps <= 0) return false;
+        --historySteps;
+        Log << QStringLiteral("BackKey:") + Tag();
+        return true;
     }
     void OrientationChange() override { Log << QStringLiteral("Orientation:") + Tag(); }
     void ResumeControl() override { Log << QStringLiteral("Resume:") + Tag(); }

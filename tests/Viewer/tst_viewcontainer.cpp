@@ -71,6 +71,8 @@ private:
                                        c->SetEnableCustomBackButtonHandling(true);
                                        c->onCustomBack = [] { throw std::runtime_error("bad back"); };
                                    }));
+        container->RegisterControl(QStringLiteral("PageControl"),
+                                   Recording([](RecordingControl* c) { c->historySteps = 2; }));
         container->RegisterControl(QStringLiteral("NoCacheControl"),
                                    Recording([](RecordingControl* c) { c->SetAllowViewChaching(false); }));
         container->RegisterControl(QStringLiteral("TurnControl"),
@@ -305,6 +307,22 @@ private slots:
         QCOMPARE(container->BackKeyPressed(), handled);
         QCOMPARE(selected.count(), handled ? 1 : 0);
         if (handled) QCOMPARE(selected[0][0].toDouble(), 12.0);
+    }
+
+    // A page inside the screen (an in-app web page) steps back in its own history first; only
+    // then does the key leave the screen.
+    void backKeyStepsBackInAPageFirst()
+    {
+        QSignalSpy selected(container.get(), &ViewContainer::contentSelected);
+        container->ShowContent(Xml("<Content contentId='3' parentId='12'><Page/></Content>"));
+        RecordingControl::Log.clear();
+        QVERIFY(container->BackKeyPressed());
+        QVERIFY(container->BackKeyPressed());
+        QCOMPARE(selected.count(), 0);
+        QCOMPARE(RecordingControl::Log, (QStringList{"BackKey:Page", "BackKey:Page"}));
+        QVERIFY(container->BackKeyPressed());
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(selected[0][0].toDouble(), 12.0);
     }
 
     void orientationChange()

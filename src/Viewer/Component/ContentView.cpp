@@ -1,5 +1,7 @@
 #include "ContentView.h"
 
+#include <algorithm>
+
 #include "BL/AppSettingManager.h"
 #include "Core/SkinnableComponent.h"
 #include "Util/Trace.h"
@@ -176,6 +178,13 @@ void ContentView::OnBackButtonClick()
         Util::Trace::Write(QStringLiteral("ContentView: back button failed: ") + message);
         emit contentFailed(message);
     }
+}
+
+bool ContentView::BackKeyPressed()
+{
+    const auto controls = ContentControls();
+    return std::any_of(controls.begin(), controls.end(),
+                       [](ContentControl* c) { return c->BackKeyPressed(); });
 }
 
 void ContentView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)

@@ -74,6 +74,8 @@ public:
 
     // The title bar's back button: the controls that asked for it, or the parent content.
     Q_INVOKABLE void OnBackButtonClick();
+    // The device's back key: true when a control of the screen used it (a web page stepping back).
+    bool BackKeyPressed();
 
 signals:
     void backButtonCustomEvent();
