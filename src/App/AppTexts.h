@@ -18,6 +18,9 @@ public:
     // Shown when the client's table has no text for WebLoadError (the built-in table is fixed).
     static inline const QString WebLoadErrorDefault =
         QStringLiteral("Die Seite konnte nicht geladen werden. Bitte prüfen Sie die Verbindung.");
+    // Said, without blocking the screen, while a menu entry waits for the device's position.
+    static inline const QString GpsSearching = QStringLiteral("Label_Gps_Searching");
+    static inline const QString GpsSearchingText = QStringLiteral("Position wird ermittelt …");
     static inline const QString OldVersionCode = ServiceAccess::TransferFaultEvent::OLD_VERSION;
     static inline const QString ServiceErrorCode = ServiceAccess::TransferFaultEvent::SERVICE_ERROR;
     // Shown when the service did not take a form's data; the built-in text stands in for a client

@@ -5,9 +5,9 @@
 #include "BL/AppSettingManager.h"
 #include "BL/AppStringTableManager.h"
 #include "BL/Controller.h"
+#include "BL/GPS/MapSettings.h"
 #include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
-#include "BL/GPS/MapSettings.h"
 #include "Device.h"
 #include "ErrorStartupScreen.h"
 #include "ServiceAccess/Transfer/AppClientDataPostRequest.h"
@@ -26,6 +26,7 @@
 #include "Version.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/Component/Debug.h"
+#include "Viewer/Component/HintBox.h"
 #include "Viewer/Component/LoadingBox.h"
 #include "Viewer/Component/MessageBox.h"
 #include "Viewer/ViewContainer.h"
@@ -70,6 +71,10 @@ ErrorStartupScreen* ViewerAppBase::ErrorScreen() const
 Viewer::LoadingBox* ViewerAppBase::CurrentLoadingBox() const
 {
     return _LoadingBox;
+}
+Viewer::HintBox* ViewerAppBase::CurrentHint() const
+{
+    return _GatheringHint;
 }
 
 ViewerAppBase::~ViewerAppBase()
@@ -350,6 +355,11 @@ bool ViewerAppBase::IsModalShown() const
 bool ViewerAppBase::BackKeyPressed()
 {
     if (IsModalShown()) return true;
+    // Back while a menu entry waits for the position: the guest no longer wants that screen.
+    if (_Gathering) {
+        CancelGathering();
+        return true;
+    }
     return _Viewer && _Viewer->BackKeyPressed();
 }
 
@@ -386,21 +396,37 @@ void ViewerAppBase::ContentSelectedHandler(double contentId, const QStringList& 
 {
     _CurrentRequestingContentId = contentId;
     // A new selection replaces a gathering still in flight; each gathering asks for its own id.
-    delete _Gathering;
+    CancelGathering();
     if (!paramKeys.isEmpty()) {
         auto* device = new Device(this);
         _Gathering = device;
         connect(device, &Device::contentRequestParamsCreated, this,
                 [this, device, contentId](const QList<Util::XmlElement>& parameters) {
-                    device->deleteLater();
+                    if (_Gathering != device) return; // cancelled meanwhile
+                    CancelGathering();
                     RequestContent(contentId, parameters);
                 });
-        // Waiting for a position can take a while: the user sees that the tap was taken.
-        ShowLoadingBox();
+        // Waiting for a position can take a while: the guest sees that the tap was taken, and the
+        // screen stays usable (back cancels the wait).
+        _GatheringHint =
+            new Viewer::HintBox(AppTexts::DirectOr(AppTexts::GpsSearching, AppTexts::GpsSearchingText));
+        _GatheringHint->Open();
         device->CreateContentRequestParameters(paramKeys);
         return;
     }
     RequestContent(contentId, {});
+}
+
+void ViewerAppBase::CancelGathering()
+{
+    if (QObject* gathering = _Gathering) {
+        _Gathering = nullptr;
+        gathering->deleteLater(); // it may be the caller
+    }
+    if (Viewer::HintBox* hint = _GatheringHint) {
+        _GatheringHint = nullptr;
+        hint->Close();
+    }
 }
 
 void ViewerAppBase::RequestContent(double contentId, const QList<Util::XmlElement>& parameters)

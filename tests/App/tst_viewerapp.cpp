@@ -1,15 +1,16 @@
 // The application's life against a loopback service: identity, the start-up batch and its
 // completion, the fault policy, retry, content requests, submissions, loading box and music.
+#include "App/AppTexts.h"
 #include "App/Device.h"
 #include "App/ErrorStartupScreen.h"
 #include "App/Main_Android.h"
 #include "App/Main_IPhone.h"
 #include "App/Splash/DefaultSplashScreen.h"
 #include "AppTestSupport.h"
-#include "App/AppTexts.h"
 #include "Core/Platform/FakeGeoLocation.h"
 #include "SoapTestServer.h"
 #include "Viewer/Component/ContentView.h"
+#include "Viewer/Component/HintBox.h"
 #include "Viewer/Component/LoadingBox.h"
 #include "Viewer/Component/MessageBox.h"
 #include "Viewer/ViewContainer.h"
@@ -607,19 +608,21 @@ private slots:
             QStringLiteral(R"(<ContentViewRequest ContentId="4" LanguageId="1" RequestId="2"/>)")));
     }
 
-    // A position request shows the loading box while it waits; the fix goes into the request; a
-    // tap while one waits replaces it; without a fix the request goes after the time limit.
+    // A position request shows a hint while it waits, no modal box, so the back key still works
+    // (and cancels it); the fix goes into the request; a tap while one waits replaces it; without
+    // a fix the request goes after the time limit. Each gathering ends in at most one request.
     void gpsKeyGathering_data()
     {
         QTest::addColumn<bool>("fix");
         QTest::addColumn<bool>("secondTap");
-        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("expected"); // empty: nothing is sent
         QTest::newRow("fix") << true << false
                              << R"(<ContentViewRequest ContentId="7" LanguageId="3" RequestId="2"><GPS lat="47.46" long="11.16"/></ContentViewRequest>)";
         QTest::newRow("no fix: after the time limit") << false << false
                              << R"(<ContentViewRequest ContentId="7" LanguageId="3" RequestId="2"/>)";
         QTest::newRow("second tap replaces the first") << true << true
                              << R"(<ContentViewRequest ContentId="8" LanguageId="3" RequestId="2"><GPS lat="47.46" long="11.16"/></ContentViewRequest>)";
+        QTest::newRow("back cancels") << true << false << "";
     }
     void gpsKeyGathering()
     {
@@ -634,11 +637,27 @@ private slots:
         QTRY_VERIFY(!app->IsInitializing());
         queueAnswers({contentAnswer(secondTap ? 8 : 7), contentAnswer(7)});
         emit app->Viewer()->contentSelected(7, {QStringLiteral("gps")});
-        QVERIFY(app->CurrentLoadingBox()); // the tap is seen to be taken
+        // The tap is seen to be taken, and nothing modal holds the screen meanwhile.
+        QVERIFY(!app->CurrentLoadingBox());
+        QVERIFY(!app->IsModalShown());
+        QVERIFY(app->CurrentHint());
+        QCOMPARE(app->CurrentHint()->text(), App::AppTexts::GpsSearchingText);
+        QVERIFY(Core::PopUpManager::Instance().IsOpen(app->CurrentHint()));
         if (secondTap) emit app->Viewer()->contentSelected(8, {QStringLiteral("gps")});
+        QCOMPARE(Core::PopUpManager::Instance().Count(), 1); // one hint, also after a second tap
         QTest::qWait(50);
         QCOMPARE(_Service->ReceivedBatches().size(), 1); // nothing sent while waiting
+        if (expected.isEmpty()) QVERIFY(app->BackKeyPressed());
         if (fix) geo->Push(Util::GEOLocationData(47.46, 11.16));
+        QTRY_VERIFY(!app->CurrentHint()); // gone once the wait is over, whichever way
+        if (expected.isEmpty()) {
+            QTest::qWait(500);
+            QCOMPARE(_Service->ReceivedBatches().size(), 1);
+            QCOMPARE(geo->RunningSources(), 0);
+            QCOMPARE(Core::PopUpManager::Instance().Count(), 0);
+            App::Device::SetFirstFixTimeoutMs(-1);
+            return;
+        }
         waitForBatches(2);
         QVERIFY2(_Service->ReceivedBatches()[1].contains(expected), qPrintable(_Service->ReceivedBatches()[1]));
         QTest::qWait(500); // past the time limit of a replaced gathering: nothing more is sent
