@@ -19,7 +19,7 @@ public:
     static inline const QString WebLoadErrorDefault =
         QStringLiteral("Die Seite konnte nicht geladen werden. Bitte prüfen Sie die Verbindung.");
     // Said, without blocking the screen, while a menu entry waits for the device's position.
-    static inline const QString GpsSearching = QStringLiteral("Label_Gps_Searching");
+    static inline const QString GpsSearching = QStringLiteral("Label_GPS_Searching");
     static inline const QString GpsSearchingText = QStringLiteral("Position wird ermittelt …");
     static inline const QString OldVersionCode = ServiceAccess::TransferFaultEvent::OLD_VERSION;
     static inline const QString ServiceErrorCode = ServiceAccess::TransferFaultEvent::SERVICE_ERROR;

@@ -250,8 +250,15 @@ void ContentView::LayoutParts()
     if (_ContentScroller->metaObject()->indexOfProperty("contentWidth") >= 0)
         _ContentScroller->setProperty("contentWidth", width());
     _ContentContainer->setWidth(width());
-    _ContentContainer->SetFillHeight(scrollHeight);
+    if (!_FillHeightHeld) _ContentContainer->SetFillHeight(scrollHeight);
     _ContentContainer->Relayout();
+}
+
+void ContentView::HoldFillHeight(bool hold)
+{
+    if (_FillHeightHeld == hold) return;
+    _FillHeightHeld = hold;
+    if (!hold) LayoutParts();
 }
 
 } // namespace Tavlo::Viewer

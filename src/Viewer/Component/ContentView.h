@@ -65,6 +65,9 @@ public:
     bool VerticalScrollEnabled() const { return _VerticalScrollEnabled; }
 
     QQuickItem* ContentScroller() const { return _ContentScroller; }
+    // While held, controls that fill the scroll area keep the height they have, however the screen
+    // grows: a picture of the whole content shows them at the device's height.
+    void HoldFillHeight(bool hold);
     VerticalGroup* ContentContainer() const { return _ContentContainer; }
 
     void OrientationChange();
@@ -104,6 +107,7 @@ private:
     IContentEventHandler* _ContentEventHandler = nullptr;
     bool _EnableCustomBackButtonHandler = false;
     bool _AllowBackgroundImage = true;
+    bool _FillHeightHeld = false;
     bool _AllowAutoOrientation = false;
     bool _VerticalScrollEnabled = true;
 
