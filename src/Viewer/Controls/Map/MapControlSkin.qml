@@ -25,6 +25,22 @@ Item {
             map: map
         }
     }
+    // No imagery for the map: it says so instead of staying plain.
+    Text {
+        objectName: "labelUnavailable"
+        anchors.centerIn: parent
+        width: parent.width - 80
+        visible: map.unavailable
+        text: map.unavailableText
+        color: "#3a3f36"
+        font.family: skin.appSettings ? skin.appSettings.fontFamily : "Arial"
+        font.pixelSize: 18
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
 
     Column {
         id: buttons

@@ -7,10 +7,15 @@
 
 namespace Tavlo::Viewer::WebMercator {
 
+double WrapLongitude(double longitude)
+{
+    return longitude - 360 * std::floor((longitude + 180) / 360);
+}
+
 QPointF ToWorld(double latitude, double longitude)
 {
     const double lat = std::clamp(latitude, -MaxLatitude, MaxLatitude) * std::numbers::pi / 180;
-    const double x = (longitude + 180) / 360;
+    const double x = (WrapLongitude(longitude) + 180) / 360;
     const double y = 0.5 - std::log(std::tan(std::numbers::pi / 4 + lat / 2)) / (2 * std::numbers::pi);
     return {x, y};
 }
