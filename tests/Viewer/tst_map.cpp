@@ -415,8 +415,8 @@ private slots:
         QVERIFY(QLineF(world, WebMercator::ToWorld(kLat, wrapped)).length() < 1e-12);
         QCOMPARE(WebMercator::TileAt(kLat, lon, 12), WebMercator::TileAt(kLat, wrapped, 12));
         // The map shows the place and its pin, not nothing or the edge of the world.
-        auto* control = Show<MapControl>(QStringLiteral(R"(<Map><Location lat="47.458" long="%1"/></Map>)")
-                                             .arg(lon, 0, 'g', 12));
+        auto* control = Show<MapControl>(
+            QStringLiteral(R"(<Map><Location lat="47.458" long="%1"/></Map>)").arg(lon, 0, 'g', 12));
         QVERIFY(control);
         QVERIFY(control->hasTarget());
         QVERIFY(control->TargetMarker()->isVisible());

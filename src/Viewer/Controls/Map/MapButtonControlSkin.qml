@@ -29,7 +29,7 @@ Item {
     }
     Text {
         objectName: "labelUnavailable"
-        anchors { left: frame.left; right: frame.right; bottom: frame.bottom; margins: 12 }
+        anchors { left: frame.left; right: frame.right; top: frame.top; margins: 16 }
         visible: map.visible && map.unavailable
         text: map.unavailableText
         color: "#3a3f36"

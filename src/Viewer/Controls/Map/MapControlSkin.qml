@@ -25,11 +25,11 @@ Item {
             map: map
         }
     }
-    // No imagery for the map: it says so instead of staying plain.
+    // No imagery for the map: it says so instead of staying plain, above the place and beside the
+    // buttons.
     Text {
         objectName: "labelUnavailable"
-        anchors.centerIn: parent
-        width: parent.width - 80
+        anchors { left: parent.left; right: buttons.left; top: parent.top; margins: 16; topMargin: 24 }
         visible: map.unavailable
         text: map.unavailableText
         color: "#3a3f36"

@@ -30,9 +30,10 @@ QPointF FromWorld(const QPointF& world)
 
 QPointF ToMeters(double latitude, double longitude)
 {
+    // Not wrapped: the east edge (180°) is +half, as projected coordinates write it.
     const QPointF w = ToWorld(latitude, longitude);
     const double half = std::numbers::pi * EarthRadius;
-    return {(w.x() - 0.5) * 2 * half, (0.5 - w.y()) * 2 * half};
+    return {longitude / 180 * half, (0.5 - w.y()) * 2 * half};
 }
 
 QPoint TileAt(double latitude, double longitude, int zoom)
