@@ -1,7 +1,7 @@
 import QtQuick
 import Tavlo.Viewer
 
-// A dark rounded strip with a small turning ring and the text.
+// A dark rounded strip with a small ring of turning dots and the text.
 Item {
     id: skin
     property HintBox hostComponent
@@ -29,24 +29,23 @@ Item {
             anchors.centerIn: parent
             spacing: 10
             Item {
+                id: turning
                 width: 18
                 height: 18
                 anchors.verticalCenter: parent.verticalCenter
                 RotationAnimation on rotation { from: 0; to: 360; duration: 1100; loops: Animation.Infinite }
-                Rectangle {
-                    anchors.fill: parent
-                    radius: width / 2
-                    color: "transparent"
-                    border.width: 3
-                    border.color: "#ffffff"
-                    opacity: 0.35
-                }
-                Rectangle {
-                    width: 6
-                    height: 6
-                    radius: 3
-                    color: "#ffffff"
-                    x: parent.width / 2 - 3
+                Repeater {
+                    model: 8
+                    Rectangle {
+                        required property int index
+                        width: 4
+                        height: 4
+                        radius: 2
+                        color: "#ffffff"
+                        opacity: 0.2 + index * 0.1
+                        x: turning.width / 2 - 2 + 7 * Math.cos(index * Math.PI / 4)
+                        y: turning.height / 2 - 2 + 7 * Math.sin(index * Math.PI / 4)
+                    }
                 }
             }
             Text {
