@@ -6,6 +6,8 @@
 #include "ServiceAccess/Transfer/SettingsResponse.h"
 #include "Util/Xml.h"
 #include "Viewer/Component/ContentControl.h"
+#include "Viewer/Component/FeedControl.h"
+#include "Viewer/Component/MessageBoxButton.h"
 #include "Viewer/Interface/IContentEventHandler.h"
 #include "Viewer/ViewerLibrary.h"
 
@@ -147,6 +149,33 @@ template <typename T> T* ShowIn(QQuickItem* parent, T* control, double width = 4
     control->setParent(parent);
     if (!QTest::qWaitFor([control] { return control->isCreationComplete(); }, 2000)) return nullptr;
     return control;
+}
+
+// Made for content `contentId` from xml and shown with its real skin: a control whose service
+// data may be missing. When it is, the control shows `text` with a retry that asks for the content
+// again, and its screen may not be cached; otherwise none of that. Returns the control.
+template <typename T>
+T* ShowFeed(QQuickItem* parent, const QString& xml, bool unavailable, const QString& text,
+            double contentId = 70)
+{
+    static RecordingHandler handler; // outlives the control
+    handler = {};
+    auto* control = new T;
+    control->SetCurrentContentId(contentId);
+    control->InitializeContentControl(XmlElement::Parse(xml), &handler);
+    if (!ShowIn(parent, control)) return nullptr;
+    QQuickItem* panel = control->skinPart(QStringLiteral("unavailablePanel"));
+    auto* retry =
+        panel ? panel->findChild<Tavlo::Viewer::MessageBoxButton*>(QStringLiteral("btnRetry")) : nullptr;
+    const bool panelRight = retry && panel->isVisible() == unavailable && retry->isVisible() == unavailable;
+    if (control->isUnavailable() != unavailable || control->AllowViewChaching() == unavailable || !panelRight)
+        return nullptr;
+    if (!unavailable) return control;
+    emit retry->clicked();
+    const bool right = control->unavailableText() == text &&
+                       retry->label() == Tavlo::Viewer::FeedControl::RETRY_TEXT &&
+                       handler.selected == QList<double>{contentId};
+    return right ? control : nullptr;
 }
 
 // One engine for the test process; skins named in EmptySkins get an empty Item.

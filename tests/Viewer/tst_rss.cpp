@@ -109,21 +109,10 @@ private slots:
     {
         QFETCH(QString, xml);
         QFETCH(bool, unavailable);
-        RecordingHandler handler;
-        auto* rss = new RSSControl;
-        rss->SetCurrentContentId(80);
-        rss->InitializeContentControl(XmlElement::Parse(xml), &handler);
-        QVERIFY(ShowIn(window->contentItem(), rss));
-        QCOMPARE(rss->isUnavailable(), unavailable);
-        QCOMPARE(rss->AllowViewChaching(), !unavailable);
-        QQuickItem* panel = rss->skinPart(QStringLiteral("unavailablePanel"));
-        QVERIFY(panel);
-        QCOMPARE(panel->isVisible(), unavailable);
-        if (!unavailable) return;
-        QCOMPARE(rss->unavailableText(), RSSControl::UNAVAILABLE_TEXT);
-        QVERIFY(rss->height() > 100); // the word is seen, not squeezed into nothing
-        emit panel->findChild<MessageBoxButton*>(QStringLiteral("btnRetry"))->clicked();
-        QCOMPARE(handler.selected, QList<double>{80});
+        RSSControl* rss =
+            ShowFeed<RSSControl>(window->contentItem(), xml, unavailable, RSSControl::UNAVAILABLE_TEXT, 80);
+        QVERIFY(rss);
+        if (unavailable) QVERIFY(rss->height() > 100); // the word is seen, not squeezed into nothing
     }
 
     void withoutItemsOrHandler()

@@ -124,25 +124,11 @@ private slots:
         QFETCH(QString, xml);
         QFETCH(QString, city);
         QFETCH(bool, unavailable);
-        RecordingHandler handler;
-        auto* c = new WeatherControl;
-        c->SetCurrentContentId(70);
-        c->InitializeContentControl(XmlElement::Parse(xml), &handler);
-        QVERIFY(ShowIn(window->contentItem(), c));
+        WeatherControl* c = ShowFeed<WeatherControl>(window->contentItem(), xml, unavailable,
+                                                     WeatherControl::UNAVAILABLE_TEXT);
+        QVERIFY(c);
         QCOMPARE(c->City(), city);
-        QCOMPARE(c->isUnavailable(), unavailable);
-        QCOMPARE(c->AllowViewChaching(), !unavailable);
-        QQuickItem* panel = c->skinPart(QStringLiteral("unavailablePanel"));
-        QVERIFY(panel);
-        QCOMPARE(panel->isVisible(), unavailable);
         QCOMPARE(c->skinPart(QStringLiteral("labelCity"))->isVisible(), !city.isEmpty());
-        if (!unavailable) return;
-        QCOMPARE(c->unavailableText(), WeatherControl::UNAVAILABLE_TEXT);
-        auto* retry = panel->findChild<MessageBoxButton*>(QStringLiteral("btnRetry"));
-        QVERIFY(retry && retry->isVisible());
-        QCOMPARE(retry->label(), FeedControl::RETRY_TEXT);
-        emit retry->clicked();
-        QCOMPARE(handler.selected, QList<double>{70});
     }
 
     void pagesToBothEnds()
