@@ -16,6 +16,8 @@ public:
     static inline const QString DialogUpdate = QStringLiteral("Dialog_Update");
     static inline const QString WebLoadError = QStringLiteral("Error_WebPage");
     static inline const QString LabelPreview = QStringLiteral("Label_Preview");
+    // Said, without blocking the screen, while a menu entry waits for the device's position.
+    static inline const QString GpsSearching = QStringLiteral("Label_GPS_Searching");
     static inline const QString OldVersionCode = ServiceAccess::TransferFaultEvent::OLD_VERSION;
     static inline const QString ServiceErrorCode = ServiceAccess::TransferFaultEvent::SERVICE_ERROR;
     // Shown when the service did not take a form's data.

@@ -382,16 +382,21 @@ void Crawler::WriteFullPicture(Viewer::ContentView* view, const QString& frameFi
     // column of 666.67 at 1.2 is 800.0004 pixels), and such a screen would be written twice.
     const int fullHeight = std::min(kMaxFullHeight, int(std::ceil(contentHeight * scale - 0.5)));
     if (fullHeight <= device.height()) return done(frameFile);
+    // A control that fills the device (a weather panel, a gallery) keeps the device's height, so
+    // the controls after it are pictured below it instead of pushed out by its growth.
+    view->HoldFillHeight(true);
     window->resize(device.width(), fullHeight);
     window->contentItem()->setSize(QSizeF(device.width(), fullHeight));
-    _Runner.WhenSettled(kSettleLimitMs, [this, done, device, fullFile] {
-        const bool written = SavePicture(_Runner.Window()->grabWindow(), fullFile);
-        QQuickWindow* window = _Runner.Window();
-        window->resize(device);
-        window->contentItem()->setSize(device);
-        _Runner.WhenSettled(kSettleLimitMs,
-                            [done, written, fullFile] { done(written ? fullFile : QString()); });
-    });
+    _Runner.WhenSettled(
+        kSettleLimitMs, [this, done, device, fullFile, view = QPointer<Viewer::ContentView>(view)] {
+            const bool written = SavePicture(_Runner.Window()->grabWindow(), fullFile);
+            QQuickWindow* window = _Runner.Window();
+            window->resize(device);
+            window->contentItem()->setSize(device);
+            if (view) view->HoldFillHeight(false);
+            _Runner.WhenSettled(kSettleLimitMs,
+                                [done, written, fullFile] { done(written ? fullFile : QString()); });
+        });
 }
 
 QList<Crawler::Target> Crawler::TargetsOf(Viewer::ContentView* view, const QString& screenKey) const

@@ -26,6 +26,7 @@
 #include "Version.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/Component/Debug.h"
+#include "Viewer/Component/HintBox.h"
 #include "Viewer/Component/LoadingBox.h"
 #include "Viewer/Component/MessageBox.h"
 #include "Viewer/ViewContainer.h"
@@ -78,6 +79,10 @@ ErrorStartupScreen* ViewerAppBase::ErrorScreen() const
 Viewer::LoadingBox* ViewerAppBase::CurrentLoadingBox() const
 {
     return _LoadingBox;
+}
+Viewer::HintBox* ViewerAppBase::CurrentHint() const
+{
+    return _GatheringHint;
 }
 
 ViewerAppBase::~ViewerAppBase()
@@ -163,8 +168,8 @@ void ViewerAppBase::Initialize()
     BL::AppStringTableManager::Instance().AddStringTableRequest(_AppId);
 
     // Neither ContentId nor LanguageId: the app's start content.
-    controller.AddRequest(std::make_shared<ContentViewRequest>(),
-                          [this](const TransferDataPtr& r) { onContentResponse(r); });
+    controller.AddRequiredRequest(std::make_shared<ContentViewRequest>(),
+                                  [this](const TransferDataPtr& r) { onContentResponse(r); });
 
     _InitializeCompleteConnection =
         connect(&controller, &BL::Controller::transferComplete, this, &ViewerAppBase::onInitalizeComplete);
@@ -181,12 +186,14 @@ void ViewerAppBase::onSelectedLanguageResponse(const TransferDataPtr& record)
 void ViewerAppBase::onContentResponse(const TransferDataPtr& record)
 {
     auto answer = std::dynamic_pointer_cast<ContentViewResponse>(record);
-    if (!answer) throw std::runtime_error(kContentExpected);
+    const Util::XmlElement content = answer ? answer->ContentXML() : Util::XmlElement();
+    // Without its "Content" there is no screen to show: a fault the guest sees, not a blank screen.
+    if (content.IsNull()) throw std::runtime_error(kContentExpected);
     if (_IsInitializing) _StartContentArrived = true;
     if (_Viewer)
-        _Viewer->ShowContent(answer->ContentXML());
+        _Viewer->ShowContent(content);
     else
-        _InitialViewerContent = answer->ContentXML(); // shown once the container exists
+        _InitialViewerContent = content; // shown once the container exists
 }
 
 void ViewerAppBase::onInitalizeComplete()
@@ -383,6 +390,11 @@ bool ViewerAppBase::IsModalShown() const
 bool ViewerAppBase::BackKeyPressed()
 {
     if (IsModalShown()) return true;
+    // Back while a menu entry waits for the position: the guest no longer wants that screen.
+    if (_Gathering) {
+        CancelGathering();
+        return true;
+    }
     return _Viewer && _Viewer->BackKeyPressed();
 }
 
@@ -420,21 +432,37 @@ void ViewerAppBase::ContentSelectedHandler(double contentId, const QStringList& 
 {
     _CurrentRequestingContentId = contentId;
     // A new selection replaces a gathering still in flight; each gathering asks for its own id.
-    delete _Gathering;
+    CancelGathering();
     if (!paramKeys.isEmpty()) {
         auto* device = new Device(this);
         _Gathering = device;
         connect(device, &Device::contentRequestParamsCreated, this,
                 [this, device, contentId](const QList<Util::XmlElement>& parameters) {
-                    device->deleteLater();
+                    if (_Gathering != device) return; // cancelled meanwhile
+                    CancelGathering();
                     RequestContent(contentId, parameters);
                 });
-        // Waiting for a position can take a while: the user sees that the tap was taken.
-        ShowLoadingBox();
+        // Waiting for a position can take a while: the guest sees that the tap was taken, and the
+        // screen stays usable (back cancels the wait).
+        _GatheringHint =
+            new Viewer::HintBox(AppTexts::NonEmpty(AppTexts::GpsSearching));
+        _GatheringHint->Open();
         device->CreateContentRequestParameters(paramKeys);
         return;
     }
     RequestContent(contentId, {});
+}
+
+void ViewerAppBase::CancelGathering()
+{
+    if (QObject* gathering = _Gathering) {
+        _Gathering = nullptr;
+        gathering->deleteLater(); // it may be the caller
+    }
+    if (Viewer::HintBox* hint = _GatheringHint) {
+        _GatheringHint = nullptr;
+        hint->Close();
+    }
 }
 
 void ViewerAppBase::RequestContent(double contentId, const QList<Util::XmlElement>& parameters)
@@ -445,8 +473,8 @@ void ViewerAppBase::RequestContent(double contentId, const QList<Util::XmlElemen
     request->SetLanguageId(_SelectedLanguageId);
     for (const Util::XmlElement& parameter : parameters)
         request->AddParameterXML(parameter);
-    BL::Controller::Instance().SendRequest(request,
-                                           [this](const TransferDataPtr& r) { onContentResponse(r); });
+    BL::Controller::Instance().SendRequiredRequest(
+        request, [this](const TransferDataPtr& r) { onContentResponse(r); });
 }
 
 void ViewerAppBase::DataSubmittedHandler(double contentId, const Util::XmlElement& dataXML,

@@ -24,6 +24,7 @@
 
 namespace Tavlo::Viewer {
 class ViewContainer;
+class HintBox;
 class LoadingBox;
 class MessageBox;
 } // namespace Tavlo::Viewer
@@ -76,6 +77,8 @@ public:
     Viewer::ViewContainer* Viewer() const;
     ErrorStartupScreen* ErrorScreen() const;
     Viewer::LoadingBox* CurrentLoadingBox() const;
+    // The hint shown while a menu entry waits for the position; nullptr otherwise.
+    Viewer::HintBox* CurrentHint() const;
     bool SoundIsPlaying() const { return _SoundIsPlaying; }
     Core::Platform::ISound* Sound() const { return _Sound; }
     QString SplashScaleMode() const { return _SplashScaleMode; }
@@ -138,6 +141,8 @@ private:
     void TransferFaultHandler(const QString& errorCode);
     void ContentSelectedHandler(double contentId, const QStringList& paramKeys);
     void RequestContent(double contentId, const QList<Util::XmlElement>& parameters);
+    // Ends a gathering of request parameters (nothing is sent for it) and its hint.
+    void CancelGathering();
     void DataSubmittedHandler(double contentId, const Util::XmlElement& dataXML,
                               const std::function<void(bool)>& callback);
     void DataSubmittedResponseHandler(const ServiceAccess::TransferDataPtr& record);
@@ -167,6 +172,7 @@ private:
     std::function<void(bool)> _DataSubmittedCallback;
     double _CurrentRequestingContentId = -1;
     QPointer<QObject> _Gathering; // the Device gathering request parameters, while it runs
+    QPointer<Viewer::HintBox> _GatheringHint;
     bool _AllowLandscape = false;
     std::optional<ScreenOrientation> _PortraitOrientation;
     QPointer<Core::Platform::ISound> _Sound;

@@ -53,6 +53,7 @@ void Controller::InitializeRequest()
     Util::Trace::Write(QStringLiteral("Controller:InitializeRequest"));
     _CallbackList = {};
     _OutcomeIds = {};
+    _RequiredIds = {};
     _RequestList = {};
     if (_Credentials) _RequestList.Append(_Credentials);
 }
@@ -67,10 +68,24 @@ void Controller::AddRequest(TransferDataPtr record, TransferCallback callback)
     if (callback) _CallbackList.insert(id, std::move(callback));
 }
 
+void Controller::AddRequiredRequest(TransferDataPtr record, TransferCallback callback)
+{
+    if (!record) return;
+    AddRequest(record, std::move(callback));
+    _RequiredIds.insert(record->RequestId());
+}
+
 void Controller::SendRequest(TransferDataPtr record, TransferCallback callback)
 {
     InitializeRequest();
     AddRequest(std::move(record), std::move(callback));
+    SendRequests();
+}
+
+void Controller::SendRequiredRequest(TransferDataPtr record, TransferCallback callback)
+{
+    InitializeRequest();
+    AddRequiredRequest(std::move(record), std::move(callback));
     SendRequests();
 }
 
@@ -95,11 +110,13 @@ void Controller::SendRequests()
         _RequestList = _SentList;
         _CallbackList = _SentCallbacks;
         _OutcomeIds = _SentOutcomeIds;
+        _RequiredIds = _SentRequiredIds;
         return;
     }
     _SentList = _RequestList;
     _SentCallbacks = _CallbackList;
     _SentOutcomeIds = _OutcomeIds;
+    _SentRequiredIds = _RequiredIds;
     emit requestSent();
 }
 
@@ -137,6 +154,7 @@ void Controller::OnServiceResponse(const Util::XmlElement& answer)
     // Copies: a callback may send the next batch, which replaces the routing table.
     const CallbackMap callbacks = _SentCallbacks;
     QSet<double> unanswered = _SentOutcomeIds;
+    QSet<double> missing = _SentRequiredIds;
     // An error record is reported once every record of the answer has been applied, so the fault's
     // dialog already reads the string table this answer brought. One fault per answer; a too old
     // app outranks every other code, since it decides what the user can still do.
@@ -144,6 +162,7 @@ void Controller::OnServiceResponse(const Util::XmlElement& answer)
     bool hasError = false;
     for (const TransferDataPtr& record : records) {
         const double id = record->RequestId();
+        missing.remove(id);
         auto it = callbacks.constFind(id);
         const bool hearsOutcome = unanswered.remove(id) && it != callbacks.constEnd();
         if (auto* error = dynamic_cast<ErrorResponse*>(record.get()); error && !hearsOutcome) {
@@ -158,6 +177,12 @@ void Controller::OnServiceResponse(const Util::XmlElement& answer)
     for (double id : std::as_const(unanswered)) {
         auto it = callbacks.constFind(id);
         if (it != callbacks.constEnd() && !Deliver(*it, nullptr)) return;
+    }
+    // An answer without the record a request needs cannot be shown; it fails like the service.
+    if (!hasError && !missing.isEmpty()) {
+        Util::Trace::Write(QStringLiteral("Controller: no answer record for a required request"));
+        errorCode = FailureCode(QStringLiteral("NoAnswerRecord"));
+        hasError = true;
     }
     if (hasError) emit transferFault(errorCode);
     emit transferComplete();

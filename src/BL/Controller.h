@@ -31,8 +31,13 @@ public:
     void InitializeRequest();
     // Appends a record; its RequestId becomes its 1-based position in the batch.
     void AddRequest(ServiceAccess::TransferDataPtr record, ServiceAccess::TransferCallback callback = {});
+    // The same for a record whose answer must hold a record for it: an answer without one is a
+    // transferFault (unless the answer carries an error record, which is reported instead).
+    void AddRequiredRequest(ServiceAccess::TransferDataPtr record, ServiceAccess::TransferCallback callback);
     // A batch of the credentials and this one record.
     void SendRequest(ServiceAccess::TransferDataPtr record, ServiceAccess::TransferCallback callback);
+    // The same with the record's answer required, as AddRequiredRequest.
+    void SendRequiredRequest(ServiceAccess::TransferDataPtr record, ServiceAccess::TransferCallback callback);
     // The same for a request whose sender must hear exactly one outcome per answer: the callback
     // also receives an ErrorResponse answered to it (instead of a transferFault) and, when the
     // answer held no record for it, nullptr. A failure without answer is still a transferFault;
@@ -65,12 +70,14 @@ private:
 
     ServiceAccess::TransferDataPtr _Credentials;
     CallbackMap _CallbackList;
-    QSet<double> _OutcomeIds; // requests whose callback hears every outcome
+    QSet<double> _OutcomeIds;  // requests whose callback hears every outcome
+    QSet<double> _RequiredIds; // requests whose answer must hold a record
     ServiceAccess::TransferDataList _RequestList;
     // The batch last handed to the data service; its answer is routed by these callbacks even
     // when a new batch is being assembled meanwhile.
     CallbackMap _SentCallbacks;
     QSet<double> _SentOutcomeIds;
+    QSet<double> _SentRequiredIds;
     ServiceAccess::TransferDataList _SentList;
     QPointer<ServiceAccess::DataService> _Service;
 };

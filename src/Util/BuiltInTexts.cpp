@@ -55,6 +55,8 @@ constexpr BuiltInText kTexts[] = {
      "Would you like to redeem this coupon now? A coupon can be redeemed only once."},
     {"Label_Coupon_Redeem", "Einlösen", "Redeem"},
     {"Label_Coupon_Redeemed", "Eingelöst", "Redeemed"},
+    {"Label_Coupon_AlreadyUsed", "Dieser Gutschein wurde bereits eingelöst.",
+     "This coupon has already been redeemed."},
 
     // Quiz.
     {"Label_Quiz_ResultText", "Sie haben {0} von {1} Fragen richtig beantwortet.",
@@ -95,6 +97,8 @@ constexpr BuiltInText kTexts[] = {
     {"Label_Share_Facebook", "Facebook", "Facebook"},
     {"Label_Share_Twitter", "Twitter", "Twitter"},
     {"Label_Share_Email", "E-Mail", "E-mail"},
+    {"Label_Share_NoMailProgram", "Auf diesem Gerät ist kein E-Mail-Programm eingerichtet.",
+     "No e-mail program is set up on this device."},
     {"Label_Facebook_PostSuccess", "Ihr Beitrag wurde veröffentlicht. Danke fürs Teilen!",
      "Your post has been published. Thank you for sharing!"},
     {"Label_Facebook_PostFail", "Der Beitrag konnte leider nicht veröffentlicht werden.",
@@ -125,6 +129,15 @@ constexpr BuiltInText kTexts[] = {
     {"Label_Map_JumpTarget", "Zum Ziel", "Go to the destination"},
     {"Label_Map_JumpMe", "Mein Standort", "My location"},
     {"Label_MapButton_Open", "Karte öffnen", "Open the map"},
+    {"Label_Map_Unavailable", "Die Karte ist derzeit nicht verfügbar.", "The map is not available at the moment."},
+    {"Label_GPS_Searching", "Position wird ermittelt …", "Finding your position …"},
+    {"Label_Weather_Unavailable", "Wetterdaten derzeit nicht verfügbar", "Weather data currently unavailable"},
+    {"Label_News_Unavailable", "Nachrichten derzeit nicht verfügbar", "News currently unavailable"},
+    {"Label_Webcam_Reloading", "Bild wird aktualisiert …", "Updating the picture …"},
+    {"Label_Webcam_Reloaded", "Bild aktualisiert", "Picture updated"},
+    {"Label_Webcam_ReloadFailed", "Das Bild konnte nicht aktualisiert werden.", "The picture could not be updated."},
+    {"Label_Link_CannotOpen", "Diese Adresse kann auf diesem Gerät nicht geöffnet werden.",
+     "This address cannot be opened on this device."},
 
     // Weather conditions, by the condition codes the weather control draws.
     {"WeatherCode_chance_of_rain", "Regen möglich", "Chance of rain"},

@@ -163,18 +163,14 @@ void ViewContainer::SetContentXMLSource(const Util::XmlElement& content)
         _CurrentMainContentXML = content;
 }
 
-void ViewContainer::ShowView(ContentView* view, const QString& subKey)
+void ViewContainer::ShowView(ContentView* view, bool mayCache)
 {
     // An unreadable id (NaN) is never cached: it would compare equal to every key.
     const double id = view->ContentId();
-    if (!Util::GlobalSettings::ViewerRunsInPreviewMode && view->AllowCaching() && !qIsNaN(id)) {
-        if (subKey.isEmpty() && !_ViewStack.count(id)) {
-            trace(QStringLiteral("caching content view: ") + idText(id));
-            _ViewStack[id] = view;
-        } else if (!subKey.isEmpty() && !_SubViewStack.count(subKey)) {
-            trace(QStringLiteral("caching content view: ") + idText(id));
-            _SubViewStack[subKey] = view;
-        }
+    if (mayCache && !Util::GlobalSettings::ViewerRunsInPreviewMode && view->AllowCaching() && !qIsNaN(id) &&
+        !_ViewStack.count(id)) {
+        trace(QStringLiteral("caching content view: ") + idText(id));
+        _ViewStack[id] = view;
     }
 
     // A cached screen stays in the group, hidden: its scene graph nodes and painted pictures are
@@ -239,23 +235,10 @@ void ViewContainer::SubContentSelected(const Util::XmlElement& subContent)
 {
     Guarded(QStringLiteral("SubContentSelected"), [&] {
         if (Util::Trace::Wanted()) trace(QStringLiteral("SubContent selected:") + subContent.ToString());
-        const double mainId =
-            _CurrentMainContentXML.IsNull()
-                ? std::numeric_limits<double>::quiet_NaN()
-                : Util::NumberText::Parse(_CurrentMainContentXML.AttributeUtf8("contentId"));
-        const QString key = SubKey(mainId, subContent);
-        const auto it = _SubViewStack.find(key);
-        ContentView* cached = it == _SubViewStack.end() ? nullptr : it->second.data();
-        if (cached && BL::AppSettingManager::Instance().isValidCacheTime(cached->ContentViewInitTime())) {
-            cached->ResumeContentView();
-            ShowView(cached, key);
-            return;
-        }
-        if (it != _SubViewStack.end()) {
-            _SubViewStack.erase(it);
-            Release(cached);
-        }
-        ShowView(Adopt(_ContentViewBuilder.CreateSubContentView(_CurrentMainContentXML, subContent)), key);
+        // Always a new screen, never cached: a sub-screen (a sign-in, a web page) starts afresh on
+        // every tap, and as it shares its main content's id, caching it would make back from it
+        // lead to itself.
+        ShowView(Adopt(_ContentViewBuilder.CreateSubContentView(_CurrentMainContentXML, subContent)), false);
     });
 }
 
@@ -271,6 +254,11 @@ bool ViewContainer::BackKeyPressed()
 {
     // A modal box takes the key: it is used up and nothing moves beneath the box.
     if (Core::PopUpManager::Instance().HasModal()) return true;
+    // A page inside the screen steps back in its own history first.
+    bool used = false;
+    if (_CurrentContentView)
+        Guarded(QStringLiteral("BackKeyPressed"), [&] { used = _CurrentContentView->BackKeyPressed(); });
+    if (used) return true;
     if (!_CurrentContentView || !(_CurrentContentView->ParentContentId() > 0)) return false;
     ContentSelected(_CurrentContentView->ParentContentId());
     return true;
@@ -340,12 +328,8 @@ void ViewContainer::PlaceBackgroundImage()
 void ViewContainer::ClearViewStack()
 {
     auto entries = std::move(_ViewStack);
-    auto subEntries = std::move(_SubViewStack);
     _ViewStack.clear();
-    _SubViewStack.clear();
     for (auto& [id, view] : entries)
-        Release(view);
-    for (auto& [key, view] : subEntries)
         Release(view);
 }
 
@@ -355,22 +339,9 @@ ContentView* ViewContainer::CachedView(double contentId) const
     return it == _ViewStack.end() ? nullptr : it->second.data();
 }
 
-QString ViewContainer::SubKey(double mainContentId, const Util::XmlElement& subContent)
-{
-    return idText(mainContentId) + u'\n' + subContent.ToString();
-}
-
-ContentView* ViewContainer::CachedSubView(double mainContentId, const Util::XmlElement& subContent) const
-{
-    const auto it = _SubViewStack.find(SubKey(mainContentId, subContent));
-    return it == _SubViewStack.end() ? nullptr : it->second.data();
-}
-
 bool ViewContainer::IsCached(const ContentView* view) const
 {
     for (const auto& [id, cached] : _ViewStack)
-        if (cached == view) return true;
-    for (const auto& [key, cached] : _SubViewStack)
         if (cached == view) return true;
     return false;
 }

@@ -63,10 +63,7 @@ public:
 
     ContentView* CurrentView() const { return _CurrentContentView; }
     ContentView* CachedView(double contentId) const;
-    // Sub-content screens are cached under their own key: the main content's id and the element
-    // they were built from, so back from one always leads to its main content.
-    ContentView* CachedSubView(double mainContentId, const Util::XmlElement& subContent) const;
-    int CachedViewCount() const { return int(_ViewStack.size() + _SubViewStack.size()); }
+    int CachedViewCount() const { return int(_ViewStack.size()); }
     const Util::XmlElement& CurrentMainContentXML() const { return _CurrentMainContentXML; }
     bool IsCreationComplete() const { return _IsCreationComplete; }
 
@@ -94,9 +91,8 @@ protected:
 private:
     void RegisterViewerControls();
     ContentView* Adopt(ContentView* view);
-    // subKey: the cache key of a sub-content screen; empty for a main screen.
-    void ShowView(ContentView* view, const QString& subKey = {});
-    static QString SubKey(double mainContentId, const Util::XmlElement& subContent);
+    // mayCache: false for a sub-content screen, which is never cached.
+    void ShowView(ContentView* view, bool mayCache = true);
     bool IsTurnSinceBuilt() const;
     void Release(ContentView* view);
     bool IsCached(const ContentView* view) const;
@@ -110,7 +106,6 @@ private:
     QPointer<ContentView> _CurrentContentView;
     Util::XmlElement _CurrentMainContentXML;
     std::map<double, QPointer<ContentView>> _ViewStack;
-    std::map<QString, QPointer<ContentView>> _SubViewStack;
     // The container's size when the current main content was built.
     QSizeF _BuiltSize;
     bool _IsCreationComplete = false;

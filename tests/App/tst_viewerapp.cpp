@@ -12,6 +12,7 @@
 #include "Util/BuiltInTexts.h"
 #include "Util/Trace.h"
 #include "Viewer/Component/ContentView.h"
+#include "Viewer/Component/HintBox.h"
 #include "Viewer/Component/LoadingBox.h"
 #include "Viewer/Component/MessageBox.h"
 #include "Viewer/ViewContainer.h"
@@ -410,6 +411,11 @@ private slots:
         QTest::newRow("credentials refused")
             << QStringLiteral(R"(<Data><ErrorResponse Code="InvalidCredentials"/>%1</Data>)").arg(english)
             << "InvalidCredentials" << false;
+        QTest::newRow("no start content record")
+            << QStringLiteral(
+                   R"(<Data><SelectedLanguageResponse RequestId="2" SelectedLanguageId="2"/>%1</Data>)")
+                   .arg(english)
+            << "ServiceError" << false;
         QTest::newRow("unknown start content")
             << QStringLiteral(R"(<Data><SelectedLanguageResponse RequestId="2" SelectedLanguageId="2"/>)"
                               R"(<ErrorResponse RequestId="5" Code="UnknownContent"/>%1</Data>)")
@@ -508,6 +514,12 @@ private slots:
                                      << "Bitte aktualisieren.";
         QTest::newRow("debug shows the code") << true << oldVersion << "YesNo"
                                               << "Error: OldVersion - Retry?";
+        // An answer that holds no screen to show fails like the service.
+        QTest::newRow("content record without Content")
+            << false << QStringLiteral(R"(<Data><ContentViewResponse RequestId="2"/></Data>)") << "YesNo"
+            << "Noch einmal versuchen?";
+        QTest::newRow("no record for the content request") << false << QStringLiteral("<Data/>") << "YesNo"
+                                                           << "Noch einmal versuchen?";
     }
     void runningFaults()
     {
@@ -693,13 +705,14 @@ private slots:
             QStringLiteral(R"(<ContentViewRequest ContentId="4" LanguageId="1" RequestId="2"/>)")));
     }
 
-    // A position request shows the loading box while it waits; the fix goes into the request; a
-    // tap while one waits replaces it; without a fix the request goes after the time limit.
+    // A position request shows a hint while it waits, no modal box, so the back key still works
+    // (and cancels it); the fix goes into the request; a tap while one waits replaces it; without
+    // a fix the request goes after the time limit. Each gathering ends in at most one request.
     void gpsKeyGathering_data()
     {
         QTest::addColumn<bool>("fix");
         QTest::addColumn<bool>("secondTap");
-        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("expected"); // empty: nothing is sent
         QTest::newRow("fix")
             << true << false
             << R"(<ContentViewRequest ContentId="7" LanguageId="3" RequestId="2"><GPS lat="47.46" long="11.16"/></ContentViewRequest>)";
@@ -708,6 +721,7 @@ private slots:
         QTest::newRow("second tap replaces the first")
             << true << true
             << R"(<ContentViewRequest ContentId="8" LanguageId="3" RequestId="2"><GPS lat="47.46" long="11.16"/></ContentViewRequest>)";
+        QTest::newRow("back cancels") << true << false << "";
     }
     void gpsKeyGathering()
     {
@@ -722,11 +736,27 @@ private slots:
         QTRY_VERIFY(!app->IsInitializing());
         queueAnswers({contentAnswer(secondTap ? 8 : 7), contentAnswer(7)});
         emit app->Viewer()->contentSelected(7, {QStringLiteral("gps")});
-        QVERIFY(app->CurrentLoadingBox()); // the tap is seen to be taken
+        // The tap is seen to be taken, and nothing modal holds the screen meanwhile.
+        QVERIFY(!app->CurrentLoadingBox());
+        QVERIFY(!app->IsModalShown());
+        QVERIFY(app->CurrentHint());
+        QCOMPARE(app->CurrentHint()->text(), QStringLiteral("Position wird ermittelt …"));
+        QVERIFY(Core::PopUpManager::Instance().IsOpen(app->CurrentHint()));
         if (secondTap) emit app->Viewer()->contentSelected(8, {QStringLiteral("gps")});
+        QCOMPARE(Core::PopUpManager::Instance().Count(), 1); // one hint, also after a second tap
         QTest::qWait(50);
         QCOMPARE(_Service->ReceivedBatches().size(), 1); // nothing sent while waiting
+        if (expected.isEmpty()) QVERIFY(app->BackKeyPressed());
         if (fix) geo->Push(Util::GEOLocationData(47.46, 11.16));
+        QTRY_VERIFY(!app->CurrentHint()); // gone once the wait is over, whichever way
+        if (expected.isEmpty()) {
+            QTest::qWait(500);
+            QCOMPARE(_Service->ReceivedBatches().size(), 1);
+            QCOMPARE(geo->RunningSources(), 0);
+            QCOMPARE(Core::PopUpManager::Instance().Count(), 0);
+            App::Device::SetFirstFixTimeoutMs(-1);
+            return;
+        }
         waitForBatches(2);
         QVERIFY2(_Service->ReceivedBatches()[1].contains(expected),
                  qPrintable(_Service->ReceivedBatches()[1]));

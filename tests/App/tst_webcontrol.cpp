@@ -123,6 +123,18 @@ private slots:
         QCOMPARE(_Fakes.opener->opened, QList<QUrl>{QUrl(PageB)});
     }
 
+    // The device's back key steps back in the page's history while it has one.
+    void backKeyStepsBackInThePage()
+    {
+        WebControl* control = Make(PageA);
+        FakeWebView* view = _Views->Last();
+        view->Finish(QUrl(PageA));
+        QVERIFY(!control->BackKeyPressed());
+        view->SetHistory(true, false);
+        QVERIFY(control->BackKeyPressed());
+        QCOMPARE(view->backs, 1);
+    }
+
     void errorAndRetry()
     {
         WebControl* control = Make(PageA);
@@ -226,10 +238,12 @@ private slots:
         QVERIFY(!control->showLoading());
         QCOMPARE(_Fakes.opener->opened.size(), opened ? 1 : 0);
         QCOMPARE(_Fakes.opener->refused.size(), opened ? 0 : 1);
-        // The same address as the element's "URL": never loaded in the view.
+        // The same address as the element's "URL": never loaded in the view, and no endless wait;
+        // one the device cannot open shows the error panel.
         WebControl* direct = Make(address);
         QVERIFY(_Views->Last()->loads.isEmpty());
-        QCOMPARE(direct->skinState(), WebControl::STATE_WEBVIEW);
+        QCOMPARE(direct->skinState(), opened ? WebControl::STATE_WEBVIEW : WebControl::STATE_ERROR);
+        QVERIFY(!direct->showLoading());
         QCOMPARE(_Fakes.opener->opened.size(), opened ? 2 : 0);
     }
 

@@ -16,26 +16,49 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("encoded");
         QTest::addColumn<QString>("path"); // what the receiving app reads back
+        // Telephone numbers: visual separators only, written as "-"; no blank reaches the dialler.
         QTest::newRow("tel with blanks") << "tel"
                                          << "+43 512 27 27"
-                                         << "tel:+43%20512%2027%2027"
-                                         << "+43 512 27 27";
+                                         << "tel:+43-512-27-27"
+                                         << "+43-512-27-27";
+        QTest::newRow("tel trunk zero after the country") << "tel"
+                                                          << "+49 (0)30 1234-567"
+                                                          << "tel:+49-30-1234-567"
+                                                          << "+49-30-1234-567";
+        QTest::newRow("tel local with brackets and slash") << "tel"
+                                                           << " (0512) 27/27.00 "
+                                                           << "tel:0512-27-27-00"
+                                                           << "0512-27-27-00";
         QTest::newRow("tel with # and *") << "tel"
                                           << "*100#1"
                                           << "tel:*100%231"
                                           << "*100#1";
-        QTest::newRow("tel with %") << "tel"
-                                    << "12%20"
-                                    << "tel:12%2520"
-                                    << "12%20";
+        QTest::newRow("tel with % and letters") << "tel"
+                                                << "Tel. 12%20"
+                                                << "tel:1220"
+                                                << "1220";
+        // Mail addresses: what mail syntax reserves in the address is encoded, "@" too unless it
+        // is the one before the domain.
         QTest::newRow("mailto plain") << "mailto"
                                       << "info@glimmerhorn.example"
                                       << "mailto:info@glimmerhorn.example"
                                       << "info@glimmerhorn.example";
+        QTest::newRow("mailto & in the local part") << "mailto"
+                                                    << "Mike&family@example.org"
+                                                    << "mailto:Mike%26family@example.org"
+                                                    << "Mike&family@example.org";
+        QTest::newRow("mailto quoted @ in the local part") << "mailto"
+                                                           << "\"not@me\"@example.org"
+                                                           << "mailto:%22not%40me%22@example.org"
+                                                           << "\"not@me\"@example.org";
         QTest::newRow("mailto with headers") << "mailto"
                                              << "a@b.example?cc=c@d.example&body=hi"
-                                             << "mailto:a@b.example%3Fcc=c@d.example&body=hi"
+                                             << "mailto:a%40b.example%3Fcc%3Dc@d.example%26body%3Dhi"
                                              << "a@b.example?cc=c@d.example&body=hi";
+        QTest::newRow("mailto non-ASCII") << "mailto"
+                                          << "jürgen@example.org"
+                                          << "mailto:j%C3%BCrgen@example.org"
+                                          << "jürgen@example.org";
     }
     void builtAddresses()
     {

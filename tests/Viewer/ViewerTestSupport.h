@@ -2,10 +2,13 @@
 // Shared pieces of the viewer tests: a control that records its hooks, a handler that records
 // calls, and a QML engine whose skins can be replaced by an empty one.
 #include "BL/AppSettingManager.h"
+#include "BL/AppStringTableManager.h"
 #include "Core/SkinnableComponent.h"
 #include "ServiceAccess/Transfer/SettingsResponse.h"
 #include "Util/Xml.h"
 #include "Viewer/Component/ContentControl.h"
+#include "Viewer/Component/FeedControl.h"
+#include "Viewer/Component/MessageBoxButton.h"
 #include "Viewer/Interface/IContentEventHandler.h"
 #include "Viewer/ViewerLibrary.h"
 
@@ -21,6 +24,12 @@
 #include <QUrl>
 #include <functional>
 #include <stdexcept>
+
+// The text the app shows for a key: the client's, else its built-in one.
+inline QString BuiltInText(const QString& key)
+{
+    return Tavlo::BL::AppStringTableManager::Instance().ReadNonBlank(key);
+}
 
 namespace ViewerTest {
 
@@ -55,12 +64,20 @@ public:
     inline static QStringList Log; // "Unload:Text", ...
     std::function<void(RecordingControl*)> onInitialize;
     std::function<void()> onCustomBack;
+    int historySteps = 0; // back key presses the control takes for itself, as a web page does
 
     QString Tag() const { return ContentElement().IsNull() ? QStringLiteral("-") : ContentElement().Name(); }
     void CustomBackButtonHandler() override
     {
         Log << QStringLiteral("Back:") + Tag();
         if (onCustomBack) onCustomBack();
+    }
+    bool BackKeyPressed() override
+    {
+        if (historySteps <= 0) return false;
+        --historySteps;
+        Log << QStringLiteral("BackKey:") + Tag();
+        return true;
     }
     void OrientationChange() override { Log << QStringLiteral("Orientation:") + Tag(); }
     void ResumeControl() override { Log << QStringLiteral("Resume:") + Tag(); }
@@ -139,6 +156,33 @@ template <typename T> T* ShowIn(QQuickItem* parent, T* control, double width = 4
     control->setParent(parent);
     if (!QTest::qWaitFor([control] { return control->isCreationComplete(); }, 2000)) return nullptr;
     return control;
+}
+
+// Made for content `contentId` from xml and shown with its real skin: a control whose service
+// data may be missing. When it is, the control shows `text` with a retry that asks for the content
+// again, and its screen may not be cached; otherwise none of that. Returns the control.
+template <typename T>
+T* ShowFeed(QQuickItem* parent, const QString& xml, bool unavailable, const QString& text,
+            double contentId = 70)
+{
+    static RecordingHandler handler; // outlives the control
+    handler = {};
+    auto* control = new T;
+    control->SetCurrentContentId(contentId);
+    control->InitializeContentControl(XmlElement::Parse(xml), &handler);
+    if (!ShowIn(parent, control)) return nullptr;
+    QQuickItem* panel = control->skinPart(QStringLiteral("unavailablePanel"));
+    auto* retry =
+        panel ? panel->findChild<Tavlo::Viewer::MessageBoxButton*>(QStringLiteral("btnRetry")) : nullptr;
+    const bool panelRight = retry && panel->isVisible() == unavailable && retry->isVisible() == unavailable;
+    if (control->isUnavailable() != unavailable || control->AllowViewChaching() == unavailable || !panelRight)
+        return nullptr;
+    if (!unavailable) return control;
+    emit retry->clicked();
+    const bool right = control->unavailableText() == text &&
+                       retry->label() == BuiltInText(Tavlo::Viewer::FeedControl::RETRY_KEY) &&
+                       handler.selected == QList<double>{contentId};
+    return right ? control : nullptr;
 }
 
 // One engine for the test process; skins named in EmptySkins get an empty Item.

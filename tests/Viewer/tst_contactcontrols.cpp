@@ -3,7 +3,9 @@
 #include "ViewerTestSupport.h"
 
 #include "Core/Platform/Fakes.h"
+#include "Core/PopUpManager.h"
 #include "Viewer/Component/MenuButton.h"
+#include "Viewer/Component/MessageBox.h"
 #include "Viewer/Component/TextComponent.h"
 #include "Viewer/Component/WebLink.h"
 #include "Viewer/Controls/Contact/ContactControl.h"
@@ -29,31 +31,49 @@ class ContactControlsTest : public QObject
 
     std::unique_ptr<QmlFixture> qml;
     std::shared_ptr<Platform::FakeUrlOpener> opener;
+    QQuickItem popUpRoot;
+
+    // The text of the box open over the screen; empty when none is.
+    static QString ShownMessage()
+    {
+        auto* box = qobject_cast<MessageBox*>(Tavlo::Core::PopUpManager::Instance().Top());
+        return box ? box->message() : QString();
+    }
 
 private slots:
-    void initTestCase() { qml = std::make_unique<QmlFixture>(); }
+    void initTestCase()
+    {
+        qml = std::make_unique<QmlFixture>();
+        popUpRoot.setSize({480, 800});
+        Tavlo::Core::PopUpManager::Instance().SetRoot(&popUpRoot);
+    }
+    void cleanup() { Tavlo::Core::PopUpManager::Instance().Clear(); }
     void init()
     {
         opener = std::make_shared<Platform::FakeUrlOpener>();
         Platform::Services::Instance().SetUrlOpener(opener);
     }
-    void cleanupTestCase() { Platform::Services::Instance().Reset(); }
+    void cleanupTestCase()
+    {
+        Tavlo::Core::PopUpManager::Instance().SetRoot(nullptr);
+        Platform::Services::Instance().Reset();
+    }
 
     void tapOpens_data()
     {
         QTest::addColumn<QString>("xml");
         QTest::addColumn<QString>("opened"); // encoded; empty: nothing opened
         QTest::newRow("phone with blanks") << "<PhoneNumber>+49 89 99998 210</PhoneNumber>"
-                                           << "tel:+49%2089%2099998%20210";
+                                           << "tel:+49-89-99998-210";
         QTest::newRow("phone with #") << "<PhoneNumber>*31#0800 1</PhoneNumber>"
-                                      << "tel:*31%230800%201";
+                                      << "tel:*31%230800-1";
         QTest::newRow("empty phone") << "<PhoneNumber/>"
                                      << "";
         QTest::newRow("mail") << "<EmailAddress>info@glimmerhorn.example</EmailAddress>"
                               << "mailto:info@glimmerhorn.example";
         QTest::newRow("mail with header text")
             << "<EmailAddress>a@b.example?bcc=x@y.example&amp;body=Hi</EmailAddress>"
-            << "mailto:a@b.example%3Fbcc=x@y.example&body=Hi";
+            << "mailto:a%40b.example%3Fbcc%3Dx@y.example%26body%3DHi";
     }
     void tapOpens()
     {
@@ -121,7 +141,7 @@ private slots:
         QCOMPARE(phone->Value(), QStringLiteral("+49 89 1"));
         QVERIFY(phone->isVisible() || !contact.isVisible());
         phone->HandleLabelLinkClick();
-        QCOMPARE(opener->opened, QList<QUrl>{QUrl(QStringLiteral("tel:+49%2089%201"))});
+        QCOMPARE(opener->opened, QList<QUrl>{QUrl(QStringLiteral("tel:+49-89-1"))});
         auto* mail = contact.skinPart(QStringLiteral("emailAddress"));
         QVERIFY(mail && !mail->property("visible").toBool());
         auto* site = qobject_cast<WebLink*>(contact.skinPart(QStringLiteral("webLink")));
@@ -155,33 +175,38 @@ private slots:
         QTest::addColumn<QString>("xml");
         QTest::addColumn<QString>("inApp");   // the sub-content's address
         QTest::addColumn<QString>("outside"); // the address opened outside
+        QTest::addColumn<bool>("cannotOpen"); // the guest is told the device cannot open it
         QTest::newRow("http: in the app") << "<LinkButton label='a' url='http://127.0.0.1/p.html'/>"
                                           << "http://127.0.0.1/p.html"
-                                          << "";
+                                          << "" << false;
         QTest::newRow("https: outside") << "<LinkButton label='a' url='https://example.org/b'/>"
                                         << ""
-                                        << "https://example.org/b";
+                                        << "https://example.org/b" << false;
         QTest::newRow("HTTP: outside") << "<LinkButton label='a' url='HTTP://example.org/'/>"
                                        << ""
-                                       << "http://example.org/";
+                                       << "http://example.org/" << false;
         QTest::newRow("mailto: outside") << "<LinkButton label='a' url='mailto:info@glimmerhorn.example'/>"
                                          << ""
-                                         << "mailto:info@glimmerhorn.example";
+                                         << "mailto:info@glimmerhorn.example" << false;
         QTest::newRow("javascript: refused") << "<LinkButton label='a' url='javascript:alert(1)'/>"
                                              << ""
-                                             << "";
+                                             << "" << true;
         QTest::newRow("no url") << "<LinkButton label='a' contentId='5'/>"
                                 << ""
-                                << "";
+                                << "" << false;
         QTest::newRow("nonav") << "<LinkButton label='a' nonav='true' url='http://127.0.0.1/p.html'/>"
                                << ""
-                               << "";
+                               << "" << false;
+        QTest::newRow("custom scheme refused") << "<LinkButton label='a' url='someapp://open'/>"
+                                               << ""
+                                               << "" << true;
     }
     void linkButton()
     {
         QFETCH(QString, xml);
         QFETCH(QString, inApp);
         QFETCH(QString, outside);
+        QFETCH(bool, cannotOpen);
         LinkButtonControl button;
         RecordingHandler handler;
         button.InitializeContentControl(Xml(xml.toUtf8().constData()), &handler);
@@ -197,6 +222,34 @@ private slots:
                      QStringLiteral("<Content><Web><URL>%1</URL></Web></Content>").arg(inApp));
         QCOMPARE(opener->opened.size(), outside.isEmpty() ? 0 : 1);
         if (!outside.isEmpty()) QCOMPARE(opener->opened.first().toString(), outside);
+        QCOMPARE(ShownMessage(), cannotOpen ? BuiltInText(WebLink::CANNOT_OPEN_KEY) : QString());
+    }
+
+    // A link in a rich text goes the way of every link: a scheme that may not leave the app, or
+    // one the device has no program for, is said to be impossible here.
+    void richTextLinkOutside_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("hasProgram");
+        QTest::addColumn<bool>("cannotOpen");
+        QTest::newRow("tel: handed on") << "tel:+43512" << true << false;
+        QTest::newRow("tel: no program for it") << "tel:+43512" << false << true;
+        QTest::newRow("javascript: refused") << "javascript:alert(1)" << true << true;
+        QTest::newRow("custom scheme refused") << "someapp://open" << true << true;
+    }
+    void richTextLinkOutside()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, hasProgram);
+        QFETCH(bool, cannotOpen);
+        opener->hasHandler = hasProgram;
+        ObjectHandler handler;
+        TextComponent text;
+        text.setContentEventHandlerObject(&handler);
+        text.OpenLink(link);
+        QVERIFY(handler.subContents.isEmpty());
+        QCOMPARE(opener->opened.size(), cannotOpen ? 0 : 1);
+        QCOMPARE(ShownMessage(), cannotOpen ? BuiltInText(WebLink::CANNOT_OPEN_KEY) : QString());
     }
 };
 

@@ -3,6 +3,7 @@
 #include "ViewerTestSupport.h"
 
 #include "Viewer/Component/ContentView.h"
+#include "Viewer/Component/VerticalGroup.h"
 #include "Viewer/ContentViewBuilder.h"
 #include "Viewer/Interface/IShareBar.h"
 
@@ -252,6 +253,33 @@ private slots:
         QTEST(view->AllowBackgroundImage(), "background");
         QTEST(view->AllowAutoOrientation(), "autoOrientation");
         QTEST(view->EnableCustomBackButtonHandler(), "customBack");
+    }
+
+    // A picture of the whole content: the screen grows to the content's height, and a control that
+    // fills the device keeps the device's height, so what follows it stays in the picture.
+    void heldFillHeightKeepsWhatFollows()
+    {
+        builder->RegisterContentControl(QStringLiteral("FillControl"), Recording([](RecordingControl* c) {
+                                            c->SetFitHeightToContainer(true);
+                                        }));
+        std::unique_ptr<ContentView> view(builder->CreateContentView(Xml("<Content><Fill/><A/></Content>")));
+        view->setSize({400, 600});
+        QList<ContentControl*> controls = view->ContentControls();
+        controls[1]->setImplicitHeight(100);
+        view->ContentContainer()->Relayout();
+        const double device = view->ContentScroller()->height(); // below the title bar
+        QCOMPARE(controls[0]->height(), device);
+        QCOMPARE(controls[1]->y(), device);
+
+        view->HoldFillHeight(true);
+        view->setSize({400, 700});
+        view->ContentContainer()->Relayout();
+        QCOMPARE(controls[0]->height(), device);
+        QCOMPARE(controls[1]->y(), device);
+        QCOMPARE(view->ContentContainer()->height(), device + 100);
+
+        view->HoldFillHeight(false);
+        QCOMPARE(controls[0]->height(), device + 100);
     }
 
     void configurationEventMergesAgain()

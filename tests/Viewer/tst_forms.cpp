@@ -377,9 +377,14 @@ private slots:
         QVERIFY(c);
         QCOMPARE(c->isUsed(), isUsed);
         QCOMPARE(qobject_cast<MessageBoxButton*>(c->skinPart("btnValidate"))->isEnabled(), !isUsed);
-        // A used coupon cannot be redeemed again: no question, nothing sent.
+        // A used coupon cannot be redeemed again: a tap says so, with no question and nothing sent.
+        QCOMPARE(c->skinPart("btnValidateUsed")->property("enabled").toBool(), isUsed);
         c->ValidateButtonClick();
-        QCOMPARE(topBox() != nullptr, !isUsed);
+        QVERIFY(topBox());
+        QCOMPARE(topBox()->message(),
+                 BuiltInText(isUsed ? CouponListButtonControl::USED_KEY : CouponListButtonControl::QUESTION_KEY));
+        QCOMPARE(topBox()->buttons(), isUsed ? MessageBox::BUTTON_OK : MessageBox::BUTTON_YESNO);
+        QVERIFY(handler.sent.isEmpty());
     }
 
     void couponRedemption()
@@ -409,7 +414,8 @@ private slots:
         handler.Answer(true);
         QVERIFY(c->isUsed());
         c->ValidateButtonClick();
-        QVERIFY(!topBox());
+        QCOMPARE(topBox()->buttons(), MessageBox::BUTTON_OK); // only the word that it is used
+        topBox()->onOk();
         QCOMPARE(handler.sent.size(), 2);
     }
 

@@ -310,6 +310,24 @@ private slots:
         QVERIFY(!renderer.Image()->smooth());
     }
 
+    // A webcam picture that cannot be had again says so; the last picture stays.
+    void webcamReloadThatFailsSaysSo()
+    {
+        QQuickItem frame;
+        frame.setSize({320, 400});
+        GalleryControlItemRenderer renderer(&frame);
+        renderer.setSize({320, 400});
+        loader->images.insert(QUrl(Base + "?id=5"), Picture(40, 20));
+        renderer.setItem(QVariantMap{{"imageSource", Base + "?id=5"}, {"reloadOnClick", true}});
+        QTRY_COMPARE(renderer.imageStatus(), int(ImageControlBitmap::Ready));
+        QVERIFY(renderer.reloadHint().isEmpty());
+        loader->images.remove(QUrl(Base + "?id=5"));
+        renderer.activate();
+        QCOMPARE(renderer.reloadHint(), BuiltInText(GalleryControlItemRenderer::RELOADING_KEY));
+        QTRY_COMPARE(renderer.reloadHint(), BuiltInText(GalleryControlItemRenderer::RELOAD_FAILED_KEY));
+        QVERIFY(renderer.hasImage());
+    }
+
     void webcamTapReachesTheServer_data()
     {
         QTest::addColumn<bool>("webcam");
@@ -340,9 +358,16 @@ private slots:
 
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, {160, 200});
         if (webcam) {
+            // The guest sees that the tap was taken, and then that the picture is new.
+            QCOMPARE(page->reloadHint(), BuiltInText(GalleryControlItemRenderer::RELOADING_KEY));
             QTRY_COMPARE(server.requests, 2);
             QTRY_VERIFY(page->Image()->Image() != before);
             QCOMPARE(page->imageStatus(), int(ImageControlBitmap::Ready));
+            QCOMPARE(page->reloadHint(), BuiltInText(GalleryControlItemRenderer::RELOADED_KEY));
+            QQuickItem* hint = page->findChild<QQuickItem*>(QStringLiteral("reloadHint"));
+            QVERIFY(hint && hint->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(page->reloadHint().isEmpty(), 5000);
+            QVERIFY(!hint->isVisible());
         } else {
             QTest::qWait(50);
             QCOMPARE(server.requests, 1);

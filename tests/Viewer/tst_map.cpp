@@ -361,6 +361,88 @@ private slots:
         QTest::qWait(50);
         QVERIFY(TilePaths("road").isEmpty());
         QVERIFY(control->TargetMarker()->isVisible()); // the place is shown all the same
+        // The guest is told that there is no map, rather than looking at a plain area.
+        QTRY_VERIFY(control->Map()->unavailable());
+        QQuickItem* label = control->skinPart(QStringLiteral("labelUnavailable"));
+        QVERIFY(label && label->isVisible());
+        QCOMPARE(label->property("text").toString(), BuiltInText(MapView::UNAVAILABLE_KEY));
+    }
+
+    // Imagery that is there: no such word.
+    void mapWithImagerySaysNothing()
+    {
+        auto* control = Show<MapControl>(R"(<Map><Location lat="47.458" long="11.152"/></Map>)");
+        QVERIFY(control);
+        QTRY_VERIFY(!TilePaths("road").isEmpty());
+        QTRY_VERIFY(!control->Map()->IsLoading());
+        QVERIFY(!control->Map()->unavailable());
+        QVERIFY(!control->skinPart(QStringLiteral("labelUnavailable"))->isVisible());
+    }
+
+    // While a zoom level loads, the tiles of the level before it stand in, scaled: no plain patch.
+    void coarserTilesStandInWhileALevelLoads()
+    {
+        auto* map = new MapView(window->contentItem());
+        map->setSize({400, 600});
+        map->SetZoomLevel(14);
+        map->CenterAt(kLat, kLong);
+        QTRY_VERIFY(!TilePaths("road").isEmpty());
+        QTRY_VERIFY(!map->IsLoading());
+        server->SetFallback({200, "image/png", Png(Qt::darkBlue), 1500}); // the next level is slow
+        map->ZoomIn();
+        QTRY_VERIFY(map->IsLoading());
+        for (const auto& key : map->VisibleTiles()) {
+            QVERIFY(!map->HasTile(key));
+            const auto drawn = map->DrawnTile(key);
+            QVERIFY(drawn);
+            QCOMPARE(*drawn, (MapView::TileKey{key.x >> 1, key.y >> 1, 14}));
+        }
+        const QImage picture = window->grabWindow();
+        int plain = 0, green = 0;
+        for (int y = 0; y < 600; y += 7)
+            for (int x = 0; x < 400; x += 7) {
+                const QRgb c = picture.pixel(x, y);
+                plain += c == map->backgroundColor().rgb();
+                green += c == QColor(Qt::darkGreen).rgb();
+            }
+        QCOMPARE(plain, 0);
+        QVERIFY(green > 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!map->IsLoading(), 5000);
+        for (const auto& key : map->VisibleTiles())
+            QCOMPARE(map->DrawnTile(key), std::optional<MapView::TileKey>(key));
+        delete map;
+    }
+
+    // Longitudes count round the earth: one past the date line is the meridian it names there.
+    void longitudesWrap_data()
+    {
+        QTest::addColumn<double>("lon");
+        QTest::addColumn<double>("wrapped");
+        QTest::newRow("179.999") << 179.999 << 179.999;
+        QTest::newRow("180") << 180.0 << -180.0;
+        QTest::newRow("-180") << -180.0 << -180.0;
+        QTest::newRow("-180.001") << -180.001 << 179.999;
+        QTest::newRow("190") << 190.0 << -170.0;
+        QTest::newRow("-190") << -190.0 << 170.0;
+        QTest::newRow("540") << 540.0 << -180.0;
+        QTest::newRow("371.152") << 371.152 << 11.152;
+    }
+    void longitudesWrap()
+    {
+        QFETCH(double, lon);
+        QFETCH(double, wrapped);
+        QVERIFY(std::abs(WebMercator::WrapLongitude(lon) - wrapped) < 1e-9);
+        const QPointF world = WebMercator::ToWorld(kLat, lon);
+        QVERIFY(world.x() >= 0 && world.x() < 1);
+        QVERIFY(QLineF(world, WebMercator::ToWorld(kLat, wrapped)).length() < 1e-12);
+        QCOMPARE(WebMercator::TileAt(kLat, lon, 12), WebMercator::TileAt(kLat, wrapped, 12));
+        // The map shows the place and its pin, not nothing or the edge of the world.
+        auto* control = Show<MapControl>(
+            QStringLiteral(R"(<Map><Location lat="47.458" long="%1"/></Map>)").arg(lon, 0, 'g', 12));
+        QVERIFY(control);
+        QVERIFY(control->hasTarget());
+        QVERIFY(control->TargetMarker()->isVisible());
+        QVERIFY(std::abs(control->Map()->centerLongitude() - wrapped) < 1e-6);
     }
 
     // A map whose tiles (or imagery addresses) do not come is complete once the last answer is in,

@@ -5,6 +5,7 @@
 #include "Core/Platform/Fakes.h"
 #include "Core/Platform/Services.h"
 #include "Viewer/Component/MenuButton.h"
+#include "Viewer/Component/MessageBoxButton.h"
 #include "Viewer/Controls/Menu/MenuButtonControl.h"
 #include "Viewer/Controls/RSS/RSSControl.h"
 
@@ -91,6 +92,27 @@ private slots:
     {
         QFETCH(QString, item);
         QTEST(RSSControl::ItemContent(XmlElement::Parse(item)).ToString(), "content");
+    }
+
+    // A feed the service sent no items for says so and offers to ask again; a list without a feed
+    // and one with items do not.
+    void feedWithoutItems_data()
+    {
+        QTest::addColumn<QString>("xml");
+        QTest::addColumn<bool>("unavailable");
+        QTest::newRow("feed, no items") << "<RSS feed='news.xml'/>" << true;
+        QTest::newRow("feed with items") << "<RSS feed='news.xml'><RSSNews><Title>x</Title></RSSNews></RSS>"
+                                         << false;
+        QTest::newRow("no feed") << "<RSS/>" << false;
+    }
+    void feedWithoutItems()
+    {
+        QFETCH(QString, xml);
+        QFETCH(bool, unavailable);
+        RSSControl* rss =
+            ShowFeed<RSSControl>(window->contentItem(), xml, unavailable, BuiltInText(RSSControl::UNAVAILABLE_KEY), 80);
+        QVERIFY(rss);
+        if (unavailable) QVERIFY(rss->height() > 100); // the word is seen, not squeezed into nothing
     }
 
     void withoutItemsOrHandler()

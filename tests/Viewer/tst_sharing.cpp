@@ -5,9 +5,11 @@
 #include "BL/AppSettingManager.h"
 #include "Core/Platform/Fakes.h"
 #include "Core/Platform/Services.h"
+#include "Core/PopUpManager.h"
 #include "Core/SorviApplication.h"
 #include "ServiceAccess/Transfer/SettingsResponse.h"
 #include "Util/GlobalSettings.h"
+#include "Viewer/Component/MessageBox.h"
 #include "Viewer/Controls/Share/ShareBarControl.h"
 #include "Viewer/Data/CommunFeatPostData.h"
 
@@ -97,6 +99,8 @@ private slots:
         qDeleteAll(window->contentItem()->childItems());
         handler = RecordingHandler();
         opener->opened.clear();
+        opener->hasHandler = true;
+        Tavlo::Core::PopUpManager::Instance().Clear();
         GlobalSettings::ViewerRunsInPreviewMode = false;
     }
     void cleanupTestCase()
@@ -336,6 +340,20 @@ private slots:
         QCOMPARE(opener->opened[0], bar->PostDataEmail()->ToMailtoUrl());
         QCOMPARE(QUrlQuery(opener->opened[0]).queryItemValue("subject", QUrl::FullyDecoded),
                  QStringLiteral("Mail subject"));
+    }
+
+    // A device without a mail program: the guest is told, not left waiting for nothing.
+    void emailWithoutMailProgramSaysSo()
+    {
+        ApplyFreshSettings(AllChannels);
+        Tavlo::Core::PopUpManager::Instance().SetRoot(window->contentItem());
+        ShareBarControl* bar = Show({"Headline", "Text", true, true, true});
+        opener->hasHandler = false;
+        bar->HandleEmailClick();
+        auto* box = qobject_cast<Tavlo::Viewer::MessageBox*>(Tavlo::Core::PopUpManager::Instance().Top());
+        QVERIFY(box);
+        QCOMPARE(box->message(), BuiltInText(ShareBarControl::NO_MAIL_PROGRAM_KEY));
+        QCOMPARE(box->buttons(), Tavlo::Viewer::MessageBox::BUTTON_OK);
     }
 
     void facebookWithoutIconPostsNoPicture()

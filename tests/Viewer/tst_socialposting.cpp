@@ -116,6 +116,26 @@ class SocialPostingTest : public QObject
         auto* box = qobject_cast<MessageBox*>(Tavlo::Core::PopUpManager::Instance().Top());
         return box ? box->message() : QString();
     }
+    // The container in the window with the shared screen 10 (its text shared where the attribute
+    // asks); the screen's share bar once its skin is there, else nullptr.
+    ShareBarControl* ShowSharedScreen(ViewContainer& container, const char* shareAttribute)
+    {
+        qml->UseSkin(QStringLiteral("ViewContainerSkin"), "import QtQuick\nItem {\n"
+                                                          "  Item { objectName: 'groupBackgroundImage' }\n"
+                                                          "  Item { objectName: 'groupContainer' }\n}\n");
+        qml->UseEmptySkin(QStringLiteral("TitleBarControlSkin"));
+        container.setSize({480, 700});
+        container.setParentItem(window->contentItem());
+        if (!QTest::qWaitFor([&] { return container.isCreationComplete(); }, 3000)) return nullptr;
+        const QByteArray content = "<Content contentId='10' parentId='1' title='Welcome' " +
+                                   QByteArray(shareAttribute) +
+                                   "='TRUE'><Text header='Since 1928'>Four generations</Text></Content>";
+        container.ShowContent(Xml(content.constData()));
+        ContentView* shared = container.CurrentView();
+        auto* bar = shared ? qobject_cast<ShareBarControl*>(shared->ContentControls().last()) : nullptr;
+        if (!bar || !QTest::qWaitFor([bar] { return bar->isCreationComplete(); }, 3000)) return nullptr;
+        return bar;
+    }
     bool WentBack()
     {
         return QTest::qWaitFor([this] { return handler.selected == QList<double>{Parent}; }, 3000);
@@ -506,10 +526,6 @@ private slots:
     // The road from a shared screen: its bar, the posting screen under it, and back again.
     void shareBarOpensThePostingScreen()
     {
-        qml->UseSkin(QStringLiteral("ViewContainerSkin"), "import QtQuick\nItem {\n"
-                                                          "  Item { objectName: 'groupBackgroundImage' }\n"
-                                                          "  Item { objectName: 'groupContainer' }\n}\n");
-        qml->UseEmptySkin(QStringLiteral("TitleBarControlSkin"));
         ApplyFreshSettings({{"ContentCacheTime", "300"},
                             {"IsTwitterEnabled", "true"},
                             {"TwitterTitle", "Hotel:"},
@@ -517,16 +533,9 @@ private slots:
                             {"TwitterConsumerKey", SocialFakes::ConsumerKey},
                             {"TwitterConsumerSecret", SocialFakes::ConsumerSecret}});
         ViewContainer container;
-        container.setSize({480, 700});
-        container.setParentItem(window->contentItem());
-        QVERIFY(QTest::qWaitFor([&] { return container.isCreationComplete(); }, 3000));
-        container.ShowContent(Xml("<Content contentId='10' parentId='1' title='Welcome' showTwitter='TRUE'>"
-                                  "<Text header='Since 1928'>Four generations</Text></Content>"));
-        ContentView* shared = container.CurrentView();
-        QVERIFY(shared);
-        auto* bar = qobject_cast<ShareBarControl*>(shared->ContentControls().last());
+        ShareBarControl* bar = ShowSharedScreen(container, "showTwitter");
         QVERIFY(bar);
-        QVERIFY(QTest::qWaitFor([bar] { return bar->isCreationComplete(); }, 3000));
+        ContentView* shared = container.CurrentView();
         QVERIFY(bar->isTwitterEnabled());
 
         bar->HandleTwitterClick();
@@ -546,6 +555,42 @@ private slots:
         QVERIFY(!left || left->signInURL().isEmpty());
         QVERIFY(!left || !left->IsSignedIn());
         QVERIFY(ShownMessage().isEmpty());
+    }
+
+    // Sharing twice from one screen: each tap opens a posting screen of its own, so the second
+    // post signs in and reaches the network like the first.
+    void twoPostsInARowFromOneScreen()
+    {
+        ApplyFreshSettings({{"ContentCacheTime", "300"},
+                            {"IsFacebookEnabled", "true"},
+                            {"FacebookTitle", "Hotel:"},
+                            {"FacebookAppID", SocialFakes::ClientId}});
+        ViewContainer container;
+        ShareBarControl* bar = ShowSharedScreen(container, "showFacebook");
+        QVERIFY(bar);
+        ContentView* shared = container.CurrentView();
+        QVERIFY(bar->isFacebookEnabled());
+
+        const qsizetype before = Recorded(oauth2).value("feed").toArray().size();
+        for (int post = 1; post <= 2; ++post) {
+            bar->HandleFacebookClick();
+            ContentView* posting = container.CurrentView();
+            QVERIFY(posting != shared);
+            auto* facebook = qobject_cast<FacebookControl*>(posting->ContentControls().value(0));
+            QVERIFY(facebook);
+            QVERIFY(QTest::qWaitFor([facebook] { return !facebook->signInURL().isEmpty(); }, 5000));
+            const QUrl signIn = facebook->signInURL();
+            QUrl approve = SocialFakes::At(oauth2, "/dialog/approve");
+            approve.setQuery(signIn.query(QUrl::FullyEncoded));
+            const QUrl redirect = Fetch(approve)->header(QNetworkRequest::LocationHeader).toUrl();
+            QPointer<Tavlo::Core::Platform::FakeWebView> view = views->Last();
+            QVERIFY(view);
+            view->Start(redirect);
+            QVERIFY(QTest::qWaitFor([&] { return container.CurrentView() == shared; }, 5000));
+            QCOMPARE(ShownMessage(), Success);
+            Tavlo::Core::PopUpManager::Instance().Clear();
+            QCOMPARE(Recorded(oauth2).value("feed").toArray().size(), before + post);
+        }
     }
 
     void twitterLeftBeforeSigningIn()

@@ -71,6 +71,8 @@ private:
                                        c->SetEnableCustomBackButtonHandling(true);
                                        c->onCustomBack = [] { throw std::runtime_error("bad back"); };
                                    }));
+        container->RegisterControl(QStringLiteral("PageControl"),
+                                   Recording([](RecordingControl* c) { c->historySteps = 2; }));
         container->RegisterControl(QStringLiteral("NoCacheControl"),
                                    Recording([](RecordingControl* c) { c->SetAllowViewChaching(false); }));
         container->RegisterControl(QStringLiteral("TurnControl"),
@@ -307,6 +309,22 @@ private slots:
         if (handled) QCOMPARE(selected[0][0].toDouble(), 12.0);
     }
 
+    // A page inside the screen (an in-app web page) steps back in its own history first; only
+    // then does the key leave the screen.
+    void backKeyStepsBackInAPageFirst()
+    {
+        QSignalSpy selected(container.get(), &ViewContainer::contentSelected);
+        container->ShowContent(Xml("<Content contentId='3' parentId='12'><Page/></Content>"));
+        RecordingControl::Log.clear();
+        QVERIFY(container->BackKeyPressed());
+        QVERIFY(container->BackKeyPressed());
+        QCOMPARE(selected.count(), 0);
+        QCOMPARE(RecordingControl::Log, (QStringList{"BackKey:Page", "BackKey:Page"}));
+        QVERIFY(container->BackKeyPressed());
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(selected[0][0].toDouble(), 12.0);
+    }
+
     void orientationChange()
     {
         ContentView* turning = show("<Content contentId='9'><Turn/></Content>");
@@ -352,29 +370,39 @@ private slots:
         QCOMPARE(container->CurrentView(), turned);
     }
 
-    // A sub-content screen has a cache entry of its own: back from it leads to its main content,
-    // also when the main screen may not be cached; opening it again finds it while fresh.
-    void subScreenCachedUnderItsOwnKey()
+    // A sub-content screen is built anew on every tap and never cached, not even under its main
+    // content's id: back from it leads to its main content, also when that may not be cached.
+    void subScreenIsBuiltAnewEveryTime_data()
     {
+        QTest::addColumn<QString>("mainXml");
+        QTest::newRow("main cached") << "<Content contentId='40' parentId='1'><A/></Content>";
+        QTest::newRow("main not cached") << "<Content contentId='40' parentId='1'><NoCache/></Content>";
+    }
+    void subScreenIsBuiltAnewEveryTime()
+    {
+        QFETCH(QString, mainXml);
+        const QByteArray main = mainXml.toUtf8();
         QTRY_VERIFY(container->IsCreationComplete());
         QSignalSpy selected(container.get(), &ViewContainer::contentSelected);
-        ContentView* main = show("<Content contentId='40' parentId='1'><NoCache/></Content>");
-        QVERIFY(!container->CachedView(40));
+        ContentView* mainView = show(main.constData());
+        const int cachedBefore = container->CachedViewCount();
         const XmlElement sub = Xml("<Page><A/></Page>");
         container->SubContentSelected(sub);
-        ContentView* subView = container->CurrentView();
-        QVERIFY(subView != main);
-        QCOMPARE(container->CachedSubView(40, sub), subView);
-        QVERIFY(!container->CachedView(40));
+        QPointer<ContentView> subView = container->CurrentView();
+        QVERIFY(subView != mainView);
+        QCOMPARE(container->CachedViewCount(), cachedBefore);
 
         QVERIFY(container->BackKeyPressed());
-        QCOMPARE(selected.count(), 1); // the main content is requested, not the sub-screen shown
-        QCOMPARE(selected[0][0].toDouble(), 40.0);
-        QCOMPARE(container->CurrentView(), subView);
-
-        show("<Content contentId='40' parentId='1'><NoCache/></Content>");
+        if (container->CachedView(40)) {
+            QCOMPARE(container->CurrentView(), mainView);
+        } else {
+            QCOMPARE(selected.count(), 1); // the main content is requested, not the sub-screen shown
+            QCOMPARE(selected[0][0].toDouble(), 40.0);
+            show(main.constData());
+        }
         container->SubContentSelected(sub);
-        QCOMPARE(container->CurrentView(), subView);
+        QVERIFY(container->CurrentView() != subView);
+        QTRY_VERIFY(subView.isNull()); // the first one went once it was left
     }
 
     void creationComplete()

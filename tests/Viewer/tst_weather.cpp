@@ -7,6 +7,7 @@
 #include "Core/Platform/Fakes.h"
 #include "Core/Platform/Services.h"
 #include "Viewer/Component/IconButton.h"
+#include "Viewer/Component/MessageBoxButton.h"
 #include "Viewer/Controls/Weather/WeatherControl.h"
 #include "Viewer/Controls/Weather/WeatherIcons.h"
 
@@ -101,6 +102,33 @@ private slots:
         WeatherControl* empty = Show(QStringLiteral("<Weather/>"));
         QVERIFY(empty && !empty->Current() && !empty->Forecast());
         QCOMPARE(empty->CurrentIconName(), QString());
+    }
+
+    // Weather the service could not fill: the place, a word and a retry that asks for the screen
+    // again, which is never cached meanwhile.
+    void unfilledShowsThePlaceAndRetry_data()
+    {
+        QTest::addColumn<QString>("xml");
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<bool>("unavailable");
+        QTest::newRow("nothing, place of the content")
+            << "<Weather name='Sonnwies' latitude='47.06' longitude='11.31'/>" << "Sonnwies" << true;
+        QTest::newRow("nothing, place of the service")
+            << "<Weather name='x'><City><Name>Sonnwies</Name></City></Weather>" << "Sonnwies" << true;
+        QTest::newRow("current only") << "<Weather name='Sonnwies'><Current><Temp>5</Temp></Current></Weather>"
+                                      << "Sonnwies" << false;
+        QTest::newRow("one forecast day only") << "<Weather>" + Day("sunny") + "</Weather>" << "" << false;
+    }
+    void unfilledShowsThePlaceAndRetry()
+    {
+        QFETCH(QString, xml);
+        QFETCH(QString, city);
+        QFETCH(bool, unavailable);
+        WeatherControl* c = ShowFeed<WeatherControl>(window->contentItem(), xml, unavailable,
+                                                     BuiltInText(WeatherControl::UNAVAILABLE_KEY));
+        QVERIFY(c);
+        QCOMPARE(c->City(), city);
+        QCOMPARE(c->skinPart(QStringLiteral("labelCity"))->isVisible(), !city.isEmpty());
     }
 
     void pagesToBothEnds()

@@ -4,6 +4,7 @@
 #include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
 #include "Util/Trace.h"
+#include "Viewer/Component/WebLink.h"
 
 #include <QQuickWindow>
 
@@ -104,6 +105,8 @@ void WebControl::InitWebView()
     connect(view, &INativeWebView::complete, this, [this] { SetShowLoading(false); });
     connect(view, &INativeWebView::pageDrawn, this, &WebControl::pageDrawn);
     connect(view, &INativeWebView::historyChanged, this, &WebControl::historyChanged);
+    // An address that is no page went outside the app: nothing loads here.
+    connect(view, &INativeWebView::handedOutside, this, [this] { SetShowLoading(false); });
     connect(view, &INativeWebView::error, this, [this](const QString& message) {
         Util::Trace::Write(QStringLiteral("WebControl: ") + message);
         SetState(STATE_ERROR);
@@ -126,6 +129,13 @@ void WebControl::HandleClickBack()
     if (_WebView) _WebView->GoBack();
 }
 
+bool WebControl::BackKeyPressed()
+{
+    if (!canGoBack()) return false;
+    _WebView->GoBack();
+    return true;
+}
+
 void WebControl::HandleClickForth()
 {
     if (_WebView) _WebView->GoForward();
@@ -134,7 +144,7 @@ void WebControl::HandleClickForth()
 void WebControl::HandleClickBrowser()
 {
     if (_WebURL.trimmed().isEmpty()) return;
-    Services::Instance().UrlOpener().Open(QUrl(_WebURL));
+    Viewer::WebLink::OpenOutside(QUrl(_WebURL));
 }
 
 void WebControl::UnloadControl()

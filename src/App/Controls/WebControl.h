@@ -52,6 +52,8 @@ public:
     // Opens webURL outside the app; nothing without an address.
     Q_INVOKABLE void HandleClickBrowser();
 
+    // Steps back in the page's history while it has one.
+    bool BackKeyPressed() override;
     void UnloadControl() override;
     void ResumeControl() override;
 

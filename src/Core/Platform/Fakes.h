@@ -96,10 +96,13 @@ class FakeUrlOpener : public IUrlOpener
 public:
     QList<QUrl> opened;
     QList<QUrl> refused;
+    // False: a device with no program for these addresses (nothing opens).
+    bool hasHandler = true;
 
 protected:
     bool OpenAllowed(const QUrl& url) override
     {
+        if (!hasHandler) return false;
         opened.append(url);
         return true;
     }

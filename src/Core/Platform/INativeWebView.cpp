@@ -8,11 +8,12 @@ namespace Tavlo::Core::Platform {
 void INativeWebView::Load(const QUrl& url)
 {
     _PageDrawn = false;
-    if (!IUrlOpener::IsWebPage(url)) {
-        StartsLoading(url);
+    if (IUrlOpener::IsWebPage(url)) {
+        LoadPage(url);
         return;
     }
-    LoadPage(url);
+    // No page to show: an address the device cannot open is a failed load, not a wait.
+    if (!HandOutside(url)) emit error(QStringLiteral("cannot be opened: ") + url.scheme());
 }
 
 bool INativeWebView::StartsLoading(const QUrl& url)
@@ -22,11 +23,17 @@ bool INativeWebView::StartsLoading(const QUrl& url)
         emit locationChanging(url);
         return true;
     }
+    HandOutside(url);
+    return false;
+}
+
+bool INativeWebView::HandOutside(const QUrl& url)
+{
     Util::Trace::Write(QStringLiteral("WebView: not a web page, handed outside: ") +
                        url.toString(QUrl::FullyEncoded).left(200));
-    Services::Instance().UrlOpener().Open(url);
+    const bool opened = Services::Instance().UrlOpener().Open(url);
     emit handedOutside(url);
-    return false;
+    return opened;
 }
 
 void INativeWebView::PageDrawn()

@@ -37,7 +37,8 @@ class INativeWebView : public QObject
 public:
     using QObject::QObject;
 
-    // A web page is loaded in the view; any other address is handed outside (see above).
+    // A web page is loaded in the view; any other address is handed outside (see above), and one
+    // the device cannot open is reported as an error.
     void Load(const QUrl& url);
     virtual void SetViewport(const QRectF& sceneRect) = 0;
     virtual QRectF Viewport() const = 0;
@@ -77,6 +78,9 @@ protected:
     void PageDrawn();
 
 private:
+    // Gives url to the open-outside service; true when it was opened.
+    bool HandOutside(const QUrl& url);
+
     bool _PageDrawn = false;
 };
 

@@ -33,12 +33,38 @@ bool IUrlOpener::IsAllowedOutside(const QUrl& url)
 
 QUrl IUrlOpener::Tel(const QString& number)
 {
-    return WithPath(QStringLiteral("tel"), number);
+    // A telephone-subscriber: an optional "+", digits, "*" and "#", with "-" as the only visual
+    // separator (blanks, dots, slashes and brackets become one). The trunk "(0)" after a country
+    // code is not dialled from abroad, so it goes; anything else (letters, ...) is no digit.
+    QString digits = number.trimmed();
+    const bool global = digits.startsWith(u'+');
+    if (global) digits.replace(QStringLiteral("(0)"), QStringLiteral(" "));
+    QString subscriber = global ? QStringLiteral("+") : QString();
+    const qsizetype start = subscriber.size();
+    bool separator = false;
+    for (const QChar c : digits) {
+        if ((c >= u'0' && c <= u'9') || c == u'*' || c == u'#') {
+            if (separator && subscriber.size() > start) subscriber += u'-';
+            separator = false;
+            subscriber += c;
+        } else if (c.isSpace() || QStringView(u"-./()").contains(c)) {
+            separator = true;
+        }
+    }
+    return WithPath(QStringLiteral("tel"), subscriber);
 }
 
 QUrl IUrlOpener::Mailto(const QString& address)
 {
-    return WithPath(QStringLiteral("mailto"), address);
+    // The address is the part before any header; what mail syntax reserves in it is percent-
+    // encoded ("&", "=", ";", "?", "#", "%", "/", brackets), and so is every "@" but the one before
+    // the domain, so a mail program reads back exactly this address.
+    static const QByteArray keep = QByteArrayLiteral("!$'()*+,:");
+    const qsizetype at = address.lastIndexOf(u'@');
+    const QByteArray local = (at < 0 ? address : address.left(at)).toUtf8().toPercentEncoding(keep);
+    QByteArray encoded = QByteArrayLiteral("mailto:") + local;
+    if (at >= 0) encoded += '@' + address.mid(at + 1).toUtf8().toPercentEncoding(keep);
+    return QUrl::fromEncoded(encoded, QUrl::StrictMode);
 }
 
 bool IUrlOpener::Open(const QUrl& url)

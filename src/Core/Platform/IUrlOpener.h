@@ -5,7 +5,7 @@
 // data:, a custom scheme, ...) is refused and written to the trace.
 //
 //   auto& opener = Core::Platform::Services::Instance().UrlOpener();
-//   opener.Open(Core::Platform::IUrlOpener::Tel(phoneNumber));     // "tel:" + the number as written
+//   opener.Open(Core::Platform::IUrlOpener::Tel(phoneNumber));     // "tel:+43-512-27-27"
 //   opener.Open(Core::Platform::IUrlOpener::Mailto(address));      // "mailto:" + the address
 //   opener.Open(QUrl(webAddress));                                 // http, https, ...
 //
@@ -30,9 +30,11 @@ public:
     static bool IsAllowedOutside(const QUrl& url);
     // An http or https address with a host: a page the in-app web view may load.
     static bool IsWebPage(const QUrl& url);
-    // "tel:" with the number as its whole path, exactly as written (blanks and "#" included).
+    // "tel:" with the number as a dialler reads it: "+49 (0)30 1234-567" dials "tel:+49-30-1234-567"
+    // (digits, "*", "#" and a leading "+", separators written as "-").
     static QUrl Tel(const QString& number);
-    // "mailto:" with the address as its whole path; "?" and "&" in it stay part of the address.
+    // "mailto:" with the address as its whole path; "?", "&" and an "@" of the local part stay part
+    // of the address ("Mike&family@example.org" is "mailto:Mike%26family@example.org").
     static QUrl Mailto(const QString& address);
 
 protected:

@@ -66,9 +66,10 @@ public:
 
     // Lifecycle hooks, called by the screen; each does nothing here.
     virtual void CustomBackButtonHandler() {} // the title bar's back button, when this control asked for it
-    virtual void OrientationChange() {}       // display size changed on an auto-orienting screen
-    virtual void ResumeControl() {}           // the screen comes back from the view cache
-    virtual void UnloadControl() {}           // the screen is replaced by another
+    virtual bool BackKeyPressed() { return false; } // the device's back key; true when the control used it
+    virtual void OrientationChange() {}             // display size changed on an auto-orienting screen
+    virtual void ResumeControl() {}                 // the screen comes back from the view cache
+    virtual void UnloadControl() {}                 // the screen is replaced by another
     virtual void DisposeControl() {}
 
     // "true" in any letter case, the form of every attribute flag in content XML.

@@ -1,5 +1,7 @@
 #include "ContentView.h"
 
+#include <algorithm>
+
 #include "BL/AppSettingManager.h"
 #include "Core/SkinnableComponent.h"
 #include "Util/Trace.h"
@@ -178,6 +180,13 @@ void ContentView::OnBackButtonClick()
     }
 }
 
+bool ContentView::BackKeyPressed()
+{
+    const auto controls = ContentControls();
+    return std::any_of(controls.begin(), controls.end(),
+                       [](ContentControl* c) { return c->BackKeyPressed(); });
+}
+
 void ContentView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
@@ -241,8 +250,15 @@ void ContentView::LayoutParts()
     if (_ContentScroller->metaObject()->indexOfProperty("contentWidth") >= 0)
         _ContentScroller->setProperty("contentWidth", width());
     _ContentContainer->setWidth(width());
-    _ContentContainer->SetFillHeight(scrollHeight);
+    if (!_FillHeightHeld) _ContentContainer->SetFillHeight(scrollHeight);
     _ContentContainer->Relayout();
+}
+
+void ContentView::HoldFillHeight(bool hold)
+{
+    if (_FillHeightHeld == hold) return;
+    _FillHeightHeld = hold;
+    if (!hold) LayoutParts();
 }
 
 } // namespace Tavlo::Viewer

@@ -65,6 +65,9 @@ public:
     bool VerticalScrollEnabled() const { return _VerticalScrollEnabled; }
 
     QQuickItem* ContentScroller() const { return _ContentScroller; }
+    // While held, controls that fill the scroll area keep the height they have, however the screen
+    // grows: a picture of the whole content shows them at the device's height.
+    void HoldFillHeight(bool hold);
     VerticalGroup* ContentContainer() const { return _ContentContainer; }
 
     void OrientationChange();
@@ -74,6 +77,8 @@ public:
 
     // The title bar's back button: the controls that asked for it, or the parent content.
     Q_INVOKABLE void OnBackButtonClick();
+    // The device's back key: true when a control of the screen used it (a web page stepping back).
+    bool BackKeyPressed();
 
 signals:
     void backButtonCustomEvent();
@@ -102,6 +107,7 @@ private:
     IContentEventHandler* _ContentEventHandler = nullptr;
     bool _EnableCustomBackButtonHandler = false;
     bool _AllowBackgroundImage = true;
+    bool _FillHeightHeld = false;
     bool _AllowAutoOrientation = false;
     bool _VerticalScrollEnabled = true;
 

@@ -1,6 +1,8 @@
 #include "WebLink.h"
 
+#include "BL/AppStringTableManager.h"
 #include "Core/Platform/Services.h"
+#include "MessageBox.h"
 #include "Util/Trace.h"
 #include "Util/WebUtil.h"
 #include "Util/Xml.h"
@@ -57,13 +59,22 @@ void WebLink::OpenAddress(const QString& address, IContentEventHandler* handler)
         const bool web = scheme == u"http" || scheme == u"https";
         if (!handler || !web) {
             // A browser window, the dialler or the mail program outside the app.
-            Core::Platform::Services::Instance().UrlOpener().Open(QUrl(address));
+            OpenOutside(QUrl(address));
             return;
         }
         handler->SubContentSelected(WebContent(address));
     } catch (const std::exception& e) {
         Util::Trace::Write(QStringLiteral("WebLink: ") + QString::fromUtf8(e.what()));
     }
+}
+
+bool WebLink::OpenOutside(const QUrl& url)
+{
+    if (Core::Platform::Services::Instance().UrlOpener().Open(url)) return true;
+    (new MessageBox)
+        ->Show(BL::AppStringTableManager::Instance().ReadNonBlank(CANNOT_OPEN_KEY),
+               MessageBox::BUTTON_OK);
+    return false;
 }
 
 } // namespace Tavlo::Viewer

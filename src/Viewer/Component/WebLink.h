@@ -49,6 +49,10 @@ public:
     // sub-content with a web screen, when there is a handler; anything else (and every address
     // without a handler) outside the app through the platform.
     static void OpenAddress(const QString& address, IContentEventHandler* handler);
+    // Hands an address outside the app; when the device cannot open it (a scheme that may not
+    // leave the app, or no program for it) the guest is told so. True when it was handed on.
+    static bool OpenOutside(const QUrl& url);
+    static inline const QString CANNOT_OPEN_KEY = QStringLiteral("Label_Link_CannotOpen");
 
 signals:
     void webUrlChanged();

@@ -1,7 +1,7 @@
 #include "ContactLinkControl.h"
 
 #include "BL/AppStringTableManager.h"
-#include "Core/Platform/Services.h"
+#include "Viewer/Component/WebLink.h"
 
 namespace Tavlo::Viewer {
 
@@ -41,7 +41,7 @@ QString ContactLinkControl::Caption(const QString& key)
 void ContactLinkControl::HandleLabelLinkClick()
 {
     if (_Value.isEmpty()) return;
-    Core::Platform::Services::Instance().UrlOpener().Open(AddressFor(_Value));
+    WebLink::OpenOutside(AddressFor(_Value));
 }
 
 } // namespace Tavlo::Viewer

@@ -1,6 +1,6 @@
 #pragma once
-// PhoneNumberControl: a "PhoneNumber" element; a tap dials "tel:" with the number exactly as written
-// (blanks, "#" and "*" included).
+// PhoneNumberControl: a "PhoneNumber" element, shown as written; a tap dials it as a "tel:" address
+// (IUrlOpener::Tel: digits, "#", "*", separators as "-").
 #include "ContactLinkControl.h"
 #include "Core/Platform/IUrlOpener.h"
 

@@ -33,9 +33,14 @@ void CouponListButtonControl::ValidateButtonClick()
         return;
     }
     // Redeemed once is redeemed for good; one question at a time.
-    if (_IsUsed || _Asking || _Submission.InFlight()) return;
+    if (_Asking || _Submission.InFlight()) return;
+    const auto& strings = BL::AppStringTableManager::Instance();
+    if (_IsUsed) {
+        (new MessageBox)->Show(strings.ReadNonBlank(USED_KEY), MessageBox::BUTTON_OK);
+        return;
+    }
     // Redeeming cannot be undone: a client's blank question is not asked as an empty box.
-    const QString question = BL::AppStringTableManager::Instance().ReadNonBlank(QUESTION_KEY);
+    const QString question = strings.ReadNonBlank(QUESTION_KEY);
     _Asking = true;
     auto* box = new MessageBox;
     connect(box, &MessageBox::yesClick, this, [this] {

@@ -19,13 +19,16 @@ class CouponListButtonControl : public Tavlo::Viewer::TextMenuButtonControl
 public:
     static inline const QString PREVIEW_NO_COUPON_SUPPORT = QStringLiteral("previewNoCouponSupport");
     static inline const QString QUESTION_KEY = QStringLiteral("Label_Coupon_ValidateQuestion");
+    // Said on a tap on a coupon that is already redeemed.
+    static inline const QString USED_KEY = QStringLiteral("Label_Coupon_AlreadyUsed");
 
     explicit CouponListButtonControl(QQuickItem* parent = nullptr);
 
     bool isUsed() const { return _IsUsed; }
     bool isSubmitting() const { return _Submission.InFlight(); }
 
-    // The validate button: the question, then on Yes the report to the service.
+    // The validate button: the question, then on Yes the report to the service; on a used coupon
+    // the word that it is used.
     Q_INVOKABLE void ValidateButtonClick();
     // What is sent on Yes.
     Util::XmlElement UsedCouponXML() const;

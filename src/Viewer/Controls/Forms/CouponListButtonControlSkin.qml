@@ -2,7 +2,7 @@ import QtQuick
 import Tavlo.Viewer
 
 // A coupon ticket: the left part opens the coupon, the right part redeems it. A used coupon is
-// dimmed and its right part says so and does nothing.
+// dimmed and its right part says so; a tap on it says that it is used.
 Item {
     id: skin
     property CouponListButtonControl hostComponent
@@ -35,5 +35,14 @@ Item {
         onClicked: skin.hostComponent.ValidateButtonClick()
         Accessible.role: Accessible.Button
         Accessible.name: label + " " + skin.hostComponent.text
+    }
+    MouseArea {
+        objectName: "btnValidateUsed"
+        anchors.fill: btnValidate
+        enabled: skin.hostComponent.isUsed
+        onClicked: skin.hostComponent.ValidateButtonClick()
+        Accessible.role: Accessible.Button
+        Accessible.name: btnValidate.label + " " + skin.hostComponent.text
+        Accessible.ignored: !enabled
     }
 }

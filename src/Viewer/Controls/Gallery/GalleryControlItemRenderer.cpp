@@ -1,5 +1,6 @@
 #include "GalleryControlItemRenderer.h"
 
+#include "BL/AppStringTableManager.h"
 #include "GalleryControl.h"
 #include "Viewer/Controls/Image/ImageControlBitmap.h"
 
@@ -8,8 +9,17 @@
 namespace Tavlo::Viewer {
 
 GalleryControlItemRenderer::GalleryControlItemRenderer(QQuickItem* parent)
-    : QQuickItem(parent), _ZoomView(new Core::ZoomView(this)), _Image(new ImageControlBitmap(this))
+    : QQuickItem(parent), _ZoomView(new Core::ZoomView(this)), _Image(new ImageControlBitmap(this)),
+      _HintTimer(new QTimer(this))
 {
+    _HintTimer->setSingleShot(true);
+    _HintTimer->setInterval(RELOADED_HINT_MS);
+    connect(_HintTimer, &QTimer::timeout, this, [this] { SetReloadHint({}); });
+    connect(_Image, &ImageControlBitmap::ioError, this, [this] {
+        if (!std::exchange(_Reloading, false)) return;
+        _HintTimer->stop();
+        SetReloadHint(RELOAD_FAILED_KEY);
+    });
     setClip(true);
     _ZoomView->setObjectName(QStringLiteral("zoomView"));
     _Image->setObjectName(QStringLiteral("image"));
@@ -58,6 +68,17 @@ void GalleryControlItemRenderer::OnImageLoaded()
 {
     // The picture's own pixel size; the zoom view fits it into this page.
     _Image->setSize(_Image->sourceSize());
+    if (!std::exchange(_Reloading, false)) return;
+    SetReloadHint(RELOADED_KEY);
+    _HintTimer->start();
+}
+
+void GalleryControlItemRenderer::SetReloadHint(const QString& key)
+{
+    const QString hint = key.isEmpty() ? QString() : BL::AppStringTableManager::Instance().ReadNonBlank(key);
+    if (hint == _ReloadHint) return;
+    _ReloadHint = hint;
+    emit reloadHintChanged();
 }
 
 bool GalleryControlItemRenderer::hasImage() const
@@ -67,7 +88,11 @@ bool GalleryControlItemRenderer::hasImage() const
 
 void GalleryControlItemRenderer::activate()
 {
-    if (_ReloadOnClickEnabled) _Image->reload();
+    if (!_ReloadOnClickEnabled) return;
+    _Reloading = true;
+    _HintTimer->stop();
+    SetReloadHint(RELOADING_KEY);
+    _Image->reload();
 }
 
 void GalleryControlItemRenderer::OnZoomChanged()

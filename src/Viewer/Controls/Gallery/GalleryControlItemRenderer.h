@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QTimer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -27,8 +28,16 @@ class GalleryControlItemRenderer : public QQuickItem
     // A picture is there to show (also the last one while a reload is under way).
     Q_PROPERTY(bool hasImage READ hasImage NOTIFY imageStatusChanged FINAL)
     Q_PROPERTY(bool isZoomed READ isZoomed NOTIFY isZoomedChanged FINAL)
+    // What a tap's reload is doing, for the guest: loading, done (for a moment), failed; else empty.
+    Q_PROPERTY(QString reloadHint READ reloadHint NOTIFY reloadHintChanged FINAL)
 
 public:
+    static inline const QString RELOADING_KEY = QStringLiteral("Label_Webcam_Reloading");
+    static inline const QString RELOADED_KEY = QStringLiteral("Label_Webcam_Reloaded");
+    static inline const QString RELOAD_FAILED_KEY = QStringLiteral("Label_Webcam_ReloadFailed");
+    // How long the word that a reload is done stays.
+    static constexpr int RELOADED_HINT_MS = 2000;
+
     explicit GalleryControlItemRenderer(QQuickItem* parent = nullptr);
     ~GalleryControlItemRenderer() override;
 
@@ -41,6 +50,7 @@ public:
     // What a tap does: a picture that asks for it is loaded again from the server.
     Q_INVOKABLE void activate();
     bool isZoomed() const { return _ZoomView->isZoomed(); }
+    QString reloadHint() const { return _ReloadHint; }
 
     Core::ZoomView* ZoomView() const { return _ZoomView; }
     ImageControlBitmap* Image() const { return _Image; }
@@ -51,6 +61,7 @@ signals:
     void galleryChanged();
     void imageStatusChanged();
     void isZoomedChanged();
+    void reloadHintChanged();
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
@@ -58,6 +69,7 @@ protected:
 private:
     void OnZoomChanged();
     void OnImageLoaded();
+    void SetReloadHint(const QString& key);
 
     QVariant _Item;
     QPointer<GalleryControl> _Gallery;
@@ -65,6 +77,9 @@ private:
     ImageControlBitmap* _Image;
     bool _ReloadOnClickEnabled = false;
     bool _WasZoomed = false;
+    bool _Reloading = false;
+    QString _ReloadHint;
+    QTimer* _HintTimer;
 };
 
 } // namespace Tavlo::Viewer

@@ -24,6 +24,7 @@ Item {
         Accessible.name: (currentIndex + 1) + " / " + count
 
         delegate: GalleryControlItemRenderer {
+            id: page
             width: scroller.width
             height: scroller.height
             gallery: skin.hostComponent
@@ -41,6 +42,33 @@ Item {
                 visible: !parent.hasImage
                 color: Qt.lighter(skin.appSettings.viewBGQColor, 1.3)
                 opacity: 0.6
+            }
+            // What a tap's reload is doing.
+            Rectangle {
+                id: reloadHint
+                objectName: "reloadHint"
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 28
+                width: Math.min(parent.width - 24, reloadHintText.implicitWidth + 24)
+                height: reloadHintText.implicitHeight + 12
+                radius: height / 2
+                color: Qt.rgba(0, 0, 0, 0.6)
+                visible: page.reloadHint !== ""
+                Accessible.role: Accessible.StaticText
+                Accessible.name: reloadHintText.text
+                Text {
+                    id: reloadHintText
+                    anchors.centerIn: parent
+                    width: parent.width - 24
+                    text: page.reloadHint
+                    color: "#ffffff"
+                    font.family: skin.appSettings.fontFamily
+                    font.pixelSize: 15
+                    horizontalAlignment: Text.AlignHCenter
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                }
             }
         }
     }

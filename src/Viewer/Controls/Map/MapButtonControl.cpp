@@ -4,6 +4,7 @@
 #include "MapView.h"
 #include "Util/GlobalSettings.h"
 #include "Util/NumberText.h"
+#include "WebMercator.h"
 
 #include <cmath>
 
@@ -27,8 +28,8 @@ void MapButtonControl::InitializeControl()
         if (!location) continue;
         _Lat = Util::NumberText::Parse(location.AttributeUtf8("lat"));
         _Long = Util::NumberText::Parse(location.AttributeUtf8("long"));
-        _HasLocation =
-            std::isfinite(_Lat) && std::isfinite(_Long) && std::abs(_Lat) <= 90 && std::abs(_Long) <= 180;
+        _HasLocation = std::isfinite(_Lat) && std::isfinite(_Long) && std::abs(_Lat) <= 90;
+        if (_HasLocation) _Long = WebMercator::WrapLongitude(_Long); // past the date line: the same meridian
         break;
     }
     emit initialized();

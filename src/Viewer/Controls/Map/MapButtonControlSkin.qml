@@ -28,6 +28,20 @@ Item {
         interactive: false
         visible: skin.hostComponent.hasLocation
     }
+    Text {
+        objectName: "labelUnavailable"
+        anchors { left: frame.left; right: frame.right; top: frame.top; margins: 16 }
+        visible: map.visible && map.unavailable
+        text: map.unavailableText
+        color: "#3a3f36"
+        font.family: skin.appSettings ? skin.appSettings.fontFamily : "Arial"
+        font.pixelSize: 15
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
     Image {
         visible: skin.hostComponent.hasLocation
         source: "qrc:/tavlo/map/pin.svg"

@@ -7,6 +7,7 @@
 #include "MapView.h"
 #include "Util/GlobalSettings.h"
 #include "Util/NumberText.h"
+#include "WebMercator.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -103,9 +104,10 @@ void MapControl::InitializeControl()
     if (location) {
         _Lat = Util::NumberText::Parse(location.AttributeUtf8("lat"));
         _Long = Util::NumberText::Parse(location.AttributeUtf8("long"));
-        // A place the map cannot show is no place: no marker rather than one at a wrong spot.
-        _HasTarget =
-            std::isfinite(_Lat) && std::isfinite(_Long) && std::abs(_Lat) <= 90 && std::abs(_Long) <= 180;
+        // A place the map cannot show is no place: no marker rather than one at a wrong spot. A
+        // longitude counted past the date line is the same meridian.
+        _HasTarget = std::isfinite(_Lat) && std::isfinite(_Long) && std::abs(_Lat) <= 90;
+        if (_HasTarget) _Long = WebMercator::WrapLongitude(_Long);
     }
     emit initialized();
 }

@@ -26,6 +26,22 @@ Item {
             map: map
         }
     }
+    // No imagery for the map: it says so instead of staying plain, above the place and beside the
+    // buttons.
+    Text {
+        objectName: "labelUnavailable"
+        anchors { left: parent.left; right: buttons.left; top: parent.top; margins: 16; topMargin: 24 }
+        visible: map.unavailable
+        text: map.unavailableText
+        color: "#3a3f36"
+        font.family: skin.appSettings ? skin.appSettings.fontFamily : "Arial"
+        font.pixelSize: 18
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
 
     Column {
         id: buttons

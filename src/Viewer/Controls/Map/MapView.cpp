@@ -1,5 +1,6 @@
 #include "MapView.h"
 
+#include "BL/AppStringTableManager.h"
 #include "Core/Platform/Services.h"
 #include "MapTileSource.h"
 #include "Util/GlobalSettings.h"
@@ -49,8 +50,13 @@ MapView::MapView(QQuickItem* parent) : QQuickItem(parent), _Source(new MapTileSo
         if (zoom != _Zoom) SetZoomLevel(zoom);
         RequestVisibleTiles();
     });
-    // Without imagery the map stays plain, and is complete as it is.
-    connect(_Source, &MapTileSource::failed, this, [this] { update(); });
+    // Without imagery the map stays plain, and is complete as it is; the guest is told why.
+    connect(_Source, &MapTileSource::failed, this, [this] {
+        _UnavailableText =
+            BL::AppStringTableManager::Instance().ReadNonBlank(UNAVAILABLE_KEY);
+        emit unavailableChanged();
+        update();
+    });
 }
 
 MapView::~MapView()
@@ -215,6 +221,15 @@ QList<MapView::TileKey> MapView::VisibleTiles() const
     return keys;
 }
 
+std::optional<MapView::TileKey> MapView::DrawnTile(const TileKey& key) const
+{
+    for (int up = 0; up <= FallbackLevels && key.z - up >= 0; ++up) {
+        const TileKey coarser{key.x >> up, key.y >> up, key.z - up};
+        if (_Tiles.contains(coarser)) return coarser;
+    }
+    return std::nullopt;
+}
+
 void MapView::ViewChanged()
 {
     emit viewChanged();
@@ -365,12 +380,15 @@ QSGNode* MapView::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
     const double centerTile = _Center.x() * n;
     struct Placed
     {
-        TileKey key;
+        TileKey key;    // the visible tile
+        TileKey source; // the tile whose picture is drawn there (a coarser one while it loads)
         QRectF rect, shown;
+        QRectF part; // the part of the source's picture, as fractions of it
     };
     QList<Placed> placed;
     for (const TileKey& key : visible) {
-        if (!_Tiles.contains(key)) continue;
+        const std::optional<TileKey> source = DrawnTile(key);
+        if (!source) continue;
         // The copy of the wrapped world nearest the centre.
         double x = key.x;
         x += std::round((centerTile - x) / n) * n;
@@ -380,14 +398,21 @@ QSGNode* MapView::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
             r.moveTopLeft(QPointF(std::round(r.x()), std::round(r.y())));
         // Cut to the item here: the software renderer does not clip these nodes to the item.
         const QRectF shown = r.intersected(boundingRect());
-        if (!shown.isEmpty()) placed.append({key, r, shown});
+        if (shown.isEmpty()) continue;
+        const int levels = key.z - source->z;
+        const double share = 1.0 / double(1 << levels);
+        const QRectF part((key.x - (source->x << levels)) * share, (key.y - (source->y << levels)) * share,
+                          share, share);
+        placed.append({key, *source, r, shown, part});
     }
     // The background only shows where tiles are missing; when the tiles cover the item it is not drawn.
     root->background->setRect(placed.size() == visible.size() ? QRectF() : boundingRect());
-    // Tiles no longer drawn give their node back.
-    QSet<TileKey> keep;
-    for (const Placed& p : placed)
+    // Tiles no longer drawn give their node back; pictures no longer drawn give their texture back.
+    QSet<TileKey> keep, sources;
+    for (const Placed& p : placed) {
         keep.insert(p.key);
+        sources.insert(p.source);
+    }
     QList<int> freeSlots;
     for (auto it = root->slotOf.begin(); it != root->slotOf.end();) {
         if (keep.contains(it.key())) {
@@ -397,8 +422,17 @@ QSGNode* MapView::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
         QSGImageNode* node = root->pool.at(it.value());
         node->setTexture(root->blank);
         node->setRect(QRectF());
-        delete root->textures.take(it.key());
         it = root->slotOf.erase(it);
+    }
+    for (auto it = root->textures.begin(); it != root->textures.end();) {
+        if (sources.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        for (QSGImageNode* node : std::as_const(root->pool))
+            if (node->texture() == it.value()) node->setTexture(root->blank);
+        delete it.value();
+        it = root->textures.erase(it);
     }
     QSet<int> used(root->slotOf.cbegin(), root->slotOf.cend());
     for (int i = 0; i < root->pool.size(); ++i)
@@ -408,18 +442,24 @@ QSGNode* MapView::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
         if (slot < 0) {
             if (freeSlots.isEmpty()) break;
             slot = freeSlots.takeFirst();
-            QSGTexture* texture = window()->createTextureFromImage(*_Tiles.object(p.key));
-            root->textures.insert(p.key, texture);
             root->slotOf.insert(p.key, slot);
-            root->pool.at(slot)->setTexture(texture);
+        }
+        QSGTexture* texture = root->textures.value(p.source);
+        if (!texture) {
+            texture = window()->createTextureFromImage(*_Tiles.object(p.source));
+            root->textures.insert(p.source, texture);
         }
         QSGImageNode* node = root->pool.at(slot);
-        const QSizeF texture = node->texture()->textureSize();
+        if (node->texture() != texture) node->setTexture(texture);
+        const QSizeF size = texture->textureSize();
         const QRectF& r = p.rect;
-        node->setSourceRect(QRectF((p.shown.x() - r.x()) / r.width() * texture.width(),
-                                   (p.shown.y() - r.y()) / r.height() * texture.height(),
-                                   p.shown.width() / r.width() * texture.width(),
-                                   p.shown.height() / r.height() * texture.height()));
+        // The shown part of the tile, within the part of the source picture that covers the tile.
+        const QRectF part(p.part.x() * size.width(), p.part.y() * size.height(),
+                          p.part.width() * size.width(), p.part.height() * size.height());
+        node->setSourceRect(QRectF(part.x() + (p.shown.x() - r.x()) / r.width() * part.width(),
+                                   part.y() + (p.shown.y() - r.y()) / r.height() * part.height(),
+                                   p.shown.width() / r.width() * part.width(),
+                                   p.shown.height() / r.height() * part.height()));
         node->setRect(p.shown);
     }
     return root;

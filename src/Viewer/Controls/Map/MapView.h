@@ -11,6 +11,7 @@
 #include <QRectF>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 class QNetworkReply;
 class QSGNode;
@@ -30,10 +31,16 @@ class MapView : public QQuickItem
     Q_PROPERTY(bool interactive READ interactive WRITE SetInteractive NOTIFY interactiveChanged FINAL)
     Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE SetBackgroundColor NOTIFY
                    backgroundColorChanged FINAL)
+    // No imagery could be found for the map (the service or deployment offers none); the text says so.
+    Q_PROPERTY(bool unavailable READ unavailable NOTIFY unavailableChanged FINAL)
+    Q_PROPERTY(QString unavailableText READ unavailableText NOTIFY unavailableChanged FINAL)
 
 public:
     static constexpr double MinZoom = 1;
     static constexpr double MaxZoom = 19;
+    // While a tile loads, a cached tile of up to this many levels coarser is drawn scaled in its place.
+    static constexpr int FallbackLevels = 4;
+    static inline const QString UNAVAILABLE_KEY = QStringLiteral("Label_Map_Unavailable");
 
     struct TileKey
     {
@@ -60,6 +67,8 @@ public:
     void SetInteractive(bool on);
     QColor backgroundColor() const { return _Background; }
     void SetBackgroundColor(const QColor& c);
+    bool unavailable() const { return !_UnavailableText.isEmpty(); }
+    QString unavailableText() const { return _UnavailableText; }
 
     // Moves the view without changing the zoom.
     Q_INVOKABLE void CenterAt(double latitude, double longitude);
@@ -78,6 +87,9 @@ public:
     // The tiles that cover the item at the current view (whole zoom level nearest the zoom).
     QList<TileKey> VisibleTiles() const;
     int TileZoom() const;
+    // What is drawn for a visible tile: itself when in memory, else the nearest coarser cached tile
+    // that covers it (the part of it over the tile is drawn scaled up); nullopt when neither is.
+    std::optional<TileKey> DrawnTile(const TileKey& key) const;
     // Tiles in memory, and addresses asked for so far (for tests and the crawl).
     bool HasTile(const TileKey& key) const { return _Tiles.contains(key); }
     int PendingTiles() const { return int(_Pending.size()); }
@@ -93,6 +105,7 @@ signals:
     void mapStyleChanged();
     void interactiveChanged();
     void backgroundColorChanged();
+    void unavailableChanged();
     void tileArrived();
 
 protected:
@@ -118,6 +131,7 @@ private:
     QString _Style = QStringLiteral("road");
     bool _Interactive = true;
     QColor _Background{0xE8, 0xE4, 0xDA};
+    QString _UnavailableText;
     MapTileSource* _Source = nullptr;
     QCache<TileKey, QImage> _Tiles{48};
     QHash<TileKey, QNetworkReply*> _Pending;

@@ -7,10 +7,15 @@
 
 namespace Tavlo::Viewer::WebMercator {
 
+double WrapLongitude(double longitude)
+{
+    return longitude - 360 * std::floor((longitude + 180) / 360);
+}
+
 QPointF ToWorld(double latitude, double longitude)
 {
     const double lat = std::clamp(latitude, -MaxLatitude, MaxLatitude) * std::numbers::pi / 180;
-    const double x = (longitude + 180) / 360;
+    const double x = (WrapLongitude(longitude) + 180) / 360;
     const double y = 0.5 - std::log(std::tan(std::numbers::pi / 4 + lat / 2)) / (2 * std::numbers::pi);
     return {x, y};
 }
@@ -25,9 +30,10 @@ QPointF FromWorld(const QPointF& world)
 
 QPointF ToMeters(double latitude, double longitude)
 {
+    // Not wrapped: the east edge (180°) is +half, as projected coordinates write it.
     const QPointF w = ToWorld(latitude, longitude);
     const double half = std::numbers::pi * EarthRadius;
-    return {(w.x() - 0.5) * 2 * half, (0.5 - w.y()) * 2 * half};
+    return {longitude / 180 * half, (0.5 - w.y()) * 2 * half};
 }
 
 QPoint TileAt(double latitude, double longitude, int zoom)

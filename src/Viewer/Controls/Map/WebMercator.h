@@ -9,7 +9,10 @@ constexpr int TileSize = 256;
 constexpr double MaxLatitude = 85.05112878;
 constexpr double EarthRadius = 6378137.0;
 
-// Position in the unit world square: x from 0 (180° W) to 1, y from 0 (north edge) to 1.
+// A longitude in [-180, 180): one beyond it is the same meridian counted round the earth again.
+double WrapLongitude(double longitude);
+// Position in the unit world square: x from 0 (180° W) to 1, y from 0 (north edge) to 1. Longitudes
+// wrap; latitudes are held to the projection's edge.
 QPointF ToWorld(double latitude, double longitude);
 // x = longitude, y = latitude.
 QPointF FromWorld(const QPointF& world);

@@ -1,6 +1,5 @@
 #include "LinkButtonControl.h"
 
-#include "Core/Platform/Services.h"
 #include "Viewer/Component/WebLink.h"
 
 namespace Tavlo::Viewer {
@@ -15,7 +14,7 @@ void LinkButtonControl::ButtonClick()
         ContentEventHandler()->SubContentSelected(WebLink::WebContent(url));
         return;
     }
-    Core::Platform::Services::Instance().UrlOpener().Open(QUrl(url));
+    WebLink::OpenOutside(QUrl(url));
 }
 
 } // namespace Tavlo::Viewer

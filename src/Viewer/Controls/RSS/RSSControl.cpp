@@ -13,8 +13,16 @@ QString ChildText(const Util::XmlElement& item, const char* name)
 }
 } // namespace
 
-RSSControl::RSSControl(QQuickItem* parent) : ContentControl(parent)
+RSSControl::RSSControl(QQuickItem* parent) : FeedControl(parent)
 {
+}
+
+void RSSControl::InitializeControl()
+{
+    // A feed named but no item sent: the service could not read it.
+    const Util::XmlElement& element = ContentElement();
+    if (element.Attribute("feed").isEmpty() || !element.FirstChild("RSSNews").IsNull()) return;
+    SetUnavailable(UNAVAILABLE_KEY);
 }
 
 void RSSControl::partAdded(const QString& name, QQuickItem* part)

@@ -1,8 +1,9 @@
 #pragma once
 // RSSControl: an "RSS" element: its "RSSNews" items as a list of menu buttons; a tap opens the item
 // as a sub-content of its picture, its headline with the text, and the link to the full article.
-// The service reads the feed and sends the items; the app fetches no feed itself.
-#include "Viewer/Component/ContentControl.h"
+// The service reads the feed and sends the items; the app fetches no feed itself. A feed the service
+// sent no items for says that the news are not available.
+#include "Viewer/Component/FeedControl.h"
 #include "Viewer/Event/MenuButtonPressedEvent.h"
 
 #include <QPointer>
@@ -12,11 +13,15 @@ namespace Tavlo::Viewer {
 
 class MenuButtonControl;
 
-class RSSControl : public Tavlo::Viewer::ContentControl
+class RSSControl : public Tavlo::Viewer::FeedControl
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the view builder")
 
 public:
+    static inline const QString UNAVAILABLE_KEY = QStringLiteral("Label_News_Unavailable");
+
     explicit RSSControl(QQuickItem* parent = nullptr);
 
     const std::vector<QPointer<MenuButtonControl>>& Buttons() const { return _Buttons; }
@@ -26,6 +31,7 @@ public:
     static Util::XmlElement ItemContent(const Util::XmlElement& item);
 
 protected:
+    void InitializeControl() override;
     void StartControl() override;
     QStringList requiredSkinParts() const override { return {QStringLiteral("vGroup")}; }
     void partAdded(const QString& name, QQuickItem* part) override;

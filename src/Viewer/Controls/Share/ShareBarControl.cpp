@@ -1,11 +1,13 @@
 #include "ShareBarControl.h"
 
 #include "BL/AppSettingManager.h"
+#include "BL/AppStringTableManager.h"
 #include "Core/Platform/Services.h"
 #include "Core/SorviApplication.h"
 #include "Util/GlobalSettings.h"
 #include "Util/ServiceImageData.h"
 #include "Util/Trace.h"
+#include "Viewer/Component/MessageBox.h"
 
 namespace Tavlo::Viewer {
 
@@ -103,8 +105,11 @@ void ShareBarControl::HandleEmailClick()
 {
     if (Util::GlobalSettings::ViewerRunsInPreviewMode) return RaisePreviewEvent(PREVIEW_NO_EMAIL);
     if (!_PostDataEmail) return;
-    // Whether the device has a mail program is not our concern here; the opener reports nothing.
-    Core::Platform::Services::Instance().UrlOpener().Open(_PostDataEmail->ToMailtoUrl());
+    // A device without a mail program takes nothing: the guest is told so.
+    if (Core::Platform::Services::Instance().UrlOpener().Open(_PostDataEmail->ToMailtoUrl())) return;
+    (new MessageBox)
+        ->Show(BL::AppStringTableManager::Instance().ReadNonBlank(NO_MAIL_PROGRAM_KEY),
+               MessageBox::BUTTON_OK);
 }
 
 } // namespace Tavlo::Viewer

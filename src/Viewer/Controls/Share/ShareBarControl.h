@@ -28,6 +28,8 @@ public:
     static inline const QString PREVIEW_NO_TWITTER = QStringLiteral("previewNoTwitterSupport");
     static inline const QString PREVIEW_NO_EMAIL = QStringLiteral("previewNoEmailSupport");
     static constexpr int FacebookPictureSize = 70;
+    // Said when the device has no mail program to take the message.
+    static inline const QString NO_MAIL_PROGRAM_KEY = QStringLiteral("Label_Share_NoMailProgram");
 
     explicit ShareBarControl(QQuickItem* parent = nullptr);
 

@@ -30,7 +30,7 @@ QString ConditionText(const BL::AppStringTableManager& strings, const QString& c
 }
 } // namespace
 
-WeatherControl::WeatherControl(QQuickItem* parent) : ContentControl(parent)
+WeatherControl::WeatherControl(QQuickItem* parent) : FeedControl(parent)
 {
     SetFitHeightToContainer(true);
     SetAllowVerticalScroll(true);
@@ -54,10 +54,10 @@ void WeatherControl::InitializeControl()
     const Util::XmlElement& element = ContentElement();
     if (!element) return;
     BL::AppStringTableManager& strings = BL::AppStringTableManager::Instance();
-    if (const Util::XmlElement city = element.FirstChild("City")) {
-        _City = ChildText(city, "Name");
-        emit CityChanged();
-    }
+    // The place as the service names it, else as the content does.
+    _City = ChildText(element.FirstChild("City"), "Name");
+    if (_City.isEmpty()) _City = element.Attribute("name");
+    if (!_City.isEmpty()) emit CityChanged();
     if (const Util::XmlElement current = element.FirstChild("Current")) {
         auto* data = new WeatherCurrentData(this);
         data->SetDayOfWeek(ChildText(current, "DayOfWeek"));
@@ -82,6 +82,7 @@ void WeatherControl::InitializeControl()
         data->SetIcon(ChildText(day, "Icon"));
         _Forecasts.push_back(data);
     }
+    if (!_Current && _Forecasts.empty()) SetUnavailable(UNAVAILABLE_KEY);
 }
 
 QStringList WeatherControl::requiredSkinParts() const

@@ -1,8 +1,9 @@
 #pragma once
 // WeatherControl: a "Weather" element: the city, the current weather with its icon and one forecast
 // day at a time, paged with two icon buttons or a horizontal swipe. The service sends the values
-// ready for display; the control looks up the condition texts and picks the icons.
-#include "Viewer/Component/ContentControl.h"
+// ready for display; the control looks up the condition texts and picks the icons. Without data it
+// shows the place and says that the weather is not available.
+#include "Viewer/Component/FeedControl.h"
 #include "Viewer/Data/WeatherCurrentData.h"
 #include "Viewer/Data/WeatherForecastData.h"
 
@@ -12,7 +13,7 @@
 
 namespace Tavlo::Viewer {
 
-class WeatherControl : public Tavlo::Viewer::ContentControl
+class WeatherControl : public Tavlo::Viewer::FeedControl
 {
     Q_OBJECT
     QML_ELEMENT
@@ -27,6 +28,7 @@ class WeatherControl : public Tavlo::Viewer::ContentControl
     Q_PROPERTY(QString nextDayName READ nextDayName NOTIFY ForecastChanged FINAL)
 
 public:
+    static inline const QString UNAVAILABLE_KEY = QStringLiteral("Label_Weather_Unavailable");
     // A swipe shorter than this (layout units) is not a swipe.
     static constexpr double SWIPE_DISTANCE = 40;
 

@@ -2,7 +2,7 @@ import QtQuick
 import Tavlo.Viewer
 
 // The city, today's weather on a card with a large icon, and one forecast day between the paging
-// buttons; a horizontal swipe pages too.
+// buttons; a horizontal swipe pages too. Without data: the city and a word with a retry button.
 Item {
     id: skin
     property WeatherControl hostComponent
@@ -42,6 +42,17 @@ Item {
             textFormat: Text.PlainText
             Accessible.role: Accessible.Heading
             Accessible.name: text
+        }
+
+        UnavailablePanel {
+            objectName: "unavailablePanel"
+            width: parent.width
+            visible: skin.hostComponent.isUnavailable
+            text: skin.hostComponent.unavailableText
+            retryText: skin.hostComponent.retryText
+            textColor: skin.textColor
+            fontFamily: skin.family
+            onRetry: skin.hostComponent.Retry()
         }
 
         // Today
