@@ -145,10 +145,13 @@ ServiceServer::ServiceServer(QString dbAddress, ServeOptions options)
 
 ServiceServer::~ServiceServer()
 {
+    // No new connections, and new requests on open ones are answered 503 and their connections
+    // closed. The pools finish what they hold (their answers resume connections of the listener)
+    // and refuse what comes later; the network threads end after that. Until they have, a network
+    // thread may still hand a pool a request: the pools are freed last, with the members.
     StopListening();
-    // The pools finish what they hold first: their answers resume connections of the listener.
-    _Content.reset();
-    _Pictures.reset();
+    _Content->Stop();
+    _Pictures->Stop();
     _Http.Stop();
     // Kept answers on the network threads record sightings too: the log is written last.
     _Devices->Stop();
@@ -173,15 +176,14 @@ void ServiceServer::Route(const QByteArray& method, const QString& path, HttpHan
 
 quint16 ServiceServer::Listen(const QHostAddress& address, quint16 port)
 {
-    const quint16 bound = _Http.Listen(address, port);
-    if (bound) {
+    // The network threads read the service's own address: it is set before they start.
+    return _Http.Listen(address, port, [&](quint16 bound) {
         const QString a = address.protocol() == QAbstractSocket::IPv6Protocol
                               ? u'[' + address.toString() + u']'
                               : address.toString();
         _OwnHost = a + u':' + QString::number(bound);
         if (sFeeds) sFeeds->SetOwnAddress(QStringLiteral("http://") + _OwnHost);
-    }
-    return bound;
+    });
 }
 
 void ServiceServer::SetFeeds(FeedFiller* feeds)
