@@ -10,8 +10,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
-class QThread;
 class QObject;
 
 namespace Tavlo::Service {
@@ -46,7 +46,7 @@ public:
 private:
     int _TimeoutMs;
     LocalResolver _Local;
-    std::unique_ptr<QThread> _Thread;
+    std::thread _Thread;
     QObject* _Worker = nullptr; // lives on _Thread
 };
 

@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <chrono>
+#include <thread>
 
 namespace Tavlo::Service {
 
@@ -152,6 +154,9 @@ ServiceServer::~ServiceServer()
     StopListening();
     _Content->Stop();
     _Pictures->Stop();
+    // The answers the pools gave last go out before the connections close (for a moment at most).
+    for (int i = 0; i < 200 && _Http.InFlight() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     _Http.Stop();
     // Kept answers on the network threads record sightings too: the log is written last.
     _Devices->Stop();
