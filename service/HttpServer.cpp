@@ -99,8 +99,9 @@ void FreeBody(void* cls)
 MHD_Response* MakeResponse(const HttpReply& reply, QByteArray bytes)
 {
     auto* body = new QByteArray(std::move(bytes));
+    // The daemon only reads the bytes: a body the kept answers share is sent without a copy.
     MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
-        size_t(body->size()), body->data(), &FreeBody, body);
+        size_t(body->size()), const_cast<char*>(body->constData()), &FreeBody, body);
     if (!response) {
         delete body;
         return nullptr;
