@@ -11,6 +11,7 @@
 
 #include <QUrl>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Tavlo::Service {
