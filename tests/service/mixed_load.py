@@ -91,11 +91,12 @@ def main():
             if time.monotonic() - started < args.seconds:
                 # A new revision while the devices ask. SQLite may refuse the import's write while the
                 # service writes (a locked database): it is tried again, as an operator would.
-                for attempt in range(5):
+                for attempt in range(20):
                     done = h.run_cli("import", folder, "--db", db, check=False)
                     if done.returncode == 0 or "database is locked" not in done.stderr:
                         break
                     locked += 1
+                    time.sleep(0.1)
                 if done.returncode == 0:
                     imports += 1
                 else:
