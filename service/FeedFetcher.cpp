@@ -1,11 +1,12 @@
 #include "FeedFetcher.h"
 
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThread>
 #include <QTimer>
 
+#include <QEventLoop>
 #include <future>
 #include <pthread.h>
 
