@@ -34,7 +34,10 @@ private slots:
         feeds.SetLocalResolver([&](const QUrl& url) {
             std::lock_guard lock(fetchedMutex);
             ++fetched[url.path()];
-            return std::optional<FeedFetcher::Result>(FeedFetcher::Result{true, FeedFixtures::Rss, {}});
+            FeedFetcher::Result feed;
+            feed.ok = true;
+            feed.body = FeedFixtures::Rss;
+            return std::optional<FeedFetcher::Result>(feed);
         });
 
         // One content naming a feed of its own per revision.
