@@ -9,6 +9,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include <QEventLoop>
+#include <future>
+#include <pthread.h>
+
 namespace Tavlo::Service {
 
 namespace {
@@ -234,19 +238,27 @@ bool FeedFetcher::IsPublicAddress(const QHostAddress& address)
     return (a[0] & 0xE0) == 0x20;
 }
 
-FeedFetcher::FeedFetcher(int timeoutMs) : _TimeoutMs(timeoutMs), _Thread(std::make_unique<QThread>())
+FeedFetcher::FeedFetcher(int timeoutMs) : _TimeoutMs(timeoutMs)
 {
-    _Thread->setObjectName(QStringLiteral("feed-fetcher"));
-    _Worker = new QObject;
-    _Worker->moveToThread(_Thread.get());
-    QObject::connect(_Thread.get(), &QThread::finished, _Worker, &QObject::deleteLater);
-    _Thread->start();
+    // A plain thread running an event loop, joined at the end: everything it did is over by then,
+    // as a thread sanitizer can see too (it cannot follow QThread::wait).
+    std::promise<QObject*> started;
+    std::future<QObject*> worker = started.get_future();
+    _Thread = std::thread([&started] {
+        pthread_setname_np(pthread_self(), "feed-fetcher");
+        QEventLoop loop;
+        auto* worker = new QObject; // the network manager and its replies are its children
+        QObject::connect(worker, &QObject::destroyed, &loop, &QEventLoop::quit);
+        started.set_value(worker);
+        loop.exec();
+    });
+    _Worker = worker.get();
 }
 
 FeedFetcher::~FeedFetcher()
 {
-    _Thread->quit();
-    _Thread->wait();
+    _Worker->deleteLater(); // on its thread, which then ends its loop
+    _Thread.join();
 }
 
 void FeedFetcher::Get(const QUrl& url, Done done)

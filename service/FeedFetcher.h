@@ -18,8 +18,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
-class QThread;
 class QObject;
 class QHostAddress;
 
@@ -68,7 +68,7 @@ private:
     qint64 _MaxBodyBytes = MaxBodyBytes;
     AddressPolicy _Policy = &IsPublicAddress;
     LocalResolver _Local;
-    std::unique_ptr<QThread> _Thread;
+    std::thread _Thread;
     QObject* _Worker = nullptr; // lives on _Thread
 };
 

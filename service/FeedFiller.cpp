@@ -148,9 +148,13 @@ std::vector<FeedRef> FeedFiller::Refs(const Util::XmlElement& content, int appId
 void FeedFiller::Warm(const ClientSnapshot& client)
 {
     const QPair<int, qint64> key{client.appId, client.revision};
-    if (_Warmed.contains(key)) return;
-    if (_Warmed.size() > 1024) _Warmed.clear();
-    _Warmed.insert(key);
+    {
+        // Every worker sees a new revision at once: one of them claims it, the fetches start after.
+        std::lock_guard lock(_WarmedMutex);
+        if (_Warmed.contains(key)) return;
+        if (_Warmed.size() > 1024) _Warmed.clear();
+        _Warmed.insert(key);
+    }
     for (const qint64 content : client.withFeeds)
         for (const FeedRef& ref : Refs(client.contents.value(content), client.appId))
             Refresh(ref);

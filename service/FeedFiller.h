@@ -11,6 +11,7 @@
 
 #include <QUrl>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Tavlo::Service {
@@ -93,6 +94,7 @@ private:
         QString ownAddress;
         std::vector<FeedRef> refs;
     };
+    std::mutex _WarmedMutex;
     QSet<QPair<int, qint64>> _Warmed; // app id and revision
     mutable std::mutex _KnownMutex;
     mutable QHash<const void*, KnownRefs> _Known;

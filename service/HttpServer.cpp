@@ -179,6 +179,18 @@ struct HttpCallbacks
         return HttpReply::Text(QByteArray(text) + '\n', status);
     }
 
+    // A request the service cannot take now: the pool is full, or the service is stopping, when
+    // the connection is closed after it.
+    static HttpReply Busy(const HttpServer& self)
+    {
+        const bool closing = self._Closing.load();
+        HttpReply busy = Status(503, closing ? "stopping, try again shortly" : "busy, try again shortly");
+        busy.headers.append(
+            {QByteArrayLiteral("Retry-After"), QByteArray::number(self._Limits.retryAfterSeconds)});
+        if (closing) busy.headers.append({QByteArrayLiteral("Connection"), QByteArrayLiteral("close")});
+        return busy;
+    }
+
     static HttpReply TooLarge(const HttpServer& self, const QString& path)
     {
         return self._TooLarge.value(path, Status(413, "the request body is too large"));
@@ -265,6 +277,11 @@ struct HttpCallbacks
         r.path = url.path(QUrl::FullyDecoded);
         r.query = QUrlQuery(url.query(QUrl::FullyEncoded));
         MHD_get_connection_values(connection, MHD_HEADER_KIND, &Header, &r);
+        if (self._Closing.load()) {
+            x.how = "busy";
+            x.reply = Busy(self);
+            return;
+        }
         bool pathKnown = false;
         x.route = self.Find(r.method == "HEAD" ? QByteArrayLiteral("GET") : r.method, r.path, &pathKnown);
         if (!x.route) {
@@ -346,10 +363,7 @@ struct HttpCallbacks
         if (!queued) {
             x->how = "busy";
             x->queuedAt = 0;
-            HttpReply busy = Status(503, "busy, try again shortly");
-            busy.headers.append(
-                {QByteArrayLiteral("Retry-After"), QByteArray::number(self._Limits.retryAfterSeconds)});
-            x->reply = std::move(busy);
+            x->reply = Busy(self);
             MHD_resume_connection(connection);
         }
         return MHD_YES;
@@ -417,18 +431,19 @@ const HttpServer::RouteEntry* HttpServer::Find(const QByteArray& method, const Q
     return best;
 }
 
-quint16 HttpServer::Listen(const QHostAddress& address, quint16 port)
+quint16 HttpServer::Listen(const QHostAddress& address, quint16 port,
+                           const std::function<void(quint16)>& bound)
 {
-    if (_Daemon) return 0;
+    if (_Daemon || _Listener != -1) return 0;
     sockaddr_storage storage{};
-    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC;
+    socklen_t size = sizeof(sockaddr_in);
     if (address.protocol() == QAbstractSocket::IPv6Protocol) {
         auto* a = reinterpret_cast<sockaddr_in6*>(&storage);
         a->sin6_family = AF_INET6;
         a->sin6_port = htons(port);
         const Q_IPV6ADDR bytes = address.toIPv6Address();
         std::memcpy(&a->sin6_addr, &bytes, sizeof bytes);
-        flags |= MHD_USE_IPv6;
+        size = sizeof(sockaddr_in6);
     } else {
         bool ok = false;
         const quint32 v4 = address.toIPv4Address(&ok);
@@ -438,8 +453,28 @@ quint16 HttpServer::Listen(const QHostAddress& address, quint16 port)
         a->sin_port = htons(port);
         a->sin_addr.s_addr = htonl(v4);
     }
+    // The socket is bound here, before any thread starts, so the port is known (and handed to
+    // bound) before the first connection can be served. The daemon never sees it: one thread
+    // accepts and hands each connection to the daemon, which deals them out to its network threads.
+    _Listener = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    if (_Listener == -1 || ::setsockopt(_Listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        (storage.ss_family == AF_INET6 &&
+         ::setsockopt(_Listener, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on) != 0) ||
+        ::bind(_Listener, reinterpret_cast<const sockaddr*>(&storage), size) != 0 ||
+        ::listen(_Listener, SOMAXCONN) != 0 ||
+        ::getsockname(_Listener, reinterpret_cast<sockaddr*>(&storage), &size) != 0) {
+        Stop();
+        return 0;
+    }
+    const quint16 boundPort =
+        ntohs(storage.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port
+                                            : reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
+    if (bound) bound(boundPort);
+
+    const unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME |
+                           MHD_USE_ITC | MHD_USE_NO_LISTEN_SOCKET;
     MHD_OptionItem options[] = {
-        {MHD_OPTION_SOCK_ADDR, 0, &storage},
         {MHD_OPTION_THREAD_POOL_SIZE, std::max(1, _Limits.networkThreads), nullptr},
         {MHD_OPTION_CONNECTION_LIMIT, intptr_t(_Limits.connections), nullptr},
         {MHD_OPTION_PER_IP_CONNECTION_LIMIT, intptr_t(_Limits.connectionsPerAddress), nullptr},
@@ -450,20 +485,15 @@ quint16 HttpServer::Listen(const QHostAddress& address, quint16 port)
         {MHD_OPTION_NOTIFY_CONNECTION, intptr_t(&HttpCallbacks::Connection), this},
         {MHD_OPTION_END, 0, nullptr},
     };
-    _Daemon = MHD_start_daemon(flags, port, nullptr, nullptr, &HttpCallbacks::Access, this, MHD_OPTION_ARRAY,
+    _Daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &HttpCallbacks::Access, this, MHD_OPTION_ARRAY,
                                options, MHD_OPTION_END);
-    if (!_Daemon) return 0;
-    const MHD_DaemonInfo* info = MHD_get_daemon_info(_Daemon, MHD_DAEMON_INFO_BIND_PORT);
-    const quint16 bound = info ? quint16(info->port) : 0;
-    // The daemon binds and listens (its socket options, its backlog), then hands the socket over.
-    _Listener = bound ? MHD_quiesce_daemon(_Daemon) : -1;
-    _Wake = _Listener != -1 ? ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1;
+    _Wake = _Daemon ? ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1;
     if (_Wake == -1) {
         Stop();
         return 0;
     }
     _Acceptor = std::thread([this] { Accept(); });
-    return bound;
+    return boundPort;
 }
 
 void HttpServer::Accept()
@@ -498,15 +528,17 @@ void HttpServer::Accept()
 
 void HttpServer::StopListening()
 {
-    // The listening socket stays open until the daemon has stopped: its threads may still be
-    // looking at it until then, and its number could otherwise be handed to a new descriptor (the
-    // database connection's) that a late close or poll would hit. Connections still in its backlog
-    // are not accepted.
+    // From here on new requests on open connections are refused (see Busy), so keep-alive clients
+    // let go while the requests in hand are answered. Connections still in the backlog are reset
+    // when the listening socket closes.
+    _Closing = true;
     if (!_Acceptor.joinable()) return;
     const quint64 one = 1;
     // An eventfd refuses a write only at its maximum count, when a wake-up is waiting anyway.
     [[maybe_unused]] const ssize_t written = ::write(_Wake, &one, sizeof one);
     _Acceptor.join();
+    ::close(_Listener);
+    _Listener = -1;
 }
 
 void HttpServer::Stop()

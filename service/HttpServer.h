@@ -62,9 +62,12 @@ public:
     // The 413 of a route's path in its own form (say a SOAP fault); plain text otherwise.
     void TooLargeReply(const QString& path, HttpReply reply) { _TooLarge.insert(path, std::move(reply)); }
 
-    // Returns the port, or 0 when the address cannot be bound.
-    quint16 Listen(const QHostAddress& address, quint16 port);
-    // Accepts no more connections; requests in hand are answered.
+    // Returns the port, or 0 when the address cannot be bound. bound, when given, runs with the
+    // port once it is bound and before any thread that serves a connection starts: what routes
+    // read of the service's address is set there.
+    quint16 Listen(const QHostAddress& address, quint16 port, const std::function<void(quint16)>& bound = {});
+    // Accepts no more connections; requests in hand are answered, later ones on open connections
+    // get 503 and their connection is closed.
     void StopListening();
     // Closes every connection; call once no request is in a worker pool.
     void Stop();
@@ -99,6 +102,7 @@ private:
     int _Listener = -1;
     int _Wake = -1; // an eventfd that ends the accepting thread
     std::thread _Acceptor;
+    std::atomic<bool> _Closing{false}; // StopListening was called
     std::atomic<int> _InFlight{0};
     std::atomic<int> _Connections{0};
     std::atomic<int> _Handed{0}; // connections handed to the daemon and not started yet

@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <chrono>
+#include <thread>
 
 namespace Tavlo::Service {
 
@@ -159,10 +161,16 @@ ServiceServer::ServiceServer(QString dbAddress, ServeOptions options)
 
 ServiceServer::~ServiceServer()
 {
+    // No new connections, and new requests on open ones are answered 503 and their connections
+    // closed. The pools finish what they hold (their answers resume connections of the listener)
+    // and refuse what comes later; the network threads end after that. Until they have, a network
+    // thread may still hand a pool a request: the pools are freed last, with the members.
     StopListening();
-    // The pools finish what they hold first: their answers resume connections of the listener.
-    _Content.reset();
-    _Pictures.reset();
+    _Content->Stop();
+    _Pictures->Stop();
+    // The answers the pools gave last go out before the connections close (for a moment at most).
+    for (int i = 0; i < 200 && _Http.InFlight() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     _Http.Stop();
     // Kept answers on the network threads record sightings too: the log is written last.
     _Devices->Stop();
@@ -190,15 +198,14 @@ void ServiceServer::Route(const QByteArray& method, const QString& path, HttpHan
 
 quint16 ServiceServer::Listen(const QHostAddress& address, quint16 port)
 {
-    const quint16 bound = _Http.Listen(address, port);
-    if (bound) {
+    // The network threads read the service's own address: it is set before they start.
+    return _Http.Listen(address, port, [&](quint16 bound) {
         const QString a = address.protocol() == QAbstractSocket::IPv6Protocol
                               ? u'[' + address.toString() + u']'
                               : address.toString();
         _OwnHost = a + u':' + QString::number(bound);
         if (sFeeds) sFeeds->SetOwnAddress(QStringLiteral("http://") + _OwnHost);
-    }
-    return bound;
+    });
 }
 
 void ServiceServer::SetFeeds(FeedFiller* feeds)

@@ -47,7 +47,8 @@ public:
 
     // Returns the port, or 0 when the address cannot be bound.
     quint16 Listen(const QHostAddress& address, quint16 port);
-    // Stops accepting connections; requests already read are answered.
+    // Stops accepting connections; requests already read are answered, later ones on open
+    // connections get 503 and the connection is closed.
     void StopListening();
     // Weather and news for contents that name them; feeds on this service are read in place. Set
     // before Listen, and kept as long as the server.

@@ -19,13 +19,18 @@ WorkerPool::WorkerPool(QString name, int threads, int queueLimit, std::function<
 
 WorkerPool::~WorkerPool()
 {
+    Stop();
+}
+
+void WorkerPool::Stop()
+{
     {
         std::lock_guard lock(_Mutex);
         _Stopping = true;
     }
     _Wake.notify_all();
     for (std::thread& t : _Threads)
-        t.join();
+        if (t.joinable()) t.join();
 }
 
 bool WorkerPool::TrySubmit(std::function<void()> job, int* waiting)

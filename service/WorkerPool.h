@@ -18,13 +18,16 @@ public:
     // threadStart and threadEnd run on each worker thread around its jobs (per-thread resources).
     WorkerPool(QString name, int threads, int queueLimit, std::function<void()> threadStart = {},
                std::function<void()> threadEnd = {});
-    ~WorkerPool(); // finishes the jobs queued, then joins
+    ~WorkerPool(); // Stop()
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     // False when the queue is full or the pool is stopping; the job is then not run. waiting: set to
     // the number of jobs queued ahead of this one.
     bool TrySubmit(std::function<void()> job, int* waiting = nullptr);
+    // Refuses new jobs, finishes the jobs queued and joins the threads. The pool stays usable for
+    // TrySubmit (which refuses) until it is destroyed. Call from one thread.
+    void Stop();
     int Threads() const { return int(_Threads.size()); }
 
 private:

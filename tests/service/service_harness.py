@@ -1,11 +1,14 @@
 """Starts tavlo-service for a test on 127.0.0.1 with a port of its own choosing, against a
 temporary SQLite file or a PostgreSQL server the test run starts itself, and talks SOAP to it."""
+import http.client
 import os
 import shutil
+import sqlite3
 import signal
 import socket
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 import urllib.error
@@ -133,12 +136,22 @@ def run_cli(*args, check=True):
     return subprocess.run([SERVICE, *args], check=check, capture_output=True, text=True, timeout=60)
 
 
+def query(db, sql):
+    """The rows of a query on a service database (SQLite file or PostgreSQL address), as text."""
+    if db.startswith("postgresql://"):
+        out = subprocess.run(["psql", db, "-At", "-F", "\t", "-c", sql], check=True, capture_output=True,
+                             text=True, timeout=60).stdout
+        return [tuple(line.split("\t")) for line in out.splitlines()]
+    with sqlite3.connect(db) as c:
+        return [tuple(str(v) for v in row) for row in c.execute(sql)]
+
+
 class Service:
-    def __init__(self, db, *extra):
+    def __init__(self, db, *extra, listen="127.0.0.1:0"):
         self.db = db
         # stderr goes to a file: a full pipe would block a tracing service.
         self._stderr = tempfile.TemporaryFile(mode="w+")
-        self.proc = subprocess.Popen([SERVICE, "serve", "--listen", "127.0.0.1:0", "--db", db, *extra],
+        self.proc = subprocess.Popen([SERVICE, "serve", "--listen", listen, "--db", db, *extra],
                                      stdout=subprocess.PIPE, stderr=self._stderr, text=True)
         deadline = time.time() + 20
         line = ""
@@ -195,6 +208,93 @@ class Service:
         data = ET.fromstring(result.text)
         assert data.tag == "Data", data.tag
         return list(data)
+
+
+class KeepAliveClient(threading.Thread):
+    """Sends requests one after the other on one keep-alive connection until stopped or until the
+    service closes it. request(n) gives the n-th request as (method, path, body, headers, tag), tag
+    "device:ID" for a batch of device ID; answers holds (tag, status, Connection header) and errors
+    what failed, with the time it did."""
+
+    def __init__(self, svc, request):
+        super().__init__(daemon=True)
+        self.host, self.port = svc.host.rsplit(":", 1)
+        self.request = request
+        self.answers, self.errors = [], []
+        self.stopping = threading.Event()
+        self.closed = False  # the service said "Connection: close" or closed the connection
+
+    def run(self):
+        conn = http.client.HTTPConnection(self.host, int(self.port), timeout=60)
+        n = 0
+        while not self.stopping.is_set():
+            method, path, body, headers, tag = self.request(n)
+            n += 1
+            try:
+                conn.request(method, path, body, headers)
+                r = conn.getresponse()
+                r.read()
+            except (OSError, http.client.HTTPException) as e:
+                self.errors.append((time.monotonic(), tag, repr(e)))
+                self.closed = True
+                break
+            connection = (r.getheader("Connection") or "").lower()
+            self.answers.append((tag, r.status, connection))
+            if connection == "close":
+                self.closed = True
+                break
+        conn.close()
+
+    def count(self, status):
+        return sum(1 for _, s, _ in self.answers if s == status)
+
+
+def soap_request(batch_text, tag=None):
+    """A request for KeepAliveClient: the batch as SOAP."""
+    headers = {"Content-Type": "text/xml; charset=utf-8", "SOAPAction": '"http://tempuri.org/ProcessXmlRequest"'}
+    return "POST", "/Service.asmx", envelope(batch_text), headers, tag
+
+
+def read_access_log(path):
+    """The lines of an --access-log file as dicts: how, status, end, method, target."""
+    rows = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            p = line.split()
+            rows.append({"how": p[5], "status": int(p[6]), "end": p[7], "method": p[9], "target": p[10]})
+    return rows
+
+
+def stop_under_traffic(svc, clients, access_log, limit=6):
+    """Sends SIGTERM while the keep-alive clients go on sending; returns (seconds to exit, problems).
+    Every request the service read must be answered (200, or 503 and its connection closed), none
+    cut off; the process ends 0 within limit seconds; the devices answered last are stored."""
+    term = time.monotonic()
+    svc.proc.send_signal(signal.SIGTERM)
+    code = svc.stop(timeout=limit + 30)
+    took = time.monotonic() - term
+    for c in clients:
+        c.stopping.set()
+        c.join(30)
+    problems = []
+    if code != 0:
+        problems.append(f"exit code {code}: {svc.stderr()[-3000:]}")
+    if took >= limit:
+        problems.append(f"took {took:.1f} s to end")
+    for c in clients:
+        problems += [f"answer {a}" for a in c.answers if a[1] not in (200, 503)]
+        problems += [f"error before SIGTERM: {e}" for e in c.errors if e[0] < term]
+        if not c.closed:
+            problems.append("a connection the service did not close")
+    lines = read_access_log(access_log)
+    problems += [f"logged {x}" for x in lines if x["end"] != "ok" or x["status"] not in (200, 503)]
+    if not any(x["status"] == 503 for x in lines):
+        problems.append("no request was refused while stopping")
+    answered = {tag[7:] for c in clients for tag, status, _ in c.answers
+                if tag and tag.startswith("device:") and status == 200}
+    stored = {row[0] for row in query(svc.db, "SELECT identifier FROM devices")}
+    problems += [f"device {d} answered but not stored" for d in sorted(answered - stored)]
+    return took, problems
 
 
 def is_fault(body):

@@ -1,9 +1,12 @@
-"""An acknowledged submission survives SIGKILL; SIGTERM ends the service cleanly; --verbose traces
+"""An acknowledged submission survives SIGKILL; SIGTERM ends the service cleanly, also under keep-alive
+traffic; connections served in the first moments get the service's own address; --verbose traces
 without secrets. Runs against SQLite, or PostgreSQL with TAVLO_TEST_DB=postgres."""
 import csv
 import io
+import os
 import shutil
 import signal
+import socket
 import tempfile
 import threading
 import time
@@ -102,6 +105,61 @@ class LifecycleTest(unittest.TestCase):
         status, _, body = result["answer"]
         self.assertEqual(status, 200)
         self.assertTrue(body.startswith(b"\x89PNG"))
+
+    def test_sigterm_under_keepalive_traffic(self):
+        # Devices go on sending on their open connections while the service stops.
+        log = os.path.join(self.tmp, "access.log")
+        svc = h.Service(self.db, "--access-log", log, "--workers", "2", "--picture-workers", "1")
+
+        def batches(client):
+            return lambda n: h.soap_request(h.STARTUP_BATCH.format(device=f"ka-{client}-{n}", languages="de"),
+                                            f"device:ka-{client}-{n}")
+
+        def pictures(n):  # a new size every time: scaled on the picture workers
+            return "GET", f"/Image.ashx?id=10&width={8 + n % 200}&height=8&type=png", None, {}, None
+
+        clients = [h.KeepAliveClient(svc, batches(c)) for c in range(4)] + \
+                  [h.KeepAliveClient(svc, pictures) for _ in range(2)]
+        for c in clients:
+            c.start()
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and not all(c.count(200) >= 3 for c in clients):
+            time.sleep(0.02)
+        self.assertTrue(all(c.count(200) >= 3 for c in clients))
+        _, problems = h.stop_under_traffic(svc, clients, log)
+        self.assertEqual(problems, [])
+
+    def test_first_connections_get_the_services_own_address(self):
+        # Devices retrying while the service (re)starts connect in its first moments; a request
+        # without a Host header gets the address the service listens on.
+        port = h.free_port()
+        answers, stop = [], threading.Event()
+
+        def knock():
+            while not stop.is_set() and len(answers) < 40:
+                try:
+                    with socket.create_connection(("127.0.0.1", port), timeout=30) as s:
+                        s.sendall(b"GET /Service.asmx?WSDL HTTP/1.0\r\n\r\n")
+                        data = b""
+                        while chunk := s.recv(65536):
+                            data += chunk
+                        answers.append(data)
+                except OSError:
+                    time.sleep(0.0005)
+
+        knockers = [threading.Thread(target=knock) for _ in range(4)]
+        for t in knockers:
+            t.start()
+        try:
+            svc = h.Service(self.db, listen=f"127.0.0.1:{port}")
+        finally:
+            for t in knockers:
+                t.join(60)
+            stop.set()
+        self.assertEqual(svc.stop(), 0, svc.stderr()[-3000:])
+        self.assertGreaterEqual(len(answers), 40)
+        location = f'location="http://127.0.0.1:{port}/Service.asmx"'.encode()
+        self.assertEqual([a[:200] for a in answers if location not in a], [])
 
     def test_quiet_without_verbose(self):
         svc = h.Service(self.db)
