@@ -259,6 +259,9 @@ struct HttpCallbacks
         r.path = url.path(QUrl::FullyDecoded);
         r.query = QUrlQuery(url.query(QUrl::FullyEncoded));
         MHD_get_connection_values(connection, MHD_HEADER_KIND, &Header, &r);
+        if (const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
+            r.peer = QHostAddress(info->client_addr);
+        r.secure = !self._Limits.tlsCertificate.isEmpty();
         bool pathKnown = false;
         x.route = self.Find(r.method == "HEAD" ? QByteArrayLiteral("GET") : r.method, r.path, &pathKnown);
         if (!x.route) {
@@ -336,6 +339,7 @@ struct HttpCallbacks
             MHD_resume_connection(connection);
         }, &x->waiting);
         if (!queued) {
+            Metrics::Global().Busy(route.kind);
             x->how = "busy";
             x->queuedAt = 0;
             HttpReply busy = Status(503, "busy, try again shortly");
@@ -354,6 +358,8 @@ struct HttpCallbacks
         if (!x) return;
         if (x->started) {
             --self._InFlight;
+            Metrics::Global().Request(x->route ? x->route->kind : Metrics::Kind::Other, x->status,
+                                      NowUs() - x->readAt);
             if (self._Log) self._Log->Write(*x, int(end), self._Connections.load());
         }
         delete x;
@@ -384,13 +390,14 @@ HttpServer::~HttpServer()
 void HttpServer::Route(const QByteArray& method, const QString& path, HttpHandler handler, WorkerPool* pool,
                        Match match)
 {
-    _Routes.append({method, path, match, std::move(handler), pool, {}});
+    _Routes.append({method, path, match, std::move(handler), pool, {}, Metrics::KindOf(method, path)});
 }
 
 void HttpServer::Route(const QByteArray& method, const QString& path, QuickHandler quick, HttpHandler handler,
                        WorkerPool* pool)
 {
-    _Routes.append({method, path, Match::Exact, std::move(handler), pool, std::move(quick)});
+    _Routes.append(
+        {method, path, Match::Exact, std::move(handler), pool, std::move(quick), Metrics::KindOf(method, path)});
 }
 
 const HttpServer::RouteEntry* HttpServer::Find(const QByteArray& method, const QString& path,
@@ -440,8 +447,21 @@ quint16 HttpServer::Listen(const QHostAddress& address, quint16 port)
         {MHD_OPTION_URI_LOG_CALLBACK, intptr_t(&HttpCallbacks::UriLog), nullptr},
         {MHD_OPTION_NOTIFY_COMPLETED, intptr_t(&HttpCallbacks::Completed), this},
         {MHD_OPTION_NOTIFY_CONNECTION, intptr_t(&HttpCallbacks::Connection), this},
+        {MHD_OPTION_END, 0, nullptr}, // the TLS options take this place and the next two
+        {MHD_OPTION_END, 0, nullptr},
+        {MHD_OPTION_END, 0, nullptr},
         {MHD_OPTION_END, 0, nullptr},
     };
+    if (!_Limits.tlsCertificate.isEmpty()) {
+        // Only TLS 1.2 and 1.3, with the library's usual choice of ciphers among them. The texts
+        // live in _Limits, as long as the daemon.
+        static const char priorities[] = "NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2";
+        flags |= MHD_USE_TLS;
+        MHD_OptionItem* tls = options + std::size(options) - 4;
+        tls[0] = {MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(_Limits.tlsCertificate.constData())};
+        tls[1] = {MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(_Limits.tlsKey.constData())};
+        tls[2] = {MHD_OPTION_HTTPS_PRIORITIES, 0, const_cast<char*>(priorities)};
+    }
     _Daemon = MHD_start_daemon(flags, port, nullptr, nullptr, &HttpCallbacks::Access, this,
                                MHD_OPTION_ARRAY, options, MHD_OPTION_END);
     if (!_Daemon) return 0;

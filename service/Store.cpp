@@ -4,6 +4,7 @@
 #include "FeedFiller.h"
 #include "PageService.h"
 
+#include "Metrics.h"
 #include "Util/Trace.h"
 
 #include <QDateTime>
@@ -35,9 +36,7 @@ QSqlQuery& Store::Prepared(const char* name, const QString& sql)
     auto it = _Queries.find(QByteArray(name));
     if (it != _Queries.end()) return **it;
     auto q = std::make_unique<QSqlQuery>(_Db.Connection());
-    if (!q->prepare(sql))
-        throw std::runtime_error(
-            QStringLiteral("database error: %1").arg(q->lastError().text()).toStdString());
+    if (!q->prepare(sql)) Fail(q->lastError());
     QSqlQuery* raw = q.get();
     _Owned.push_back(std::move(q));
     _Queries.insert(QByteArray(name), raw);
@@ -46,9 +45,13 @@ QSqlQuery& Store::Prepared(const char* name, const QString& sql)
 
 void Store::Run(QSqlQuery& q)
 {
-    if (!q.exec())
-        throw std::runtime_error(
-            QStringLiteral("database error: %1").arg(q.lastError().text()).toStdString());
+    if (!q.exec()) Fail(q.lastError());
+}
+
+void Store::Fail(const QSqlError& error)
+{
+    Metrics::Global().Add(Metrics::Counter::DatabaseErrors);
+    throw StorageError(QStringLiteral("database error: %1").arg(error.text()).toStdString(), Database::CauseOf(error));
 }
 
 bool Store::OthersMayHaveWritten()
@@ -367,8 +370,9 @@ void Store::AddNewsletterRequest(int appId, qint64 contentId, const QString& dev
         throw;
     }
     if (!db.commit()) {
+        const QSqlError error = db.lastError();
         db.rollback();
-        throw std::runtime_error("database error: cannot commit");
+        Fail(error);
     }
 }
 

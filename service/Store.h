@@ -72,6 +72,8 @@ private:
     bool OthersMayHaveWritten();
     QSqlQuery& Prepared(const char* name, const QString& sql);
     void Run(QSqlQuery& q);
+    // Counts a database error and throws a StorageError for it.
+    [[noreturn]] static void Fail(const QSqlError& error);
     std::shared_ptr<ClientSnapshot> Load(int appId);
 
     Database& _Db;

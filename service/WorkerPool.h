@@ -26,6 +26,8 @@ public:
     // the number of jobs queued ahead of this one.
     bool TrySubmit(std::function<void()> job, int* waiting = nullptr);
     int Threads() const { return int(_Threads.size()); }
+    // Jobs waiting for a thread.
+    int Queued();
 
 private:
     void Run();
