@@ -16,13 +16,16 @@ inline QByteArray ImportDemo(const QString& db)
     return import.exitCode() == 0 ? QByteArray() : import.readAllStandardError() + " (import failed)";
 }
 
-// Starts `tavlo-service serve` on listen; the address it listens on ("http://HOST:PORT"), or empty.
-inline QString StartService(QProcess& service, const QString& db, const QString& listen)
+// Starts `tavlo-service serve` on listen with the extra options; the address it listens on
+// ("http://HOST:PORT" or "https://HOST:PORT"), or empty.
+inline QString StartService(QProcess& service, const QString& db, const QString& listen,
+                            const QStringList& extra = {})
 {
     service.start(QStringLiteral(TAVLO_SERVICE_BIN),
-                  {QStringLiteral("serve"), QStringLiteral("--listen"), listen, QStringLiteral("--db"), db});
+                  QStringList{QStringLiteral("serve"), QStringLiteral("--listen"), listen, QStringLiteral("--db"), db} +
+                      extra);
     if (!service.waitForStarted(10000)) return {};
-    static const QRegularExpression line(QStringLiteral("listening on (http://\\S+)"));
+    static const QRegularExpression line(QStringLiteral("listening on (https?://\\S+)"));
     QString out;
     for (int i = 0; i < 100 && !line.match(out).hasMatch(); ++i) {
         service.waitForReadyRead(100);
