@@ -67,7 +67,6 @@ std::optional<int> LanguageId(double d)
     return id && *id <= 2147483647 ? std::optional<int>(int(*id)) : std::nullopt;
 }
 
-
 // A record answered StorageFailure: counted, and logged once per cause and minute (a full disk
 // refuses every submission, and the log must not fill it further). The line names the record's
 // kind and the cause, never what was sent.
@@ -90,7 +89,8 @@ void LogRefusal(const char* record, const std::exception& e)
         since = std::exchange(count, 0);
         at = now;
     }
-    QString line = QStringLiteral("Storage: %1 answered StorageFailure: %2").arg(QLatin1String(record), cause);
+    QString line =
+        QStringLiteral("Storage: %1 answered StorageFailure: %2").arg(QLatin1String(record), cause);
     if (since) line += QStringLiteral(" (%1 more since the last line)").arg(since);
     qWarning().noquote() << line;
 }

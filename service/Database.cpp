@@ -84,8 +84,10 @@ QString Database::CauseOf(const QSqlError& error)
         {QStringLiteral("19"), "constraint failed"},
     };
     static const std::map<QString, const char*> postgres = {
-        {QStringLiteral("08"), "connection failure"}, {QStringLiteral("23"), "constraint failed"},
-        {QStringLiteral("25"), "transaction state"},  {QStringLiteral("40"), "transaction rolled back"},
+        {QStringLiteral("08"), "connection failure"},
+        {QStringLiteral("23"), "constraint failed"},
+        {QStringLiteral("25"), "transaction state"},
+        {QStringLiteral("40"), "transaction rolled back"},
         {QStringLiteral("53"), "insufficient resources (disk full, out of memory, too many connections)"},
         {QStringLiteral("57"), "operator intervention (server shutting down)"},
         {QStringLiteral("58"), "system error (I/O)"},
@@ -97,17 +99,23 @@ QString Database::CauseOf(const QSqlError& error)
     const int number = code.toInt(&numeric);
     if (!code.isEmpty() && sqlstate.match(code).hasMatch() && !numeric) {
         const auto it = postgres.find(code.left(2));
-        return QStringLiteral("postgresql ") + code + (it != postgres.end() ? u' ' + QString::fromLatin1(it->second) : QString());
+        return QStringLiteral("postgresql ") + code +
+               (it != postgres.end() ? u' ' + QString::fromLatin1(it->second) : QString());
     }
     if (numeric) {
         const auto it = sqlite.find(QString::number(number & 0xff));
-        return QStringLiteral("sqlite ") + code + (it != sqlite.end() ? u' ' + QString::fromLatin1(it->second) : QString());
+        return QStringLiteral("sqlite ") + code +
+               (it != sqlite.end() ? u' ' + QString::fromLatin1(it->second) : QString());
     }
     switch (error.type()) {
-    case QSqlError::ConnectionError: return QStringLiteral("connection error");
-    case QSqlError::StatementError: return QStringLiteral("statement error");
-    case QSqlError::TransactionError: return QStringLiteral("transaction error");
-    default: return QStringLiteral("database error");
+    case QSqlError::ConnectionError:
+        return QStringLiteral("connection error");
+    case QSqlError::StatementError:
+        return QStringLiteral("statement error");
+    case QSqlError::TransactionError:
+        return QStringLiteral("transaction error");
+    default:
+        return QStringLiteral("database error");
     }
 }
 

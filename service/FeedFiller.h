@@ -66,7 +66,8 @@ public:
     // Fills content (a copy of the stored one) from the caches; language is the content's tag.
     // requestOrigin ("scheme://host[:port]", checked) is where the device reached this service:
     // addresses in feeds served here are made absolute against it, as the device sees the service.
-    void Fill(Util::XmlElement content, int appId, const QString& language, const QString& requestOrigin) const;
+    void Fill(Util::XmlElement content, int appId, const QString& language,
+              const QString& requestOrigin) const;
 
     Deadline DeadlineFromNow() const
     {

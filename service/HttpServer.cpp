@@ -259,7 +259,8 @@ struct HttpCallbacks
         r.path = url.path(QUrl::FullyDecoded);
         r.query = QUrlQuery(url.query(QUrl::FullyEncoded));
         MHD_get_connection_values(connection, MHD_HEADER_KIND, &Header, &r);
-        if (const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
+        if (const MHD_ConnectionInfo* info =
+                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
             r.peer = QHostAddress(info->client_addr);
         r.secure = !self._Limits.tlsCertificate.isEmpty();
         bool pathKnown = false;
@@ -396,8 +397,8 @@ void HttpServer::Route(const QByteArray& method, const QString& path, HttpHandle
 void HttpServer::Route(const QByteArray& method, const QString& path, QuickHandler quick, HttpHandler handler,
                        WorkerPool* pool)
 {
-    _Routes.append(
-        {method, path, Match::Exact, std::move(handler), pool, std::move(quick), Metrics::KindOf(method, path)});
+    _Routes.append({method, path, Match::Exact, std::move(handler), pool, std::move(quick),
+                    Metrics::KindOf(method, path)});
 }
 
 const HttpServer::RouteEntry* HttpServer::Find(const QByteArray& method, const QString& path,
@@ -453,9 +454,11 @@ quint16 HttpServer::Listen(const QHostAddress& address, quint16 port)
         {MHD_OPTION_END, 0, nullptr},
     };
     if (!_Limits.tlsCertificate.isEmpty()) {
-        // Only TLS 1.2 and 1.3, with the library's usual choice of ciphers among them. The texts
-        // live in _Limits, as long as the daemon.
-        static const char priorities[] = "NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2";
+        // Only TLS 1.2 and 1.3 and only AEAD ciphers, AES-128-GCM first (the cheapest where the CPU
+        // has AES instructions, as every current phone does), chosen by this order rather than the
+        // client's. The key and certificate texts live in _Limits, as long as the daemon.
+        static const char priorities[] = "NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2:-CIPHER-ALL:+AES-128-GCM:"
+                                         "+CHACHA20-POLY1305:+AES-256-GCM:%SERVER_PRECEDENCE";
         flags |= MHD_USE_TLS;
         MHD_OptionItem* tls = options + std::size(options) - 4;
         tls[0] = {MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(_Limits.tlsCertificate.constData())};

@@ -21,8 +21,8 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <sys/resource.h>
 
 using namespace Tavlo::Service;
@@ -99,7 +99,7 @@ std::optional<std::pair<QHostAddress, quint16>> ParseListen(const QString& liste
 QString Shown(const QHostAddress& address)
 {
     return address.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + address.toString() + u']'
-                                                                 : address.toString();
+                                                               : address.toString();
 }
 
 // Every connection is a descriptor; the soft limit is often far below what the service may hold.
@@ -161,24 +161,29 @@ int Serve(QCoreApplication& app, const QStringList& args)
                  QStringLiteral("Append a line per finished request to FILE: its timings, how it was answered, "
                                 "its status and target."),
                  QStringLiteral("file")});
-    p.addOption({QStringLiteral("tls-cert"),
-                 QStringLiteral("Serve HTTPS (TLS 1.2 and 1.3) with this PEM certificate (chain); needs --tls-key."),
-                 QStringLiteral("file")});
-    p.addOption({QStringLiteral("tls-key"),
-                 QStringLiteral("The PEM private key of --tls-cert; the file must be readable only by its owner."),
-                 QStringLiteral("file")});
-    p.addOption({QStringLiteral("public-url"),
-                 QStringLiteral("The address devices reach this service at (https://host[:port]); every address "
-                                "the service hands out starts with it."),
-                 QStringLiteral("url")});
-    p.addOption({QStringLiteral("trusted-proxy"),
-                 QStringLiteral("A proxy (ADDR or ADDR/BITS; repeatable) whose Forwarded, X-Forwarded-Proto and "
-                                "X-Forwarded-Host headers are believed."),
-                 QStringLiteral("addr")});
-    p.addOption({QStringLiteral("admin-listen"),
-                 QStringLiteral("Serve /healthz, /readyz and /metrics on this HOST:PORT instead of the public "
-                                "listener (where they answer loopback clients only)."),
-                 QStringLiteral("host:port")});
+    p.addOption(
+        {QStringLiteral("tls-cert"),
+         QStringLiteral("Serve HTTPS (TLS 1.2 and 1.3) with this PEM certificate (chain); needs --tls-key."),
+         QStringLiteral("file")});
+    p.addOption(
+        {QStringLiteral("tls-key"),
+         QStringLiteral("The PEM private key of --tls-cert; the file must be readable only by its owner."),
+         QStringLiteral("file")});
+    p.addOption(
+        {QStringLiteral("public-url"),
+         QStringLiteral("The address devices reach this service at (https://host[:port]); every address "
+                        "the service hands out starts with it."),
+         QStringLiteral("url")});
+    p.addOption(
+        {QStringLiteral("trusted-proxy"),
+         QStringLiteral("A proxy (ADDR or ADDR/BITS; repeatable) whose Forwarded, X-Forwarded-Proto and "
+                        "X-Forwarded-Host headers are believed."),
+         QStringLiteral("addr")});
+    p.addOption(
+        {QStringLiteral("admin-listen"),
+         QStringLiteral("Serve /healthz, /readyz and /metrics on this HOST:PORT instead of the public "
+                        "listener (where they answer loopback clients only)."),
+         QStringLiteral("host:port")});
     p.addOption({QStringLiteral("log-format"),
                  QStringLiteral("text (default) or json: one JSON object per log line on stderr."),
                  QStringLiteral("format"), QStringLiteral("text")});
@@ -208,7 +213,8 @@ int Serve(QCoreApplication& app, const QStringList& args)
     if (p.isSet(QStringLiteral("admin-listen"))) {
         adminAt = ParseListen(p.value(QStringLiteral("admin-listen")));
         if (!adminAt) {
-            std::fprintf(stderr, "--admin-listen wants HOST:PORT with a numeric address, e.g. 127.0.0.1:9245\n");
+            std::fprintf(stderr,
+                         "--admin-listen wants HOST:PORT with a numeric address, e.g. 127.0.0.1:9245\n");
             return 2;
         }
     }
@@ -216,7 +222,9 @@ int Serve(QCoreApplication& app, const QStringList& args)
     if (p.isSet(QStringLiteral("public-url"))) {
         const auto url = PublicOrigin::ParsePublicUrl(p.value(QStringLiteral("public-url")));
         if (!url) {
-            std::fprintf(stderr, "--public-url wants an absolute http or https address, e.g. https://app.example.org\n");
+            std::fprintf(
+                stderr,
+                "--public-url wants an absolute http or https address, e.g. https://app.example.org\n");
             return 2;
         }
         origin.publicUrl = *url;
@@ -309,11 +317,14 @@ int Serve(QCoreApplication& app, const QStringList& args)
         adminLimits.connections = 64;
         adminLimits.connectionsPerAddress = 64;
         admin = std::make_unique<HttpServer>(adminLimits);
-        probes.AddTo([&](const QString& path, HttpHandler h) { admin->Route("GET", path, std::move(h)); }, false);
+        probes.AddTo([&](const QString& path, HttpHandler h) { admin->Route("GET", path, std::move(h)); },
+                     false);
     } else {
-        probes.AddTo([&](const QString& path,
-                         HttpHandler h) { server.Route("GET", path, std::move(h), ServiceServer::Pool::Network); },
-                     true);
+        probes.AddTo(
+            [&](const QString& path, HttpHandler h) {
+                server.Route("GET", path, std::move(h), ServiceServer::Pool::Network);
+            },
+            true);
     }
     const quint16 bound = server.Listen(address, port);
     if (!bound) {
@@ -340,8 +351,10 @@ int Serve(QCoreApplication& app, const QStringList& args)
         });
         drain->start(50);
     });
-    std::printf("listening on %s://%s:%u\n", tls ? "https" : "http", qPrintable(Shown(address)), unsigned(bound));
-    if (admin) std::printf("admin on http://%s:%u\n", qPrintable(Shown(adminAt->first)), unsigned(adminBound));
+    std::printf("listening on %s://%s:%u\n", tls ? "https" : "http", qPrintable(Shown(address)),
+                unsigned(bound));
+    if (admin)
+        std::printf("admin on http://%s:%u\n", qPrintable(Shown(adminAt->first)), unsigned(adminBound));
     std::fflush(stdout);
     Tavlo::Util::Trace::Write(QStringLiteral("Service: database ") + db.Description());
     return app.exec();

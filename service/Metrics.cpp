@@ -76,7 +76,8 @@ const char* Metrics::Name(Kind kind)
 void Metrics::Request(Kind kind, int status, qint64 micros)
 {
     const size_t k = size_t(kind) < size_t(Kind::Count) ? size_t(kind) : size_t(Kind::Other);
-    _Requests[k][status > 0 && status < Statuses ? size_t(status) : 0].fetch_add(1, std::memory_order_relaxed);
+    _Requests[k][status > 0 && status < Statuses ? size_t(status) : 0].fetch_add(1,
+                                                                                 std::memory_order_relaxed);
     const double seconds = double(std::max<qint64>(micros, 0)) / 1e6;
     size_t bucket = 0;
     while (bucket < Buckets.size() && seconds > Buckets[bucket])
@@ -147,11 +148,13 @@ QByteArray Metrics::Text() const
         Sample(out, "tavlo_cache_hits_total", QByteArray("cache=\"") + CacheNames[c] + '"', load(_Hits[c]));
     Head(out, "tavlo_cache_misses_total", "counter", "Lookups a cache could not answer.");
     for (size_t c = 0; c < size_t(Cache::Count); ++c)
-        Sample(out, "tavlo_cache_misses_total", QByteArray("cache=\"") + CacheNames[c] + '"', load(_Misses[c]));
+        Sample(out, "tavlo_cache_misses_total", QByteArray("cache=\"") + CacheNames[c] + '"',
+               load(_Misses[c]));
     Head(out, "tavlo_cache_hit_ratio", "gauge", "Hits of all lookups since the start (0 before the first).");
     for (size_t c = 0; c < size_t(Cache::Count); ++c) {
         const double hits = load(_Hits[c]), all = hits + load(_Misses[c]);
-        Sample(out, "tavlo_cache_hit_ratio", QByteArray("cache=\"") + CacheNames[c] + '"', all ? hits / all : 0);
+        Sample(out, "tavlo_cache_hit_ratio", QByteArray("cache=\"") + CacheNames[c] + '"',
+               all ? hits / all : 0);
     }
 
     struct Plain

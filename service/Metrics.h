@@ -29,7 +29,7 @@ public:
     };
     // Upper bounds of the latency buckets, in seconds (+Inf follows).
     static constexpr std::array<double, 14> Buckets{0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025, 0.05,
-                                                    0.1,    0.25,  0.5,    1,     2.5,  5,    10};
+                                                    0.1,    0.25,  0.5,    1,     2.5,  5,     10};
 
     // The process's metrics, counted by every part of the service.
     static Metrics& Global();
@@ -48,8 +48,14 @@ public:
     {
         (hit ? _Hits : _Misses)[size_t(cache)].fetch_add(1, std::memory_order_relaxed);
     }
-    void Add(Counter counter, quint64 n = 1) { _Counters[size_t(counter)].fetch_add(n, std::memory_order_relaxed); }
-    quint64 Value(Counter counter) const { return _Counters[size_t(counter)].load(std::memory_order_relaxed); }
+    void Add(Counter counter, quint64 n = 1)
+    {
+        _Counters[size_t(counter)].fetch_add(n, std::memory_order_relaxed);
+    }
+    quint64 Value(Counter counter) const
+    {
+        return _Counters[size_t(counter)].load(std::memory_order_relaxed);
+    }
 
     // A gauge read when the text is made. labels: the label set as written, e.g. pool="content", or
     // empty. Gauges of one name are written together, in the order they were added.

@@ -15,7 +15,8 @@ namespace Tavlo::Service {
 namespace {
 qint64 SteadyMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -34,9 +35,8 @@ thread_local std::unique_ptr<Database> checkDb; // the checking thread's connect
 
 Probes::Probes(QString dbAddress) : _DbAddress(std::move(dbAddress))
 {
-    Metrics::Global().AddGauge("tavlo_ready", "1 when the last readiness check passed, else 0.", {}, [this] {
-        return Ready(nullptr) ? 1.0 : 0.0;
-    });
+    Metrics::Global().AddGauge("tavlo_ready", "1 when the last readiness check passed, else 0.", {},
+                               [this] { return Ready(nullptr) ? 1.0 : 0.0; });
     _Thread = std::thread([this] { Run(); });
 }
 
@@ -83,8 +83,10 @@ void Probes::AddTo(const Router& route, bool localOnly)
               return HttpReply::Text("not ready: " + why.toUtf8() + '\n', 503);
           }));
     route(QStringLiteral("/metrics"), guarded([](const HttpRequest&) {
-              return HttpReply{200, QByteArrayLiteral("text/plain; version=0.0.4; charset=utf-8"),
-                               Metrics::Global().Text(), {}};
+              return HttpReply{200,
+                               QByteArrayLiteral("text/plain; version=0.0.4; charset=utf-8"),
+                               Metrics::Global().Text(),
+                               {}};
           }));
 }
 

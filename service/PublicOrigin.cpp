@@ -30,9 +30,12 @@ void ReadForwarded(const QByteArray& header, QByteArray* proto, QByteArray* host
     bool quoted = false;
     for (qsizetype i = 0; i < header.size(); ++i) {
         const char c = header[i];
-        if (c == '\\' && quoted) ++i;
-        else if (c == '"') quoted = !quoted;
-        else if (c == ',' && !quoted) start = i + 1;
+        if (c == '\\' && quoted)
+            ++i;
+        else if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+            start = i + 1;
     }
     const QByteArray element = header.mid(start);
     for (const QByteArray& pair : element.split(';')) {
@@ -48,8 +51,10 @@ void ReadForwarded(const QByteArray& header, QByteArray* proto, QByteArray* host
             }
             value = unquoted;
         }
-        if (name == "proto") *proto = value;
-        else if (name == "host") *host = value;
+        if (name == "proto")
+            *proto = value;
+        else if (name == "host")
+            *host = value;
     }
 }
 } // namespace

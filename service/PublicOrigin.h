@@ -21,7 +21,7 @@ public:
     using Subnet = std::pair<QHostAddress, int>;
     struct Settings
     {
-        QString publicUrl;           // "https://host[:port][/path]", without a trailing slash; empty: none
+        QString publicUrl; // "https://host[:port][/path]", without a trailing slash; empty: none
         QList<Subnet> trustedProxies;
     };
 

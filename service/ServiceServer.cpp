@@ -125,9 +125,10 @@ ServiceServer::ServiceServer(QString dbAddress, ServeOptions options)
         if (auto live = worker.webcam.Answer(request)) return std::move(*live);
         return worker.images.Handle(request);
     }, Pool::Pictures);
-    Route("GET", QStringLiteral("/Maps/"), [this](const HttpRequest& request) {
-        return ThisWorker().maps.Handle(request, Origin(request));
-    }, Pool::Pictures, HttpServer::Match::Prefix);
+    Route(
+        "GET", QStringLiteral("/Maps/"),
+        [this](const HttpRequest& request) { return ThisWorker().maps.Handle(request, Origin(request)); },
+        Pool::Pictures, HttpServer::Match::Prefix);
     Route("GET", QString::fromLatin1(PageService::RoutePrefix),
           [](const HttpRequest& request) { return ThisWorker().pages.Handle(request); }, Pool::Content,
           HttpServer::Match::Prefix);
@@ -235,7 +236,8 @@ QByteArray ServiceServer::OriginKey(const HttpRequest& request) const
 {
     // What the origin of a request is made of, as a key of kept answers: mostly its Host header
     // alone (the scheme is this listener's), read without checking it first.
-    if (_Origin.Fixed() || (_Origin.HasProxies() && _Origin.Trusted(request.peer))) return Origin(request).toUtf8();
+    if (_Origin.Fixed() || (_Origin.HasProxies() && _Origin.Trusted(request.peer)))
+        return Origin(request).toUtf8();
     return request.headers.value(QByteArrayLiteral("host"));
 }
 

@@ -51,7 +51,8 @@ void Store::Run(QSqlQuery& q)
 void Store::Fail(const QSqlError& error)
 {
     Metrics::Global().Add(Metrics::Counter::DatabaseErrors);
-    throw StorageError(QStringLiteral("database error: %1").arg(error.text()).toStdString(), Database::CauseOf(error));
+    throw StorageError(QStringLiteral("database error: %1").arg(error.text()).toStdString(),
+                       Database::CauseOf(error));
 }
 
 bool Store::OthersMayHaveWritten()

@@ -27,7 +27,9 @@ std::optional<QByteArray> ReadAll(const QString& path, QString* error)
 
 std::optional<TlsFiles> TlsFiles::Load(const QString& certificateFile, const QString& keyFile, QString* error)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(QFile::encodeName(keyFile).constData(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO))) {
         *error = QStringLiteral("the key file %1 may be read by others than its owner (mode %2); "
                                 "allow only its owner: chmod 600 %1")

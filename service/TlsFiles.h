@@ -14,7 +14,8 @@ struct TlsFiles
 
     // nullopt and *error when a file cannot be read, the key file is readable by anyone but its
     // owner, or the two do not make a usable pair.
-    static std::optional<TlsFiles> Load(const QString& certificateFile, const QString& keyFile, QString* error);
+    static std::optional<TlsFiles> Load(const QString& certificateFile, const QString& keyFile,
+                                        QString* error);
 };
 
 } // namespace Tavlo::Service

@@ -15,14 +15,14 @@
 #include "Splash/IPhoneSplash.h"
 #include "Stage.h"
 #include "StartupImage.h"
-#include "ViewerApp.h"
 #include "Util/GlobalSettings.h"
-#include "Viewer/Controls/Map/MapView.h"
 #include "Util/Trace.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/Component/MessageBoxButton.h"
+#include "Viewer/Controls/Map/MapView.h"
 #include "Viewer/ViewContainer.h"
 #include "Viewer/ViewerLibrary.h"
+#include "ViewerApp.h"
 
 #include <QDir>
 #include <QFile>

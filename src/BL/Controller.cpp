@@ -149,7 +149,8 @@ void Controller::OnServiceResponse(const Util::XmlElement& answer)
         if (const auto* settings = dynamic_cast<const SettingsResponse*>(record.get())) {
             const auto pictures = settings->Settings().Value(QStringLiteral("ImageServiceURL"));
             if (pictures && Util::Transport::Refused(QUrl(pictures->trimmed()), "picture service")) {
-                emit transferFault(FailureCode(QStringLiteral("The https service names a cleartext picture service")));
+                emit transferFault(
+                    FailureCode(QStringLiteral("The https service names a cleartext picture service")));
                 return;
             }
         }

@@ -21,9 +21,10 @@ inline QByteArray ImportDemo(const QString& db)
 inline QString StartService(QProcess& service, const QString& db, const QString& listen,
                             const QStringList& extra = {})
 {
-    service.start(QStringLiteral(TAVLO_SERVICE_BIN),
-                  QStringList{QStringLiteral("serve"), QStringLiteral("--listen"), listen, QStringLiteral("--db"), db} +
-                      extra);
+    service.start(
+        QStringLiteral(TAVLO_SERVICE_BIN),
+        QStringList{QStringLiteral("serve"), QStringLiteral("--listen"), listen, QStringLiteral("--db"), db} +
+            extra);
     if (!service.waitForStarted(10000)) return {};
     static const QRegularExpression line(QStringLiteral("listening on (https?://\\S+)"));
     QString out;

@@ -84,8 +84,9 @@ private slots:
                              QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
         QVERIFY(Tool(openssl, QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec +
                                   QStringList{QStringLiteral("-keyout"), In(QStringLiteral("ca.key")),
-                                              QStringLiteral("-out"), _Ca, QStringLiteral("-days"), QStringLiteral("2"),
-                                              QStringLiteral("-subj"), QStringLiteral("/CN=Tavlo e2e CA")}));
+                                              QStringLiteral("-out"), _Ca, QStringLiteral("-days"),
+                                              QStringLiteral("2"), QStringLiteral("-subj"),
+                                              QStringLiteral("/CN=Tavlo e2e CA")}));
         QVERIFY(Tool(openssl, QStringList{QStringLiteral("req")} + ec +
                                   QStringList{QStringLiteral("-keyout"), In(QStringLiteral("server.key")),
                                               QStringLiteral("-out"), In(QStringLiteral("server.csr")),
@@ -95,12 +96,14 @@ private slots:
         ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
                   "extendedKeyUsage=serverAuth\n");
         ext.close();
-        QVERIFY(Tool(openssl, {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
-                               In(QStringLiteral("server.csr")), QStringLiteral("-CA"), _Ca, QStringLiteral("-CAkey"),
-                               In(QStringLiteral("ca.key")), QStringLiteral("-CAcreateserial"), QStringLiteral("-out"),
-                               In(QStringLiteral("server.pem")), QStringLiteral("-days"), QStringLiteral("2"),
-                               QStringLiteral("-extfile"), ext.fileName()}));
-        QVERIFY(QFile::setPermissions(In(QStringLiteral("server.key")), QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(Tool(openssl,
+                     {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                      In(QStringLiteral("server.csr")), QStringLiteral("-CA"), _Ca, QStringLiteral("-CAkey"),
+                      In(QStringLiteral("ca.key")), QStringLiteral("-CAcreateserial"), QStringLiteral("-out"),
+                      In(QStringLiteral("server.pem")), QStringLiteral("-days"), QStringLiteral("2"),
+                      QStringLiteral("-extfile"), ext.fileName()}));
+        QVERIFY(
+            QFile::setPermissions(In(QStringLiteral("server.key")), QFile::ReadOwner | QFile::WriteOwner));
         // The web engine trusts what the user's certificate database holds.
         _Home = In(QStringLiteral("home"));
         const QString nssdb = _Home + QStringLiteral("/.pki/nssdb");
@@ -185,8 +188,8 @@ private slots:
                                QStringLiteral("--trace"), QStringLiteral("--screenshot"),
                                In(QStringLiteral("cleartext.png"))};
         const Run refused = Viewer(args, {QStringLiteral("TAVLO_CA_FILE=") + _Ca}, 60000);
-        const Run allowed =
-            Viewer(args, {QStringLiteral("TAVLO_CA_FILE=") + _Ca, QStringLiteral("TAVLO_ALLOW_CLEARTEXT=1")}, 60000);
+        const Run allowed = Viewer(
+            args, {QStringLiteral("TAVLO_CA_FILE=") + _Ca, QStringLiteral("TAVLO_ALLOW_CLEARTEXT=1")}, 60000);
         plain.terminate();
         naming.terminate();
         plain.waitForFinished(10000);

@@ -175,7 +175,8 @@ public:
             return;
         }
         if (Util::Transport::Refused(u, "picture")) {
-            QTimer::singleShot(0, this, [this] { emit failed(QStringLiteral("Refused in the clear: ") + url.toString()); });
+            QTimer::singleShot(
+                0, this, [this] { emit failed(QStringLiteral("Refused in the clear: ") + url.toString()); });
             return;
         }
         if (downloadsHeld)

@@ -15,7 +15,8 @@ bool TrustExtraCa(QString* error)
         *error = QStringLiteral("TAVLO_CA_FILE: cannot read %1: %2").arg(path, file.errorString());
         return false;
     }
-    const QList<QSslCertificate> certificates = QSslCertificate::fromData(file.read(4 * 1024 * 1024), QSsl::Pem);
+    const QList<QSslCertificate> certificates =
+        QSslCertificate::fromData(file.read(4 * 1024 * 1024), QSsl::Pem);
     if (certificates.isEmpty()) {
         *error = QStringLiteral("TAVLO_CA_FILE: %1 holds no PEM certificate").arg(path);
         return false;

@@ -77,8 +77,9 @@ std::optional<MapTileSource::Metadata> MapTileSource::ParseMetadata(const QByteA
 void MapTileSource::Resolve()
 {
     auto refuse = [this] {
-        QMetaObject::invokeMethod(this, [this] { emit failed(QStringLiteral("imagery refused in the clear")); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { emit failed(QStringLiteral("imagery refused in the clear")); },
+            Qt::QueuedConnection);
     };
     const QString tileTemplate = BL::MapSettings::TileUrlTemplate();
     if (!tileTemplate.isEmpty() && Util::Transport::Refused(QUrl(tileTemplate), "map tile address"))
