@@ -199,6 +199,41 @@ private slots:
         QVERIFY2(refused.output.contains("names a cleartext endpoint"), refused.output.constData());
         QVERIFY2(allowed.exitCode == 0, allowed.output.right(2000).constData());
     }
+
+    void cleartextPictureServiceRefused()
+    {
+        // The demo with its pictures named in plain http, served over https.
+        const QString client = In(QStringLiteral("cleartext-client"));
+        QVERIFY(Tool(QStringLiteral("cp"), {QStringLiteral("-r"), QStringLiteral(TAVLO_DEMO_DIR), client}));
+        QFile settings(client + QStringLiteral("/settings.xml"));
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        QByteArray xml = settings.readAll();
+        settings.close();
+        xml.replace(
+            "</Settings>",
+            "  <Setting key=\"ImageServiceURL\" value=\"http://127.0.0.1:9/Image.ashx\" />\n</Settings>");
+        QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write(xml);
+        settings.close();
+        const QString db = In(QStringLiteral("cleartext.db"));
+        QVERIFY(Tool(QStringLiteral(TAVLO_SERVICE_BIN),
+                     {QStringLiteral("import"), client, QStringLiteral("--db"), db}));
+        QProcess service;
+        const QString base =
+            E2E::StartService(service, db, QStringLiteral("127.0.0.1:0"),
+                              {QStringLiteral("--tls-cert"), In(QStringLiteral("server.pem")),
+                               QStringLiteral("--tls-key"), In(QStringLiteral("server.key"))});
+        QVERIFY(base.startsWith(u"https://"));
+        const Run run = Viewer({QStringLiteral("--wsdl"), base + QStringLiteral("/Service.asmx?WSDL"),
+                                QStringLiteral("--trace"), QStringLiteral("--screenshot"),
+                                In(QStringLiteral("cleartext-pictures.png"))},
+                               {QStringLiteral("TAVLO_CA_FILE=") + _Ca}, 60000);
+        service.terminate();
+        service.waitForFinished(10000);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.output.contains("ServiceError"), run.output.constData());
+        QVERIFY2(run.output.contains("refused a cleartext picture service"), run.output.constData());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestE2ETls)
