@@ -21,8 +21,12 @@ bool TrustExtraCa(QString* error)
         *error = QStringLiteral("TAVLO_CA_FILE: %1 holds no PEM certificate").arg(path);
         return false;
     }
+    // Setting any CA stops the system's from being loaded when first needed: they are named here.
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.addCaCertificates(certificates);
+    QList<QSslCertificate> trusted = QSslConfiguration::systemCaCertificates();
+    for (const QSslCertificate& c : configuration.caCertificates())
+        if (!trusted.contains(c)) trusted.append(c);
+    configuration.setCaCertificates(trusted + certificates);
     QSslConfiguration::setDefaultConfiguration(configuration);
     return true;
 }
