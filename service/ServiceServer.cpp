@@ -269,9 +269,9 @@ std::optional<HttpReply> ServiceServer::KeptSoapAnswerOf(const HttpRequest& requ
     if (body.size() > MemoBodyLimit) return std::nullopt;
     // Header names are kept in lower case.
     const QByteArray action = request.headers.value(QByteArrayLiteral("soapaction"));
-    const QByteArray hostHeader = OriginKey(request);
+    const QByteArray originKey = OriginKey(request);
     BatchProcessor& batches = ThisWorker().batches;
-    const AnswerMemo::RawKey raw = AnswerMemo::RawKeyOf(hostHeader, action, body);
+    const AnswerMemo::RawKey raw = AnswerMemo::RawKeyOf(originKey, action, body);
     const AnswerMemo::Hit* rawHit = _Memo.FindRaw(raw);
     if (rawHit && *rawHit && batches.StillValid((*rawHit)->basis, raw.device)) return Kept(*rawHit);
     // Unknown, or leading to an entry since replaced: worth linking (again) once the envelope is read.
@@ -298,7 +298,7 @@ HttpReply ServiceServer::HandleSoap(const HttpRequest& request)
     if (body.size() > Soap::MaxEnvelopeBytes)
         return Xml(Soap::Fault(QStringLiteral("The request is larger than 1 MiB"), true), 413);
     const QByteArray action = request.Header("soapaction");
-    const QByteArray hostHeader = OriginKey(request);
+    const QByteArray originKey = OriginKey(request);
     const QString host = Origin(request);
     Worker& worker = ThisWorker();
     const Soap::Request soap = Soap::ReadRequest(body, action);
@@ -315,7 +315,7 @@ HttpReply ServiceServer::HandleSoap(const HttpRequest& request)
     if (body.size() <= MemoBodyLimit) {
         const AnswerMemo::Key key = AnswerMemo::KeyOf(host, soap.argument);
         if (AnswerMemo::Hit shared = _Memo.Keep(key, basis, answer)) {
-            const AnswerMemo::RawKey raw = AnswerMemo::RawKeyOf(hostHeader, action, body);
+            const AnswerMemo::RawKey raw = AnswerMemo::RawKeyOf(originKey, action, body);
             if (!raw.IsEmpty()) _Memo.KeepRaw(raw, AnswerMemo::RawCutHolds(raw, host, key) ? shared : nullptr);
         }
     }
