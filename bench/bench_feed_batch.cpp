@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     Tavlo::Util::XmlElement inline_ = Tavlo::Util::XmlElement::Parse(named).DeepCopy();
     const auto refs = feeds.Refs(inline_, 245);
     feeds.Prepare(refs, feeds.DeadlineFromNow());
-    feeds.Fill(inline_, 245, QStringLiteral("de"), QStringLiteral("127.0.0.1:1"));
+    feeds.Fill(inline_, 245, QStringLiteral("de"), QStringLiteral("http://127.0.0.1:1"));
     inline_.SetAttribute("contentId", "2");
 
     const QString folder = dir.filePath(QStringLiteral("client"));
@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     batches.SetFeeds(&feeds);
 
     const QByteArray feedBatch = Batch(1), inlineBatch = Batch(2);
-    const QString host = QStringLiteral("127.0.0.1:1");
+    const QString host = QStringLiteral("http://127.0.0.1:1");
     // Both answers must hold the same data.
     QByteArray a = batches.Answer(feedBatch, host), b = batches.Answer(inlineBatch, host);
     a.replace("<Content contentId=\"1\"", "");

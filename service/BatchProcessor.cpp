@@ -1,6 +1,7 @@
 #include "BatchProcessor.h"
 
 #include "ContentShaper.h"
+#include "Metrics.h"
 #include "PageService.h"
 #include "Soap.h"
 #include "Util/EmailAddress.h"
@@ -21,10 +22,15 @@
 #include "ServiceAccess/Transfer/SuccessResponse.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
+#include <QtDebug>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 namespace Tavlo::Service {
 
@@ -62,6 +68,33 @@ std::optional<int> LanguageId(double d)
     return id && *id <= 2147483647 ? std::optional<int>(int(*id)) : std::nullopt;
 }
 
+// A record answered StorageFailure: counted, and logged once per cause and minute (a full disk
+// refuses every submission, and the log must not fill it further). The line names the record's
+// kind and the cause, never what was sent.
+void LogRefusal(const char* record, const std::exception& e)
+{
+    Metrics::Global().Add(Metrics::Counter::StorageRefusals);
+    const auto* storage = dynamic_cast<const StorageError*>(&e);
+    const QString cause = storage ? storage->cause : QStringLiteral("no database connection");
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    static std::mutex mutex;
+    static QHash<QString, std::pair<qint64, int>> lines; // cause: when last logged, refusals since
+    int since = 0;
+    {
+        std::lock_guard lock(mutex);
+        auto& [at, count] = lines[cause];
+        if (at && now - at < 60000) {
+            ++count;
+            return;
+        }
+        since = std::exchange(count, 0);
+        at = now;
+    }
+    QString line =
+        QStringLiteral("Storage: %1 answered StorageFailure: %2").arg(QLatin1String(record), cause);
+    if (since) line += QStringLiteral(" (%1 more since the last line)").arg(since);
+    qWarning().noquote() << line;
+}
 } // namespace
 
 BatchProcessor::BatchProcessor(Store& store) : _Store(store)
@@ -224,6 +257,7 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
             c.client = id && *id <= 2147483647 ? _Store.Client(int(*id)) : nullptr;
         } catch (const std::exception& e) {
             Util::Trace::Write(QStringLiteral("Batch: storage failure: ") + QString::fromUtf8(e.what()));
+            LogRefusal("DeviceCredentials", e);
             error(ErrorCode::StorageFailure, {});
             c.reusable = false;
             return finish();
@@ -260,7 +294,9 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
             c.Emit(*build());
             return;
         }
-        if (const QByteArray* hit = _Fragments.object(key)) {
+        const QByteArray* hit = _Fragments.object(key);
+        Metrics::Global().Lookup(Metrics::Cache::AnswerRecords, hit != nullptr);
+        if (hit) {
             out.append(*hit);
             return;
         }
@@ -306,8 +342,7 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
                 cached(key, [&] {
                     auto answer = std::make_shared<SettingsResponse>();
                     bool imageUrl = false;
-                    const QString ownImageUrl =
-                        QStringLiteral("http://") + host + QStringLiteral("/Image.ashx");
+                    const QString ownImageUrl = host + QStringLiteral("/Image.ashx");
                     for (const auto& [k, v] : client.settings) {
                         if (k == QLatin1String(ImageServiceUrlKey)) {
                             imageUrl = true;
@@ -419,6 +454,7 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
             }
         } catch (const std::exception& e) {
             Util::Trace::Write(QStringLiteral("Batch: storage failure: ") + QString::fromUtf8(e.what()));
+            LogRefusal(kind, e);
             error(ErrorCode::StorageFailure, r);
             c.reusable = false;
         }

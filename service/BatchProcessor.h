@@ -63,8 +63,9 @@ public:
     // Fills weather places and news feeds of contents; without it they go as stored.
     void SetFeeds(FeedFiller* feeds) { _Feeds = feeds; }
 
-    // The answer batch as XML text, escaped for the SOAP result element. host (already checked)
-    // fills an "ImageServiceURL" of "auto".
+    // The answer batch as XML text, escaped for the SOAP result element. host: the origin the
+    // device reaches the service at ("https://host:port", already checked); it fills an
+    // "ImageServiceURL" of "auto" and {PagesURL}.
     QByteArray AnswerEscaped(const QByteArray& batchText, const QString& host, AnswerBasis* basis = nullptr);
     // True when an answer made on that basis is still the answer to the same batch sent by device
     // (the basis's own or, for an answer the same for every device, another); records the device's

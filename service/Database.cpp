@@ -4,11 +4,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "Metrics.h"
 #include "Util/Trace.h"
 
 #include <condition_variable>
@@ -75,6 +77,52 @@ Database::WriteTurn::~WriteTurn()
         ++_Line->serving;
     }
     _Line->turn.notify_all();
+}
+
+QString Database::CauseOf(const QSqlError& error)
+{
+    // SQLite's result codes (the primary one: the low byte) and PostgreSQL's SQLSTATE classes.
+    static const std::map<QString, const char*> sqlite = {
+        {QStringLiteral("5"), "database busy"},      {QStringLiteral("6"), "table locked"},
+        {QStringLiteral("7"), "out of memory"},      {QStringLiteral("8"), "read-only database"},
+        {QStringLiteral("10"), "disk I/O error"},    {QStringLiteral("11"), "database file damaged"},
+        {QStringLiteral("13"), "disk full"},         {QStringLiteral("14"), "cannot open the database file"},
+        {QStringLiteral("19"), "constraint failed"},
+    };
+    static const std::map<QString, const char*> postgres = {
+        {QStringLiteral("08"), "connection failure"},
+        {QStringLiteral("23"), "constraint failed"},
+        {QStringLiteral("25"), "transaction state"},
+        {QStringLiteral("40"), "transaction rolled back"},
+        {QStringLiteral("53"), "insufficient resources (disk full, out of memory, too many connections)"},
+        {QStringLiteral("57"), "operator intervention (server shutting down)"},
+        {QStringLiteral("58"), "system error (I/O)"},
+    };
+    const QString code = error.nativeErrorCode().trimmed();
+    // PostgreSQL's codes are five characters, letters and digits; SQLite's are numbers.
+    static const QRegularExpression sqlstate(QStringLiteral("^[0-9A-Z]{5}$"));
+    bool numeric = false;
+    const int number = code.toInt(&numeric);
+    if (!code.isEmpty() && sqlstate.match(code).hasMatch() && !numeric) {
+        const auto it = postgres.find(code.left(2));
+        return QStringLiteral("postgresql ") + code +
+               (it != postgres.end() ? u' ' + QString::fromLatin1(it->second) : QString());
+    }
+    if (numeric) {
+        const auto it = sqlite.find(QString::number(number & 0xff));
+        return QStringLiteral("sqlite ") + code +
+               (it != sqlite.end() ? u' ' + QString::fromLatin1(it->second) : QString());
+    }
+    switch (error.type()) {
+    case QSqlError::ConnectionError:
+        return QStringLiteral("connection error");
+    case QSqlError::StatementError:
+        return QStringLiteral("statement error");
+    case QSqlError::TransactionError:
+        return QStringLiteral("transaction error");
+    default:
+        return QStringLiteral("database error");
+    }
 }
 
 Database::WriteTurn Database::TakeWriteTurn()
@@ -177,6 +225,7 @@ void Database::Reopen()
     _Db.close();
     Connect();
     reconnects.fetchAndAddRelaxed(1);
+    Metrics::Global().Add(Metrics::Counter::DatabaseReconnects);
     Util::Trace::Write(QStringLiteral("Database: connection to %1 opened again").arg(_Description));
 }
 

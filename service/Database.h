@@ -8,7 +8,17 @@
 #include <stdexcept>
 #include <utility>
 
+class QSqlError;
+
 namespace Tavlo::Service {
+
+// A statement or commit the database refused. cause names the kind of failure (the driver's error
+// code and what it means) without the driver's text, which may quote the values involved.
+struct StorageError : std::runtime_error
+{
+    StorageError(const std::string& what, QString c) : std::runtime_error(what), cause(std::move(c)) {}
+    QString cause;
+};
 
 class Database
 {
@@ -33,6 +43,8 @@ public:
     QString Description() const { return _Description; }
 
     static QString DefaultFile();
+    // The cause of a StorageError: "<dialect> <code>" and, for codes known here, what it means.
+    static QString CauseOf(const QSqlError& error);
     // Current time as sortable ISO-8601 UTC text; the stored form of every time.
     static QString Now();
 

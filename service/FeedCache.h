@@ -5,6 +5,7 @@
 // last good data and is logged once, until the feed reads well again; it is retried after a pause.
 // Thread-safe: answers arrive on the fetcher's thread, and may arrive after the cache is gone.
 #include "FeedFetcher.h"
+#include "Metrics.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -133,6 +134,8 @@ private:
             e.logged = false;
         } else {
             e.failedAt = s.clock();
+            Metrics::Global().Add(s.kind == u"weather" ? Metrics::Counter::WeatherFetchFailures
+                                                       : Metrics::Counter::NewsFetchFailures);
             if (!e.logged) {
                 e.logged = true;
                 qWarning().noquote() << s.kind

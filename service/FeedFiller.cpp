@@ -208,8 +208,9 @@ bool FeedFiller::StampHolds(const std::vector<FeedRef>& refs, QByteArrayView sta
 }
 
 void FeedFiller::Fill(Util::XmlElement content, int appId, const QString& language,
-                      const QString& requestHost) const
+                      const QString& requestOrigin) const
 {
+    const QUrl origin(requestOrigin);
     std::vector<pugi::xml_node> targets;
     ForEachFillable(content, [&](const pugi::xml_node& n) { targets.push_back(n); });
     for (const pugi::xml_node& n : targets) {
@@ -221,8 +222,12 @@ void FeedFiller::Fill(Util::XmlElement content, int appId, const QString& langua
                 WeatherFeed::Write(element, element.Attribute("name"), *report, language);
         } else if (const auto items = _News->Peek(ref->key).data) {
             QUrl base = ref->url;
-            if (!requestHost.isEmpty() && base.authority() == QUrl(_OwnAddress).authority())
-                base.setAuthority(requestHost);
+            if (origin.isValid() && !origin.host().isEmpty() &&
+                base.authority() == QUrl(_OwnAddress).authority()) {
+                base.setScheme(origin.scheme());
+                base.setAuthority(origin.authority());
+                base.setPath(origin.path() + base.path());
+            }
             NewsFeed::Write(element, *items, _Settings.maxItems, base);
         }
     }

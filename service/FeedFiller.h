@@ -47,7 +47,7 @@ public:
     ~FeedFiller();
 
     const Settings& Setting() const { return _Settings; }
-    // Where this service answers, "http://host:port"; relative feeds of a client resolve below it.
+    // Where this service answers, "http(s)://host:port"; relative feeds of a client resolve below it.
     void SetOwnAddress(const QString& base) { _OwnAddress = base; }
     void SetLocalResolver(FeedFetcher::LocalResolver resolver);
 
@@ -66,9 +66,10 @@ public:
     // are fetched in the background); makes no text, as it runs for every kept answer.
     bool StampHolds(const std::vector<FeedRef>& refs, QByteArrayView stamp);
     // Fills content (a copy of the stored one) from the caches; language is the content's tag.
-    // requestHost (checked) is where the device reached this service: addresses in feeds served
-    // here are made absolute against it, as the device sees the service.
-    void Fill(Util::XmlElement content, int appId, const QString& language, const QString& requestHost) const;
+    // requestOrigin ("scheme://host[:port]", checked) is where the device reached this service:
+    // addresses in feeds served here are made absolute against it, as the device sees the service.
+    void Fill(Util::XmlElement content, int appId, const QString& language,
+              const QString& requestOrigin) const;
 
     Deadline DeadlineFromNow() const
     {

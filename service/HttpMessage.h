@@ -3,6 +3,7 @@
 // library, so handlers are tested without a socket and the server underneath can change.
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QString>
 #include <QUrlQuery>
@@ -18,6 +19,8 @@ struct HttpRequest
     QUrlQuery query;
     QHash<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
+    QHostAddress peer;   // the address the connection came from
+    bool secure = false; // read over TLS
 
     QByteArray Header(const QByteArray& name) const { return headers.value(name.toLower()); }
 };

@@ -277,6 +277,10 @@ struct HttpCallbacks
         r.path = url.path(QUrl::FullyDecoded);
         r.query = QUrlQuery(url.query(QUrl::FullyEncoded));
         MHD_get_connection_values(connection, MHD_HEADER_KIND, &Header, &r);
+        if (const MHD_ConnectionInfo* info =
+                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
+            r.peer = QHostAddress(info->client_addr);
+        r.secure = !self._Limits.tlsCertificate.isEmpty();
         if (self._Closing.load()) {
             x.how = "busy";
             x.reply = Busy(self);
@@ -361,6 +365,7 @@ struct HttpCallbacks
             },
             &x->waiting);
         if (!queued) {
+            Metrics::Global().Busy(route.kind);
             x->how = "busy";
             x->queuedAt = 0;
             x->reply = Busy(self);
@@ -376,6 +381,8 @@ struct HttpCallbacks
         if (!x) return;
         if (x->started) {
             --self._InFlight;
+            Metrics::Global().Request(x->route ? x->route->kind : Metrics::Kind::Other, x->status,
+                                      NowUs() - x->readAt);
             if (self._Log) self._Log->Write(*x, int(end), self._Connections.load());
         }
         delete x;
@@ -406,13 +413,14 @@ HttpServer::~HttpServer()
 void HttpServer::Route(const QByteArray& method, const QString& path, HttpHandler handler, WorkerPool* pool,
                        Match match)
 {
-    _Routes.append({method, path, match, std::move(handler), pool, {}});
+    _Routes.append({method, path, match, std::move(handler), pool, {}, Metrics::KindOf(method, path)});
 }
 
 void HttpServer::Route(const QByteArray& method, const QString& path, QuickHandler quick, HttpHandler handler,
                        WorkerPool* pool)
 {
-    _Routes.append({method, path, Match::Exact, std::move(handler), pool, std::move(quick)});
+    _Routes.append({method, path, Match::Exact, std::move(handler), pool, std::move(quick),
+                    Metrics::KindOf(method, path)});
 }
 
 const HttpServer::RouteEntry* HttpServer::Find(const QByteArray& method, const QString& path,
@@ -472,8 +480,8 @@ quint16 HttpServer::Listen(const QHostAddress& address, quint16 port,
                                             : reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
     if (bound) bound(boundPort);
 
-    const unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME |
-                           MHD_USE_ITC | MHD_USE_NO_LISTEN_SOCKET;
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC |
+                     MHD_USE_NO_LISTEN_SOCKET;
     MHD_OptionItem options[] = {
         {MHD_OPTION_THREAD_POOL_SIZE, std::max(1, _Limits.networkThreads), nullptr},
         {MHD_OPTION_CONNECTION_LIMIT, intptr_t(_Limits.connections), nullptr},
@@ -483,8 +491,24 @@ quint16 HttpServer::Listen(const QHostAddress& address, quint16 port,
         {MHD_OPTION_URI_LOG_CALLBACK, intptr_t(&HttpCallbacks::UriLog), nullptr},
         {MHD_OPTION_NOTIFY_COMPLETED, intptr_t(&HttpCallbacks::Completed), this},
         {MHD_OPTION_NOTIFY_CONNECTION, intptr_t(&HttpCallbacks::Connection), this},
+        {MHD_OPTION_END, 0, nullptr}, // the TLS options take this place and the next two
+        {MHD_OPTION_END, 0, nullptr},
+        {MHD_OPTION_END, 0, nullptr},
         {MHD_OPTION_END, 0, nullptr},
     };
+    if (!_Limits.tlsCertificate.isEmpty()) {
+        // Only TLS 1.2 and 1.3 and only AEAD ciphers, AES-128-GCM first (the cheapest where the CPU
+        // has AES instructions, as every current phone does), chosen by this order rather than the
+        // client's. The key and certificate texts live in _Limits, as long as the daemon.
+        static const char priorities[] =
+            "NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2:-CIPHER-ALL:+AES-128-GCM:"
+            "+CHACHA20-POLY1305:+AES-256-GCM:%SERVER_PRECEDENCE";
+        flags |= MHD_USE_TLS;
+        MHD_OptionItem* tls = options + std::size(options) - 4;
+        tls[0] = {MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(_Limits.tlsCertificate.constData())};
+        tls[1] = {MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(_Limits.tlsKey.constData())};
+        tls[2] = {MHD_OPTION_HTTPS_PRIORITIES, 0, const_cast<char*>(priorities)};
+    }
     _Daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &HttpCallbacks::Access, this, MHD_OPTION_ARRAY,
                                options, MHD_OPTION_END);
     _Wake = _Daemon ? ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1;

@@ -6,6 +6,7 @@
 // pool, which answers 503 with Retry-After when its queue is full. Keep-alive, HTTP/1.0,
 // "Connection: close" and HEAD follow RFC 9112; HEAD is answered by the GET route without a body.
 #include "HttpMessage.h"
+#include "Metrics.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -37,6 +38,8 @@ struct HttpLimits
     qint64 bodyBytes = 1024 * 1024;      // larger bodies are answered 413 and not read
     int retryAfterSeconds = 1;           // in the 503 of a full worker queue
     QString accessLog;                   // a file: one line per finished request with its timings
+    // PEM text of the certificate (chain) and its key: when set, connections speak TLS 1.2 or 1.3.
+    QByteArray tlsCertificate, tlsKey;
 };
 
 class HttpServer
@@ -73,6 +76,7 @@ public:
     void Stop();
     // Requests read but not yet completely answered.
     int InFlight() const { return _InFlight.load(); }
+    int Connections() const { return _Connections.load(); }
     const HttpLimits& Limits() const { return _Limits; }
 
 private:
@@ -84,6 +88,7 @@ private:
         HttpHandler handler;
         WorkerPool* pool;
         QuickHandler quick;
+        Metrics::Kind kind;
     };
     struct Exchange;
     struct AccessLog;

@@ -2,23 +2,32 @@
 #include "ClientFolderCheck.h"
 #include "CsvExport.h"
 #include "Database.h"
+#include "HttpServer.h"
 #include "Importer.h"
+#include "Probes.h"
+#include "PublicOrigin.h"
 #include "ServiceServer.h"
 #include "Store.h"
 #include "StringKeyCheck.h"
 #include "TermSignal.h"
+#include "TlsFiles.h"
 #include "Util/BuiltInTexts.h"
 #include "Util/Trace.h"
 #include "Util/Xml.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlQuery>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sys/resource.h>
 
@@ -88,6 +97,42 @@ void PrintWarnings(const QStringList& warnings)
         std::fprintf(stderr, "%s\n", qPrintable(w));
 }
 
+// --log-format json: every log line a JSON object of its own, for log shippers.
+void JsonLogLine(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    static const char* const levels[] = {"debug", "warning", "critical", "fatal", "info"};
+    QJsonObject line{
+        {QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+        {QStringLiteral("level"), QLatin1String(type >= 0 && type <= QtInfoMsg ? levels[type] : "info")},
+        {QStringLiteral("message"), message},
+    };
+    if (context.category && std::strcmp(context.category, "default") != 0)
+        line.insert(QStringLiteral("category"), QLatin1String(context.category));
+    const QByteArray text = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+    std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+    std::fflush(stderr);
+}
+
+// "HOST:PORT" with a numeric host (or localhost); nullopt otherwise.
+std::optional<std::pair<QHostAddress, quint16>> ParseListen(const QString& listen)
+{
+    const qsizetype colon = listen.lastIndexOf(u':');
+    bool portOk = false;
+    const uint port = listen.mid(colon + 1).toUInt(&portOk);
+    QString hostText = colon > 0 ? listen.left(colon) : QString();
+    if (hostText.startsWith(u'[') && hostText.endsWith(u']')) hostText = hostText.mid(1, hostText.size() - 2);
+    const QHostAddress address =
+        hostText == u"localhost" ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(hostText);
+    if (colon <= 0 || !portOk || port > 65535 || address.isNull()) return std::nullopt;
+    return std::pair{address, quint16(port)};
+}
+
+QString Shown(const QHostAddress& address)
+{
+    return address.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + address.toString() + u']'
+                                                               : address.toString();
+}
+
 // Every connection is a descriptor; the soft limit is often far below what the service may hold.
 void RaiseDescriptorLimit()
 {
@@ -152,6 +197,32 @@ int Serve(QCoreApplication& app, const QStringList& args)
          QStringLiteral("Append a line per finished request to FILE: its timings, how it was answered, "
                         "its status and target."),
          QStringLiteral("file")});
+    p.addOption(
+        {QStringLiteral("tls-cert"),
+         QStringLiteral("Serve HTTPS (TLS 1.2 and 1.3) with this PEM certificate (chain); needs --tls-key."),
+         QStringLiteral("file")});
+    p.addOption(
+        {QStringLiteral("tls-key"),
+         QStringLiteral("The PEM private key of --tls-cert; the file must be readable only by its owner."),
+         QStringLiteral("file")});
+    p.addOption(
+        {QStringLiteral("public-url"),
+         QStringLiteral("The address devices reach this service at (https://host[:port]); every address "
+                        "the service hands out starts with it."),
+         QStringLiteral("url")});
+    p.addOption(
+        {QStringLiteral("trusted-proxy"),
+         QStringLiteral("A proxy (ADDR or ADDR/BITS; repeatable) whose Forwarded, X-Forwarded-Proto and "
+                        "X-Forwarded-Host headers are believed."),
+         QStringLiteral("addr")});
+    p.addOption(
+        {QStringLiteral("admin-listen"),
+         QStringLiteral("Serve /healthz, /readyz and /metrics on this HOST:PORT instead of the public "
+                        "listener (where they answer loopback clients only)."),
+         QStringLiteral("host:port")});
+    p.addOption({QStringLiteral("log-format"),
+                 QStringLiteral("text (default) or json: one JSON object per log line on stderr."),
+                 QStringLiteral("format"), QStringLiteral("text")});
     p.addOption({QStringLiteral("bench-routes"),
                  QStringLiteral("Add /bench/static, the last SOAP answer as a static page.")});
     Prepare(
@@ -160,17 +231,61 @@ int Serve(QCoreApplication& app, const QStringList& args)
             "tavlo-service serve: serves the SOAP endpoint /Service.asmx and the image service /Image.ashx."),
         args);
 
+    const QString logFormat = p.value(QStringLiteral("log-format"));
+    if (logFormat == u"json") {
+        qInstallMessageHandler(&JsonLogLine);
+    } else if (logFormat != u"text") {
+        std::fprintf(stderr, "--log-format wants text or json\n");
+        return 2;
+    }
     const QString listen = p.value(QStringLiteral("listen"));
-    const qsizetype colon = listen.lastIndexOf(u':');
-    bool portOk = false;
-    const uint port = listen.mid(colon + 1).toUInt(&portOk);
-    QString hostText = colon > 0 ? listen.left(colon) : QString();
-    if (hostText.startsWith(u'[') && hostText.endsWith(u']')) hostText = hostText.mid(1, hostText.size() - 2);
-    const QHostAddress address =
-        hostText == u"localhost" ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(hostText);
-    if (colon <= 0 || !portOk || port > 65535 || address.isNull()) {
+    const auto listenAt = ParseListen(listen);
+    if (!listenAt) {
         std::fprintf(stderr, "--listen wants HOST:PORT with a numeric address, e.g. 127.0.0.1:8245\n");
         return 2;
+    }
+    const auto [address, port] = *listenAt;
+    std::optional<std::pair<QHostAddress, quint16>> adminAt;
+    if (p.isSet(QStringLiteral("admin-listen"))) {
+        adminAt = ParseListen(p.value(QStringLiteral("admin-listen")));
+        if (!adminAt) {
+            std::fprintf(stderr,
+                         "--admin-listen wants HOST:PORT with a numeric address, e.g. 127.0.0.1:9245\n");
+            return 2;
+        }
+    }
+    PublicOrigin::Settings origin;
+    if (p.isSet(QStringLiteral("public-url"))) {
+        const auto url = PublicOrigin::ParsePublicUrl(p.value(QStringLiteral("public-url")));
+        if (!url) {
+            std::fprintf(
+                stderr,
+                "--public-url wants an absolute http or https address, e.g. https://app.example.org\n");
+            return 2;
+        }
+        origin.publicUrl = *url;
+    }
+    for (const QString& proxy : p.values(QStringLiteral("trusted-proxy"))) {
+        const auto subnet = PublicOrigin::ParseProxy(proxy);
+        if (!subnet) {
+            std::fprintf(stderr, "--trusted-proxy wants ADDR or ADDR/BITS, e.g. 10.0.0.0/8, not %s\n",
+                         qPrintable(proxy));
+            return 2;
+        }
+        origin.trustedProxies.append(*subnet);
+    }
+    std::optional<TlsFiles> tls;
+    if (p.isSet(QStringLiteral("tls-cert")) != p.isSet(QStringLiteral("tls-key"))) {
+        std::fprintf(stderr, "--tls-cert and --tls-key go together\n");
+        return 2;
+    }
+    if (p.isSet(QStringLiteral("tls-cert"))) {
+        QString error;
+        tls = TlsFiles::Load(p.value(QStringLiteral("tls-cert")), p.value(QStringLiteral("tls-key")), &error);
+        if (!tls) {
+            std::fprintf(stderr, "tavlo-service serve: %s\n", qPrintable(error));
+            return 2;
+        }
     }
     FeedFiller::Settings feedSettings = FeedFiller::Settings::FromEnvironment();
     if (p.isSet(QStringLiteral("weather-url")))
@@ -217,6 +332,11 @@ int Serve(QCoreApplication& app, const QStringList& args)
     options.pictureQueue = int(value[8]);
     options.benchRoutes = p.isSet(QStringLiteral("bench-routes"));
     options.http.accessLog = p.value(QStringLiteral("access-log"));
+    if (tls) {
+        options.http.tlsCertificate = tls->certificate;
+        options.http.tlsKey = tls->key;
+    }
+    options.origin = origin;
     RaiseDescriptorLimit();
 
     // Opened here first, so a database that cannot be opened stops the start with its message.
@@ -233,11 +353,34 @@ int Serve(QCoreApplication& app, const QStringList& args)
                          appId, qPrintable(ids.join(QStringLiteral(", "))));
         }
     FeedFiller feeds(feedSettings);
+    Probes probes(dbAddress); // outlives the listeners that serve it
     ServiceServer server(dbAddress, options);
     server.SetFeeds(&feeds);
-    const quint16 bound = server.Listen(address, quint16(port));
+    probes.Watch(server);
+    std::unique_ptr<HttpServer> admin;
+    if (adminAt) {
+        HttpLimits adminLimits;
+        adminLimits.networkThreads = 1;
+        adminLimits.connections = 64;
+        adminLimits.connectionsPerAddress = 64;
+        admin = std::make_unique<HttpServer>(adminLimits);
+        probes.AddTo([&](const QString& path, HttpHandler h) { admin->Route("GET", path, std::move(h)); },
+                     false);
+    } else {
+        probes.AddTo(
+            [&](const QString& path, HttpHandler h) {
+                server.Route("GET", path, std::move(h), ServiceServer::Pool::Network);
+            },
+            true);
+    }
+    const quint16 bound = server.Listen(address, port);
     if (!bound) {
         std::fprintf(stderr, "cannot listen on %s\n", qPrintable(listen));
+        return 1;
+    }
+    quint16 adminBound = 0;
+    if (admin && !(adminBound = admin->Listen(adminAt->first, adminAt->second))) {
+        std::fprintf(stderr, "cannot listen on %s\n", qPrintable(p.value(QStringLiteral("admin-listen"))));
         return 1;
     }
     TermSignal term;
@@ -255,10 +398,10 @@ int Serve(QCoreApplication& app, const QStringList& args)
         });
         drain->start(50);
     });
-    const QString shownHost = address.protocol() == QAbstractSocket::IPv6Protocol
-                                  ? u'[' + address.toString() + u']'
-                                  : address.toString();
-    std::printf("listening on http://%s:%u\n", qPrintable(shownHost), unsigned(bound));
+    std::printf("listening on %s://%s:%u\n", tls ? "https" : "http", qPrintable(Shown(address)),
+                unsigned(bound));
+    if (admin)
+        std::printf("admin on http://%s:%u\n", qPrintable(Shown(adminAt->first)), unsigned(adminBound));
     std::fflush(stdout);
     Tavlo::Util::Trace::Write(QStringLiteral("Service: database ") + db.Description());
     return app.exec();

@@ -24,12 +24,12 @@ QString StyleOfImagerySet(const QString& set)
 }
 } // namespace
 
-HttpReply MapFiles::Handle(const HttpRequest& request, const QString& host)
+HttpReply MapFiles::Handle(const HttpRequest& request, const QString& origin)
 {
-    return _Db.Read([&] { return Answer(request, host); });
+    return _Db.Read([&] { return Answer(request, origin); });
 }
 
-HttpReply MapFiles::Answer(const HttpRequest& request, const QString& host)
+HttpReply MapFiles::Answer(const HttpRequest& request, const QString& origin)
 {
     if (request.method != "GET" && request.method != "HEAD")
         return HttpReply::Text("method not allowed\n", 405);
@@ -56,7 +56,7 @@ HttpReply MapFiles::Answer(const HttpRequest& request, const QString& host)
         if (zoomMax == 0) return NotFound();
         const QJsonObject resource{
             {QStringLiteral("imageUrl"),
-             QStringLiteral("http://%1/Maps/%2/Tiles/%3/{quadkey}.png").arg(host).arg(appId).arg(style)},
+             QStringLiteral("%1/Maps/%2/Tiles/%3/{quadkey}.png").arg(origin).arg(appId).arg(style)},
             {QStringLiteral("imageUrlSubdomains"), QJsonArray()},
             {QStringLiteral("imageWidth"), 256},
             {QStringLiteral("imageHeight"), 256},

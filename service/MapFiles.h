@@ -15,11 +15,11 @@ class MapFiles
 public:
     explicit MapFiles(Database& db) : _Db(db) {}
 
-    // `host` is the checked host[:port] the client used; it goes into the tile address.
-    HttpReply Handle(const HttpRequest& request, const QString& host);
+    // `origin` ("scheme://host[:port]", as the client reaches the service) starts the tile address.
+    HttpReply Handle(const HttpRequest& request, const QString& origin);
 
 private:
-    HttpReply Answer(const HttpRequest& request, const QString& host);
+    HttpReply Answer(const HttpRequest& request, const QString& origin);
 
     Database& _Db;
 };

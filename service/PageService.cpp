@@ -211,9 +211,9 @@ void PageService::ExpandPageLinks(Util::XmlElement content, const QString& base)
     root.traverse(expander);
 }
 
-QString PageService::PagesBase(const QString& host, int appId)
+QString PageService::PagesBase(const QString& origin, int appId)
 {
-    return QStringLiteral("http://") + host + RoutePrefix + QString::number(appId);
+    return origin + RoutePrefix + QString::number(appId);
 }
 
 } // namespace Tavlo::Service

@@ -43,10 +43,10 @@ public:
     static void Replace(QSqlDatabase& db, int appId, const std::vector<PageFile>& pages);
 
     // Whether the content names pages through the token, and the content with every token replaced
-    // by base ("http://host/pages/245") in attribute values and texts (changed in place: pass a copy).
+    // by base ("https://host/pages/245") in attribute values and texts (changed in place: pass a copy).
     static bool MentionsPages(const Util::XmlElement& content);
     static void ExpandPageLinks(Util::XmlElement content, const QString& base);
-    static QString PagesBase(const QString& host, int appId);
+    static QString PagesBase(const QString& origin, int appId);
 
 private:
     // The page's type and bytes; nullopt when there is no such page. Throws on database failure.

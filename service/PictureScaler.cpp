@@ -5,6 +5,8 @@
 
 #include "PictureScaler.h"
 
+#include "Metrics.h"
+
 #include <QCache>
 
 #include <algorithm>
@@ -204,7 +206,10 @@ Result Scale(const Request& r)
     const bool keep = !r.sourceKey.isEmpty() && decodedBytes <= DecodedBudget / 8;
     const QByteArray key = r.contentType + '/' + r.sourceKey + '/' + QByteArray::number(shrink);
     Image picture;
-    if (keep) picture.p = Decoded().Find(key);
+    if (keep) {
+        picture.p = Decoded().Find(key);
+        Metrics::Global().Lookup(Metrics::Cache::DecodedPictures, picture.p != nullptr);
+    }
     if (!picture.p) {
         // An upright picture is read top to bottom only as far as the crop needs; turning one, or
         // keeping it, needs it whole.

@@ -10,8 +10,6 @@
 #include "Util/Trace.h"
 #include "Webcam.h"
 
-#include <QRegularExpression>
-
 #include <array>
 #include <chrono>
 #include <thread>
@@ -97,7 +95,8 @@ Store& ServiceServer::ThreadStore()
 }
 
 ServiceServer::ServiceServer(QString dbAddress, ServeOptions options)
-    : _DbAddress(std::move(dbAddress)), _Options(options), _Http(options.http), _Memo(MemoBudget)
+    : _DbAddress(std::move(dbAddress)), _Options(options), _Http(options.http), _Origin(options.origin),
+      _Memo(MemoBudget)
 {
     sDbAddress = _DbAddress;
     _Devices = std::make_unique<DeviceLog>(_DbAddress);
@@ -116,7 +115,7 @@ ServiceServer::ServiceServer(QString dbAddress, ServeOptions options)
         [this](const HttpRequest& request) {
             if (request.query.query().compare(u"wsdl", Qt::CaseInsensitive) != 0)
                 return HttpReply::Text(QByteArrayLiteral("SOAP endpoint; the description is at ?WSDL\n"));
-            return Xml(Soap::Wsdl(CheckedHost(request.Header("host"))));
+            return Xml(Soap::Wsdl(Origin(request)));
         },
         Pool::Network);
     _Http.Route(
@@ -136,9 +135,7 @@ ServiceServer::ServiceServer(QString dbAddress, ServeOptions options)
         Pool::Pictures);
     Route(
         "GET", QStringLiteral("/Maps/"),
-        [this](const HttpRequest& request) {
-            return ThisWorker().maps.Handle(request, CheckedHost(request.Header("host")));
-        },
+        [this](const HttpRequest& request) { return ThisWorker().maps.Handle(request, Origin(request)); },
         Pool::Pictures, HttpServer::Match::Prefix);
     Route(
         "GET", QString::fromLatin1(PageService::RoutePrefix),
@@ -204,7 +201,7 @@ quint16 ServiceServer::Listen(const QHostAddress& address, quint16 port)
                               ? u'[' + address.toString() + u']'
                               : address.toString();
         _OwnHost = a + u':' + QString::number(bound);
-        if (sFeeds) sFeeds->SetOwnAddress(QStringLiteral("http://") + _OwnHost);
+        if (sFeeds) sFeeds->SetOwnAddress(OwnScheme() + _OwnHost);
     });
 }
 
@@ -212,10 +209,10 @@ void ServiceServer::SetFeeds(FeedFiller* feeds)
 {
     sFeeds = feeds;
     if (!feeds) return;
-    if (!_OwnHost.isEmpty()) feeds->SetOwnAddress(QStringLiteral("http://") + _OwnHost);
+    if (!_OwnHost.isEmpty()) feeds->SetOwnAddress(OwnScheme() + _OwnHost);
     // The service's own feed files are read in place rather than fetched from itself.
     feeds->SetLocalResolver([this](const QUrl& url) -> std::optional<FeedFetcher::Result> {
-        if (url.scheme() != u"http" || url.authority() != _OwnHost ||
+        if (url.scheme() + QStringLiteral("://") != OwnScheme() || url.authority() != _OwnHost ||
             !url.path().startsWith(QLatin1String(ClientFiles::PathPrefix)))
             return std::nullopt;
         HttpRequest request;
@@ -237,8 +234,6 @@ QString ServiceServer::CheckedHost(const QByteArray& hostHeader) const
 {
     // The header names the address the client used; anything else than a host and port is refused,
     // as it ends up in the WSDL and in the settings.
-    static const QRegularExpression plain(
-        QStringLiteral(R"(^(?:[A-Za-z0-9](?:[A-Za-z0-9.\-]{0,252})|\[[0-9A-Fa-f:.]+\])(?::[0-9]{1,5})?$)"));
     // Clients on a thread mostly send the same header again: the last answer is remembered.
     thread_local QString lastOwn;
     thread_local QByteArray lastHeader;
@@ -246,15 +241,46 @@ QString ServiceServer::CheckedHost(const QByteArray& hostHeader) const
     if (hostHeader == lastHeader && lastOwn == _OwnHost && !lastHost.isEmpty()) return lastHost;
     const QByteArray trimmed = hostHeader.trimmed();
     QString host = QString::fromLatin1(trimmed);
-    if (trimmed.isEmpty() || trimmed.size() > HostHeaderLimit || !plain.match(host).hasMatch())
-        host = _OwnHost;
+    if (!PublicOrigin::IsPlainHost(trimmed)) host = _OwnHost;
     lastOwn = _OwnHost;
     lastHeader = hostHeader.size() <= HostHeaderLimit ? hostHeader : QByteArray();
     lastHost = host;
     return host;
 }
 
+QString ServiceServer::Origin(const HttpRequest& request) const
+{
+    return _Origin.Of(request, CheckedHost(request.Header("host")));
+}
+
+QByteArray ServiceServer::OriginKey(const HttpRequest& request) const
+{
+    // What the origin of a request is made of, as a key of kept answers: mostly its Host header
+    // alone (the scheme is this listener's), read without checking it first.
+    if (_Origin.Fixed() || (_Origin.HasProxies() && _Origin.Trusted(request.peer)))
+        return Origin(request).toUtf8();
+    return request.headers.value(QByteArrayLiteral("host"));
+}
+
+QString ServiceServer::OwnScheme() const
+{
+    return _Options.http.tlsCertificate.isEmpty() ? QStringLiteral("http://") : QStringLiteral("https://");
+}
+
+int ServiceServer::Queued(Pool pool)
+{
+    WorkerPool* p = PoolOf(pool);
+    return p ? p->Queued() : 0;
+}
+
 std::optional<HttpReply> ServiceServer::KeptSoapAnswer(const HttpRequest& request)
+{
+    std::optional<HttpReply> kept = KeptSoapAnswerOf(request);
+    Metrics::Global().Lookup(Metrics::Cache::SoapAnswers, kept.has_value());
+    return kept;
+}
+
+std::optional<HttpReply> ServiceServer::KeptSoapAnswerOf(const HttpRequest& request)
 {
     // The same batch (mostly the start-up batch of every device of a client) gets the same answer
     // while what it was made of is unchanged; an answer that is every device's is handed to each
@@ -264,16 +290,16 @@ std::optional<HttpReply> ServiceServer::KeptSoapAnswer(const HttpRequest& reques
     if (body.size() > MemoBodyLimit) return std::nullopt;
     // Header names are kept in lower case.
     const QByteArray action = request.headers.value(QByteArrayLiteral("soapaction"));
-    const QByteArray hostHeader = request.headers.value(QByteArrayLiteral("host"));
+    const QByteArray originKey = OriginKey(request);
     BatchProcessor& batches = ThisWorker().batches;
-    const AnswerMemo::RawKey raw = AnswerMemo::RawKeyOf(hostHeader, action, body);
+    const AnswerMemo::RawKey raw = AnswerMemo::RawKeyOf(originKey, action, body);
     const AnswerMemo::Hit* rawHit = _Memo.FindRaw(raw);
     if (rawHit && *rawHit && batches.StillValid((*rawHit)->basis, raw.device)) return Kept(*rawHit);
     // Unknown, or leading to an entry since replaced: worth linking (again) once the envelope is read.
     const AnswerMemo::Entry* rawEntry = rawHit ? rawHit->get() : nullptr;
     const bool relink = !rawHit || rawEntry;
 
-    const QString host = CheckedHost(hostHeader);
+    const QString host = Origin(request);
     const Soap::Request soap = Soap::ReadRequest(body, action);
     if (!soap.ok) return std::nullopt;
     const AnswerMemo::Key key = AnswerMemo::KeyOf(host, soap.argument);
@@ -294,8 +320,8 @@ HttpReply ServiceServer::HandleSoap(const HttpRequest& request)
     if (body.size() > Soap::MaxEnvelopeBytes)
         return Xml(Soap::Fault(QStringLiteral("The request is larger than 1 MiB"), true), 413);
     const QByteArray action = request.Header("soapaction");
-    const QByteArray hostHeader = request.Header("host");
-    const QString host = CheckedHost(hostHeader);
+    const QByteArray originKey = OriginKey(request);
+    const QString host = Origin(request);
     Worker& worker = ThisWorker();
     const Soap::Request soap = Soap::ReadRequest(body, action);
     if (!soap.ok) return Xml(Soap::Fault(soap.fault, true), 500);
@@ -311,7 +337,7 @@ HttpReply ServiceServer::HandleSoap(const HttpRequest& request)
     if (body.size() <= MemoBodyLimit) {
         const AnswerMemo::Key key = AnswerMemo::KeyOf(host, soap.argument);
         if (AnswerMemo::Hit shared = _Memo.Keep(key, basis, answer)) {
-            const AnswerMemo::RawKey raw = AnswerMemo::RawKeyOf(hostHeader, action, body);
+            const AnswerMemo::RawKey raw = AnswerMemo::RawKeyOf(originKey, action, body);
             if (!raw.IsEmpty())
                 _Memo.KeepRaw(raw, AnswerMemo::RawCutHolds(raw, host, key) ? shared : nullptr);
         }

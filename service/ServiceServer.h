@@ -9,6 +9,7 @@
 #include "BatchProcessor.h"
 #include "FeedFiller.h"
 #include "HttpServer.h"
+#include "PublicOrigin.h"
 #include "WorkerPool.h"
 
 #include <QHostAddress>
@@ -27,8 +28,9 @@ struct ServeOptions
     int contentWorkers = 4;
     int contentQueue = 256; // requests waiting for a content worker before 503
     int pictureWorkers = 2;
-    int pictureQueue = 32;    // requests waiting for a picture worker before 503
-    bool benchRoutes = false; // adds /bench/static: the bytes of the last SOAP answer
+    int pictureQueue = 32;         // requests waiting for a picture worker before 503
+    bool benchRoutes = false;      // adds /bench/static: the bytes of the last SOAP answer
+    PublicOrigin::Settings origin; // how the addresses handed out begin
 };
 
 class ServiceServer
@@ -55,9 +57,14 @@ public:
     void SetFeeds(FeedFiller* feeds);
     // Requests read and not yet answered.
     int InFlight() const { return _Http.InFlight(); }
+    int Connections() const { return _Http.Connections(); }
+    // Jobs waiting for a worker of the pool.
+    int Queued(Pool pool);
 
     // The Host header when it is a plain host[:port], else the listening address.
     QString CheckedHost(const QByteArray& hostHeader) const;
+    // "scheme://host[:port]" (or the public URL) that the addresses handed to this request start with.
+    QString Origin(const HttpRequest& request) const;
 
     // The Store of the worker thread the caller runs on; throws when its database cannot be opened.
     static Store& ThreadStore();
@@ -72,6 +79,10 @@ private:
     WorkerPool* PoolOf(Pool pool);
     // The kept answer of a request while it is still valid, else nullopt. On any thread.
     std::optional<HttpReply> KeptSoapAnswer(const HttpRequest& request);
+    std::optional<HttpReply> KeptSoapAnswerOf(const HttpRequest& request);
+    // The request's origin as the kept answers are keyed by it (cheap in the usual case).
+    QByteArray OriginKey(const HttpRequest& request) const;
+    QString OwnScheme() const; // "http://" or "https://"
     HttpReply HandleSoap(const HttpRequest& request);
 
     QString _DbAddress;
@@ -80,6 +91,7 @@ private:
     std::unique_ptr<DeviceLog> _Devices;
     std::unique_ptr<WorkerPool> _Content, _Pictures;
     QString _OwnHost;
+    PublicOrigin _Origin;
 
     AnswerMemo _Memo;
     std::mutex _LastMutex;

@@ -5,9 +5,9 @@
 
 namespace Tavlo::Service::Soap {
 
-QByteArray Wsdl(const QString& host)
+QByteArray Wsdl(const QString& origin)
 {
-    QByteArray location = "http://" + host.toUtf8() + "/Service.asmx";
+    QByteArray location = origin.toUtf8() + "/Service.asmx";
     QByteArray escaped;
     AppendEscaped(escaped, location);
     escaped.replace("\"", "&quot;");

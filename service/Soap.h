@@ -12,8 +12,8 @@ inline constexpr char SoapAction[] = "http://tempuri.org/ProcessXmlRequest";
 inline constexpr char EnvelopeNamespace[] = "http://schemas.xmlsoap.org/soap/envelope/";
 inline constexpr qsizetype MaxEnvelopeBytes = 1024 * 1024;
 
-// The WSDL whose endpoint address is http://<host>/Service.asmx.
-QByteArray Wsdl(const QString& host);
+// The WSDL whose endpoint address is <origin>/Service.asmx (origin: "scheme://host[:port]").
+QByteArray Wsdl(const QString& origin);
 
 struct Request
 {

@@ -4,6 +4,7 @@
 #include "FeedFiller.h"
 #include "PageService.h"
 
+#include "Metrics.h"
 #include "Util/Trace.h"
 
 #include <QDateTime>
@@ -48,9 +49,7 @@ QSqlQuery& Store::Prepared(const char* name, const QString& sql)
     auto it = _Queries.find(QByteArray(name));
     if (it != _Queries.end()) return **it;
     auto q = std::make_unique<QSqlQuery>(_Db.Connection());
-    if (!q->prepare(sql))
-        throw std::runtime_error(
-            QStringLiteral("database error: %1").arg(q->lastError().text()).toStdString());
+    if (!q->prepare(sql)) Fail(q->lastError());
     QSqlQuery* raw = q.get();
     _Owned.push_back(std::move(q));
     _Queries.insert(QByteArray(name), raw);
@@ -59,18 +58,23 @@ QSqlQuery& Store::Prepared(const char* name, const QString& sql)
 
 void Store::Run(QSqlQuery& q)
 {
-    if (!q.exec())
-        throw std::runtime_error(
-            QStringLiteral("database error: %1").arg(q.lastError().text()).toStdString());
+    if (!q.exec()) Fail(q.lastError());
+}
+
+void Store::Fail(const QSqlError& error)
+{
+    Metrics::Global().Add(Metrics::Counter::DatabaseErrors);
+    throw StorageError(QStringLiteral("database error: %1").arg(error.text()).toStdString(),
+                       Database::CauseOf(error));
 }
 
 void Store::Write(QSqlQuery& q)
 {
     if (q.exec()) return;
-    const QString error = q.lastError().text();
+    const QSqlError error = q.lastError();
     // Not sent again (the commit may have happened), but the next write gets a live connection.
     _Db.ReopenIfDead();
-    throw std::runtime_error(QStringLiteral("database error: %1").arg(error).toStdString());
+    Fail(error);
 }
 
 bool Store::OthersMayHaveWritten()
@@ -293,8 +297,9 @@ void Store::WriteDevices(const std::vector<DeviceSighting>& sightings)
     if (several) {
         guard.active = false;
         if (!db.commit()) {
+            const QSqlError error = db.lastError();
             db.rollback();
-            throw std::runtime_error("database error: cannot commit the device sightings");
+            Fail(error);
         }
     }
 }
@@ -391,9 +396,10 @@ Store::Outcome Store::StoreOnce(int appId, const QByteArray& mark, const Insert&
         throw;
     }
     if (!db.commit()) {
+        const QSqlError error = db.lastError();
         db.rollback();
         _Db.ReopenIfDead();
-        throw std::runtime_error("database error: cannot commit");
+        Fail(error);
     }
     return Outcome::Stored;
 }

@@ -88,6 +88,8 @@ private:
     QSqlQuery& Prepared(const char* name, const QString& sql);
     void Run(QSqlQuery& q);
     void Write(QSqlQuery& q); // a write that failed is not repeated
+    // Counts a database error and throws a StorageError for it.
+    [[noreturn]] static void Fail(const QSqlError& error);
     std::shared_ptr<ClientSnapshot> Load(int appId);
     std::shared_ptr<const ClientSnapshot> CurrentClient(int appId);
     QSet<qint64> ReadUsedCoupons(int appId, const QString& device);

@@ -69,4 +69,10 @@ void WorkerPool::Run()
     if (_ThreadEnd) _ThreadEnd();
 }
 
+int WorkerPool::Queued()
+{
+    std::lock_guard lock(_Mutex);
+    return int(_Queue.size());
+}
+
 } // namespace Tavlo::Service

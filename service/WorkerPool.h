@@ -29,6 +29,8 @@ public:
     // TrySubmit (which refuses) until it is destroyed. Call from one thread.
     void Stop();
     int Threads() const { return int(_Threads.size()); }
+    // Jobs waiting for a thread.
+    int Queued();
 
 private:
     void Run();

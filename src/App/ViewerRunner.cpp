@@ -10,6 +10,7 @@
 #include "Main_Android.h"
 #include "Main_IPhone.h"
 #include "PreviewBadge.h"
+#include "ServiceAccess/Service/TrustedCa.h"
 #include "Splash/DefaultSplashScreen.h"
 #include "Splash/IPhoneSplash.h"
 #include "Stage.h"
@@ -143,6 +144,7 @@ void ViewerRunner::ShowSplashScreen()
 
 bool ViewerRunner::Start(QString* error)
 {
+    if (!ServiceAccess::TrustExtraCa(error)) return false;
     // Read beside this thread until the splash needs it, and for the Android build's splash also
     // scaled there to the size it is shown at (the window's size, letterboxed).
     std::function<QSize(QSize)> splashPixels;

@@ -3,8 +3,10 @@
 #include "ServiceAccess/Event/TransferFaultEvent.h"
 #include "ServiceAccess/Service/DataService.h"
 #include "ServiceAccess/Transfer/ErrorResponse.h"
+#include "ServiceAccess/Transfer/SettingsResponse.h"
 #include "Util/GlobalSettings.h"
 #include "Util/Trace.h"
+#include "Util/Transport.h"
 
 #include <exception>
 
@@ -161,6 +163,15 @@ void Controller::OnServiceResponse(const Util::XmlElement& answer)
     QString errorCode;
     bool hasError = false;
     for (const TransferDataPtr& record : records) {
+        // An https service whose pictures come in the clear is refused as a whole.
+        if (const auto* settings = dynamic_cast<const SettingsResponse*>(record.get())) {
+            const auto pictures = settings->Settings().Value(QStringLiteral("ImageServiceURL"));
+            if (pictures && Util::Transport::Refused(QUrl(pictures->trimmed()), "picture service")) {
+                emit transferFault(
+                    FailureCode(QStringLiteral("The https service names a cleartext picture service")));
+                return;
+            }
+        }
         const double id = record->RequestId();
         missing.remove(id);
         auto it = callbacks.constFind(id);

@@ -32,7 +32,7 @@ inline QString StartService(QProcess& service, const QString& db, const QString&
         QStringList{QStringLiteral("serve"), QStringLiteral("--listen"), listen, QStringLiteral("--db"), db} +
             options);
     if (!service.waitForStarted(10000)) return {};
-    static const QRegularExpression line(QStringLiteral("listening on (http://\\S+)"));
+    static const QRegularExpression line(QStringLiteral("listening on (https?://\\S+)"));
     QString out;
     for (int i = 0; i < 100 && !line.match(out).hasMatch(); ++i) {
         service.waitForReadyRead(100);

@@ -146,9 +146,32 @@ def query(db, sql):
         return [tuple(str(v) for v in row) for row in c.execute(sql)]
 
 
+def make_test_certificates(folder):
+    """A throw-away CA and a certificate for 127.0.0.1 and localhost signed by it, made with openssl:
+    (ca file, certificate file, key file readable only by its owner), or None without openssl."""
+    if shutil.which("openssl") is None:
+        return None
+    ca_key, ca, key, csr, cert, ext = (os.path.join(folder, n) for n in
+                                       ("ca.key", "ca.pem", "server.key", "server.csr", "server.pem", "ext.cnf"))
+    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    quiet = {"check": True, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL, "timeout": 60}
+    subprocess.run(["openssl", "req", "-x509", *ec, "-keyout", ca_key, "-out", ca, "-days", "2",
+                    "-subj", "/CN=Tavlo test CA"], **quiet)
+    subprocess.run(["openssl", "req", *ec, "-keyout", key, "-out", csr, "-subj", "/CN=127.0.0.1"], **quiet)
+    with open(ext, "w") as f:
+        f.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
+                "extendedKeyUsage=serverAuth\n")
+    subprocess.run(["openssl", "x509", "-req", "-in", csr, "-CA", ca, "-CAkey", ca_key, "-CAcreateserial",
+                    "-out", cert, "-days", "2", "-extfile", ext], **quiet)
+    os.chmod(key, 0o600)
+    return ca, cert, key
+
+
 class Service:
-    def __init__(self, db, *extra, listen="127.0.0.1:0"):
+    def __init__(self, db, *extra, listen="127.0.0.1:0", context=None):
+        """context: the ssl.SSLContext requests over https use (trusting the test CA)."""
         self.db = db
+        self.context = context
         # stderr goes to a file: a full pipe would block a tracing service.
         self._stderr = tempfile.TemporaryFile(mode="w+")
         self.proc = subprocess.Popen([SERVICE, "serve", "--listen", listen, "--db", db, *extra],
@@ -157,14 +180,17 @@ class Service:
         line = ""
         while time.time() < deadline:
             line = self.proc.stdout.readline()
-            if line.startswith("listening on http://") or not line:
+            if line.startswith(("listening on http://", "listening on https://")) or not line:
                 break
-        if not line.startswith("listening on http://"):
+        if not line.startswith(("listening on http://", "listening on https://")):
             self.proc.kill()
             self.proc.wait()
             raise RuntimeError("service did not start: " + line + self.stderr())
         self.base = line.strip()[len("listening on "):]
-        self.host = self.base[len("http://"):]
+        self.host = self.base.split("://", 1)[1]
+        self.admin = None  # the admin listener's address, with --admin-listen
+        if "--admin-listen" in extra:
+            self.admin = self.proc.stdout.readline().strip()[len("admin on "):]
 
     def stop(self, sig=signal.SIGTERM, timeout=10):
         if self.proc.poll() is None:
@@ -188,7 +214,7 @@ class Service:
         """(status, headers, body) of one request."""
         req = urllib.request.Request(self.base + path, data=body, method=method, headers=headers or {})
         try:
-            with urllib.request.urlopen(req, timeout=30) as r:
+            with urllib.request.urlopen(req, timeout=30, context=self.context) as r:
                 return r.status, r.headers, r.read()
         except urllib.error.HTTPError as e:
             return e.code, e.headers, e.read()

@@ -4,6 +4,7 @@
 #include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
 #include "Util/Trace.h"
+#include "Util/Transport.h"
 #include "Viewer/Component/WebLink.h"
 
 #include <QQuickWindow>
@@ -93,8 +94,12 @@ void WebControl::Start()
 
 void WebControl::InitWebView()
 {
-    SetState(STATE_WEBVIEW);
     ReleaseWebView();
+    if (Util::Transport::Refused(QUrl(_WebURL), "page")) {
+        SetState(STATE_ERROR);
+        return;
+    }
+    SetState(STATE_WEBVIEW);
     INativeWebView* view = Services::Instance().WebViews().Create(this);
     _WebView = view;
     connect(view, &INativeWebView::locationChanging, this, [this](const QUrl& url) {

@@ -1,6 +1,7 @@
 #include "QtServices.h"
 
 #include "Services.h"
+#include "Util/Transport.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -220,6 +221,11 @@ public:
                 else
                     emit completed(image);
             });
+            return;
+        }
+        if (Util::Transport::Refused(u, "picture")) {
+            QTimer::singleShot(
+                0, this, [this] { emit failed(QStringLiteral("Refused in the clear: ") + url.toString()); });
             return;
         }
         if (downloadsHeld)

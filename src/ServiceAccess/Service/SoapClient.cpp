@@ -2,6 +2,9 @@
 
 #include "WsdlReader.h"
 
+#include "Util/Trace.h"
+#include "Util/Transport.h"
+
 #include <QNetworkAccessManager>
 #include <QThread>
 #include <QTimer>
@@ -189,6 +192,15 @@ void SoapClient::LoadWsdlThen(std::shared_ptr<WaitingCall> waiting)
                    client = this](Outcome& outcome, QObject* worker) {
         if (!Arrived(outcome)) return;
         outcome.operation = WsdlReader::Read(outcome.body, name, outcome.url, &outcome.operationError);
+        // A description read over TLS that sends the calls in the clear would hand the device id and
+        // everything typed into forms to the network.
+        if (outcome.operation && Util::Transport::Downgrades(outcome.url, outcome.operation->Endpoint)) {
+            outcome.operationError =
+                QStringLiteral("The service description read over https names a cleartext endpoint: ") +
+                outcome.operation->Endpoint.toDisplayString(QUrl::RemoveUserInfo);
+            Util::Trace::Write(QStringLiteral("Transport: ") + outcome.operationError);
+            outcome.operation.reset();
+        }
         if (!outcome.operation || !waiting) return;
         QString argument;
         {

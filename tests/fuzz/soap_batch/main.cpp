@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Fuzz::ServiceFixture& fixture = Fuzz::ServiceFixture::Instance();
     static Service::BatchProcessor batches(fixture.store);
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QString host = QStringLiteral("127.0.0.1:8245");
+    const QString host = QStringLiteral("http://127.0.0.1:8245");
     const Service::Soap::Request soap = Service::Soap::ReadRequest(bytes, QByteArray());
     const QByteArray text = soap.ok ? soap.argument : bytes;
     Service::AnswerBasis basis;

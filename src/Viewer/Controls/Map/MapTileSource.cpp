@@ -3,6 +3,7 @@
 #include "BL/AppSettingManager.h"
 #include "BL/GPS/MapSettings.h"
 #include "Core/Platform/Services.h"
+#include "Util/Transport.h"
 #include "WebMercator.h"
 
 #include <QJsonArray>
@@ -77,7 +78,14 @@ std::optional<MapTileSource::Metadata> MapTileSource::ParseMetadata(const QByteA
 
 void MapTileSource::Resolve()
 {
+    auto refuse = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { emit failed(QStringLiteral("imagery refused in the clear")); },
+            Qt::QueuedConnection);
+    };
     const QString tileTemplate = BL::MapSettings::TileUrlTemplate();
+    if (!tileTemplate.isEmpty() && Util::Transport::Refused(QUrl(tileTemplate), "map tile address"))
+        return refuse();
     if (!tileTemplate.isEmpty()) {
         _Template = tileTemplate;
         _Subdomains.clear();
@@ -92,6 +100,7 @@ void MapTileSource::Resolve()
             this, [this] { emit failed(QStringLiteral("no imagery address")); }, Qt::QueuedConnection);
         return;
     }
+    if (Util::Transport::Refused(url, "map imagery description")) return refuse();
     url.setPath(url.path() + u'/' + ImagerySet(_Style));
     QUrlQuery query(url);
     query.addQueryItem(QStringLiteral("output"), QStringLiteral("json"));
@@ -113,6 +122,10 @@ void MapTileSource::Resolve()
                                   : std::nullopt;
         if (!metadata) {
             emit failed(QStringLiteral("imagery metadata unavailable"));
+            return;
+        }
+        if (Util::Transport::Refused(QUrl(metadata->imageUrl), "map tile address")) {
+            emit failed(QStringLiteral("imagery refused in the clear"));
             return;
         }
         _Template = metadata->imageUrl;
