@@ -33,6 +33,7 @@ public:
     QString Description() const { return _Description; }
 
     static QString DefaultFile();
+    static bool IsPostgres(const QString& address);
     // Current time as sortable ISO-8601 UTC text; the stored form of every time.
     static QString Now();
 
