@@ -20,6 +20,7 @@
 #include "ServiceAccess/Transfer/StringTableResponse.h"
 #include "ServiceAccess/Transfer/SuccessResponse.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -76,6 +77,8 @@ struct BatchProcessor::Context
     std::shared_ptr<const ClientSnapshot> client;
     QString device;
     QString os;
+    QByteArrayView batchText;
+    size_t record = 0; // the place of the record in hand within the batch
     bool reusable = true;
     int languageId = 0;
     std::optional<QSet<qint64>> usedCoupons;
@@ -160,6 +163,7 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
     c.reusable = !Util::Trace::Enabled();
     c.out = &out;
     c.host = host;
+    c.batchText = batchText;
     if (Util::Trace::Enabled()) Util::Trace::Write(QStringLiteral("Batch: ") + QString::fromUtf8(batchText));
     const qsizetype start = out.size();
     auto finish = [&] {
@@ -277,6 +281,7 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
     for (size_t i = 1; i < records.size(); ++i) {
         const Util::XmlElement& r = records[i];
         const char* kind = r.NameUtf8();
+        c.record = i;
         try {
             if (std::strcmp(kind, "DeviceCredentials") == 0) {
                 // Answered by nothing of its own; only the first one counts.
@@ -436,6 +441,14 @@ void BatchProcessor::HandlePost(Context& c, const Util::XmlElement& r)
         answerWith(refusal);
     };
     const int appId = c.client->appId;
+    // What names this submission when the same batch comes again from the same device (the device is
+    // part of the batch). A batch of a device without an identifier may be another guest's.
+    QByteArray mark;
+    if (!c.device.isEmpty()) {
+        QCryptographicHash digest(QCryptographicHash::Sha256);
+        digest.addData(c.batchText);
+        mark = digest.result().toHex() + '/' + QByteArray::number(qulonglong(c.record));
+    }
     // The content whose form sent the data; 0 when the app left it out.
     const double sentFrom = request.ContentId();
     const qint64 contentId = WholeId(sentFrom).value_or(0);
@@ -458,7 +471,8 @@ void BatchProcessor::HandlePost(Context& c, const Util::XmlElement& r)
         const auto coupon = WholeId(Util::NumberText::Parse(data.AttributeUtf8("ContentId")));
         if (!coupon || c.device.isEmpty()) return refuse(Refusal::InvalidData);
         if (!c.client->couponIds.contains(*coupon)) return refuse(Refusal::UnknownCoupon);
-        if (!_Store.AddUsedCoupon(appId, contentId, c.device, *coupon)) return refuse(Refusal::AlreadyUsed);
+        if (_Store.AddUsedCoupon(appId, contentId, c.device, *coupon, mark) == Store::Outcome::AlreadyUsed)
+            return refuse(Refusal::AlreadyUsed);
         if (c.usedCoupons) c.usedCoupons->insert(*coupon);
     } else if (std::strcmp(form, "Sweepstake") == 0) {
         SweepstakeEntry e;
@@ -473,13 +487,13 @@ void BatchProcessor::HandlePost(Context& c, const Util::XmlElement& r)
             if (!field("Answer", &answer) || answer.isEmpty()) return refuse(Refusal::InvalidData);
             e.answer = answer;
         }
-        _Store.AddSweepstakeEntry(appId, contentId, c.device, e);
+        _Store.AddSweepstakeEntry(appId, contentId, c.device, e, mark);
     } else if (std::strcmp(form, "Newsletter") == 0) {
         const QString type = data.Attribute("type");
         QString address;
         if ((type != u"signin" && type != u"signout") || !email(&address))
             return refuse(Refusal::InvalidData);
-        _Store.AddNewsletterRequest(appId, contentId, c.device, type, address);
+        _Store.AddNewsletterRequest(appId, contentId, c.device, type, address, mark);
     } else {
         return refuse(Refusal::UnknownForm);
     }

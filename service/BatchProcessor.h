@@ -87,7 +87,6 @@ private:
     Store& _Store;
     FeedFiller* _Feeds = nullptr;
     QCache<QByteArray, QByteArray> _Fragments; // escaped answer records, by what they depend on
-    qint64 _FragmentRevisionSum = -1;
 };
 
 } // namespace Tavlo::Service

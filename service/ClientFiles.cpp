@@ -68,7 +68,8 @@ void InsertClientFiles(QSqlDatabase& db, int appId, const std::vector<FolderFile
         q.bindValue(2, QString::fromLatin1(f.contentType));
         q.bindValue(3, QString::fromLatin1(
                            QCryptographicHash::hash(f.data, QCryptographicHash::Sha1).toHex().left(24)));
-        q.bindValue(4, f.data);
+        // An empty file is an empty value, not none.
+        q.bindValue(4, f.data.isNull() ? QByteArray("") : f.data);
         if (!q.exec()) Fail(QStringLiteral("database error: %1").arg(q.lastError().text()));
     }
 }

@@ -1,6 +1,7 @@
 #include "ClientFolderCheck.h"
 
 #include "Util/StreamDuration.h"
+#include "Util/UrlSchemes.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -122,6 +123,10 @@ const char* const ColourSettings[] = {"ViewBGColor",         "TitleBGColor",   "
 const char* const FlagSettings[] = {
     "IsMenuImageAnimationEnabled", "IsBackgroundMusicEnabled", "IsContactMapEnabled", "IsRoutingEnabled",
     "IsFacebookEnabled",           "IsTwitterEnabled",         "IsEmailEnabled",      "IsNewsletterEnabled"};
+// Controls that stop the screen from scrolling when they are the last one added.
+const QSet<QString> NoScrollControls{u"Gallery"_qs, u"WebcamGallery"_qs, u"Map"_qs, u"Web"_qs};
+// Longer than a phone shows above a full-height control.
+constexpr qsizetype LongTextCharacters = 300;
 // The app starts background music once more than this much of it has arrived.
 constexpr double MusicBufferSeconds = 20;
 
@@ -145,9 +150,23 @@ bool Matches(const char* pattern, const QString& text)
     return QRegularExpression(QString::fromLatin1(pattern)).match(text).hasMatch();
 }
 
+// The app reads a flag as on when it says "true" in any letter case.
 bool IsFlag(const QString& value)
 {
-    return value == u"true" || value == u"false";
+    return value.compare(u"true", Qt::CaseInsensitive) == 0 ||
+           value.compare(u"false", Qt::CaseInsensitive) == 0;
+}
+
+// A colour as the app reads it: hexadecimal after "0x" or decimal, blanks around it allowed.
+bool IsColour(const QString& value)
+{
+    const QString text = value.trimmed();
+    bool ok = false;
+    if (text.startsWith(u"0x")) {
+        const QString digits = text.mid(2);
+        return digits.size() <= 8 && Matches("^[0-9A-Fa-f]+$", digits);
+    }
+    return Matches("^[0-9]+$", text) && text.toULongLong(&ok) <= 0xFFFFFFFFull && ok;
 }
 
 QString ReadBytes(const QString& path, QByteArray* bytes)
@@ -178,6 +197,7 @@ public:
         Settings();
         return _Problems;
     }
+    const QStringList& Warnings() const { return _Warnings; }
 
 private:
     struct Content
@@ -199,6 +219,10 @@ private:
     void Fail(const QString& where, const QString& message)
     {
         _Problems.append(where + QStringLiteral(": ") + message);
+    }
+    void Warn(const QString& where, const QString& message)
+    {
+        _Warnings.append(where + QStringLiteral(": warning: ") + message);
     }
     // Whether a file is the folder's own, else a problem (once for a linked folder of many files).
     bool Own(const QString& file)
@@ -377,6 +401,8 @@ private:
             }
             ContentElement(c);
             PageLinks(c);
+            Traps(c);
+            LinkSchemes(c);
             contents.insert(id, c);
         }
     }
@@ -400,7 +426,7 @@ private:
             const QString place = At(c.file, c.xml, child);
             if (!Controls.contains(Name(child)))
                 Fail(place, QStringLiteral("<%1> is no element the app shows").arg(Name(child)));
-            if (Has(child, "active") && !IsFlag(Attr(child, "active")))
+            if (Has(child, "active") && Attr(child, "active") != u"true" && Attr(child, "active") != u"false")
                 Fail(place, QStringLiteral("<%1 active=\"%2\"> only skips with exactly \"false\"")
                                 .arg(Name(child), Attr(child, "active")));
             Element(c, child, true);
@@ -546,6 +572,75 @@ private:
         if (!problem.isEmpty()) Fail(at, what + QStringLiteral(": ") + problem);
     }
 
+    // ------------------------------------------------------------ what reads but does not show
+
+    // Contents the app takes but shows otherwise than their author meant: each is a warning.
+    void Traps(const Content& c)
+    {
+        const pugi::xml_node root = c.root;
+        if (Has(root, "parentId") && Attr(root, "image").split(u';', Qt::SkipEmptyParts).size() > 1)
+            Warn(At(c.file, c.xml, root),
+                 QStringLiteral("a title image of several pictures is shown only on the main menu (a content "
+                                "without parentId); this one shows none"));
+        for (const pugi::xpath_node& x : root.select_nodes(".//Text[@link]")) {
+            const pugi::xml_node text = x.node();
+            if (Attr(text, "link").isEmpty()) continue;
+            if (!Attr(text, "header").isEmpty() || !QString::fromUtf8(text.text().get()).trimmed().isEmpty())
+                Warn(At(c.file, c.xml, text),
+                     QStringLiteral("<Text> with a header or text and a link: the link is not shown"));
+        }
+        // The control added last decides whether the screen scrolls; the share bar, when there is
+        // one, comes last and lets it scroll.
+        for (const char* share : {"showFacebook", "showTwitter", "showEmail"})
+            if (Attr(root, share).compare(u"true", Qt::CaseInsensitive) == 0) return;
+        pugi::xml_node last;
+        for (const pugi::xml_node& child : root.children())
+            if (child.type() == pugi::node_element && Attr(child, "active") != u"false") last = child;
+        if (!last || !NoScrollControls.contains(Name(last))) return;
+        for (const pugi::xml_node& child : root.children()) {
+            if (child == last) break;
+            if (Name(child) != u"Text" || Attr(child, "active") == u"false") continue;
+            const qsizetype length = QString::fromUtf8(child.text().get()).trimmed().size();
+            if (length > LongTextCharacters)
+                Warn(At(c.file, c.xml, child),
+                     QStringLiteral(
+                         "<Text> of %1 characters before the <%2> that ends the content: the screen "
+                         "does not scroll then, so what does not fit cannot be read")
+                         .arg(length)
+                         .arg(Name(last)));
+        }
+    }
+
+    // Addresses a tap hands to the system (link buttons, links in formatted text) with a scheme the
+    // app refuses: the tap does nothing on a device.
+    void LinkSchemes(const Content& c)
+    {
+        const auto check = [&](const pugi::xml_node& where, const QString& address, const QString& what) {
+            QString url = address.trimmed();
+            // The service puts its own http address in for the token.
+            if (url.startsWith(u"{PagesURL}")) url = QStringLiteral("http://pages") + url.mid(10);
+            if (Util::UrlSchemes::IsAllowedOutside(QUrl(url))) return;
+            const QString scheme = QUrl(url).scheme();
+            Warn(At(c.file, c.xml, where),
+                 QStringLiteral("%1 \"%2\" cannot be opened on a device (%3; addresses go out as %4)")
+                     .arg(what, address,
+                          scheme.isEmpty() ? QStringLiteral("no scheme")
+                                           : QStringLiteral("scheme %1").arg(scheme),
+                          Util::UrlSchemes::AllowedOutside().join(u", ")));
+        };
+        for (const pugi::xpath_node& x : c.root.select_nodes(".//LinkButton[@url]"))
+            check(x.node(), Attr(x.node(), "url"), QStringLiteral("<LinkButton url>"));
+        static const QRegularExpression href(QStringLiteral(R"(<a\s[^>]*href\s*=\s*["']([^"']*)["'])"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        for (const pugi::xpath_node& x : c.root.select_nodes(".//Text")) {
+            const pugi::xml_node text = x.node();
+            if (Attr(text, "isHTML").toLower() != u"true" && Attr(text, "isTLF").toLower() != u"true")
+                continue;
+            for (auto m = href.globalMatch(QString::fromUtf8(text.text().get())); m.hasNext();)
+                check(text, m.next().captured(1), QStringLiteral("link"));
+        }
+    }
+
     // ------------------------------------------------------------ pages/
 
     void ListPages()
@@ -680,16 +775,16 @@ private:
         const auto at = [&](const char* key) { return table.value(QLatin1String(key)).second; };
         const auto has = [&](const char* key) { return table.contains(QLatin1String(key)); };
         for (const char* key : ColourSettings)
-            if (has(key) && !Matches("^0x[0-9A-Fa-f]{6}$", value(key)))
-                Fail(
-                    at(key),
-                    QStringLiteral("%1 \"%2\" is not a colour 0xRRGGBB").arg(QLatin1String(key), value(key)));
+            if (has(key) && !IsColour(value(key)))
+                Fail(at(key), QStringLiteral("%1 \"%2\" is not a colour 0xRRGGBB (or a decimal number)")
+                                  .arg(QLatin1String(key), value(key)));
         for (const char* key : FlagSettings)
             if (has(key) && !IsFlag(value(key)))
                 Fail(at(key), QStringLiteral("%1 should read \"true\" or \"false\"").arg(QLatin1String(key)));
         for (const char* key : {"ViewBGImage", "FacebookIcon"})
             if (!value(key).isEmpty()) ImageRef(at(key), QLatin1String(key), value(key));
-        if (has("ContentCacheTime") && !Matches("^[0-9]+$", value("ContentCacheTime")))
+        // Empty reads as 0: nothing is cached.
+        if (has("ContentCacheTime") && !Matches("^[0-9]*$", value("ContentCacheTime").trimmed()))
             Fail(at("ContentCacheTime"), QStringLiteral("ContentCacheTime must be whole seconds"));
         const QString sound = value("BackgroundSoundId");
         if (!has("BackgroundSoundId") || sound == u"-1") return;
@@ -715,7 +810,7 @@ private:
     };
 
     const QDir _Dir;
-    QStringList _Problems;
+    QStringList _Problems, _Warnings;
     QString _ClientFile, _Default;
     QByteArray _ClientJson;
     QStringList _Codes;
@@ -733,9 +828,12 @@ FolderFaults::FolderFaults(const QStringList& list)
 {
 }
 
-QStringList ClientFolderCheck::Run(const QString& dir)
+QStringList ClientFolderCheck::Run(const QString& dir, QStringList* warnings)
 {
-    return Checker(dir).Run();
+    Checker checker(dir);
+    QStringList problems = checker.Run();
+    if (warnings) *warnings = checker.Warnings();
+    return problems;
 }
 
 QString ClientFolderCheck::ForeignEntryProblem(const QString& dir, const QFileInfo& entry)

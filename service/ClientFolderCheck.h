@@ -35,8 +35,12 @@ public:
     // Files larger than these are refused: every answer that sends one is held in memory.
     static constexpr qint64 MaxMediaBytes = 32 * 1024 * 1024;   // images/ and media/
     static constexpr qint64 MaxFeedFileBytes = 4 * 1024 * 1024; // feeds/, as for a fetched feed
-    // Every problem of the folder, in a stable order; empty when it may be imported.
-    static QStringList Run(const QString& dir);
+    // Every problem of the folder, in a stable order; empty when it may be imported. warnings gets
+    // what the app reads but shows otherwise than meant ("file:line:column: warning: message"):
+    // a Text whose link is hidden by its header or text, a title image of several pictures on a
+    // content with a parent, a long Text before a last control that stops scrolling, a link the
+    // app refuses to open. They do not stop an import.
+    static QStringList Run(const QString& dir, QStringList* warnings = nullptr);
     // Empty when a picture (image/png, image/jpeg) or media item (audio/wav, audio/ogg,
     // audio/mpeg) can be decoded, else what is wrong with it.
     static QString MediaProblem(const QString& type, const QByteArray& data);

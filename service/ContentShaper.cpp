@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <map>
 #include <numbers>
 
 namespace Tavlo::Service::ContentShaper {
@@ -55,8 +57,14 @@ std::optional<GeoPoint> DevicePosition(const std::vector<Util::XmlElement>& para
 void Shape(Util::XmlElement content, const ClientSnapshot& client, int languageId,
            const std::optional<GeoPoint>& device, const QSet<qint64>& usedCoupons)
 {
+    struct GeoList
+    {
+        pugi::xml_node parent;
+        std::vector<std::pair<pugi::xml_node, double>> buttons; // in document order, with distance
+    };
     struct Walker : pugi::xml_tree_walker
     {
+        std::map<const void*, GeoList> lists; // by parent
         const ClientSnapshot* client;
         int languageId;
         const std::optional<GeoPoint>* device;
@@ -65,15 +73,21 @@ void Shape(Util::XmlElement content, const ClientSnapshot& client, int languageI
         {
             if (n.type() != pugi::node_element) return true;
             if (std::strcmp(n.name(), GeoListButton) == 0) {
+                // Without a position the content's own distance stands.
+                if (!*device) return true;
                 n.remove_attribute(DistanceAttribute);
                 const auto target = WholeId(n.attribute("contentId").value());
-                if (*device && target) {
-                    if (const auto where = client->Location(languageId, *target)) {
-                        const QByteArray km =
-                            Util::NumberText::Format(DistanceKm(**device, *where)).toLatin1();
-                        n.append_attribute(DistanceAttribute).set_value(km.constData());
-                    }
+                std::optional<double> km;
+                if (target)
+                    if (const auto where = client->Location(languageId, *target))
+                        km = DistanceKm(**device, *where);
+                if (km) {
+                    const QByteArray text = Util::NumberText::Format(*km).toLatin1();
+                    n.append_attribute(DistanceAttribute).set_value(text.constData());
                 }
+                GeoList& list = lists[n.parent().internal_object()];
+                list.parent = n.parent();
+                list.buttons.push_back({n, km.value_or(std::numeric_limits<double>::infinity())});
             } else if (std::strcmp(n.name(), CouponListButton) == 0) {
                 // Whether a coupon is used is this device's business; a stored flag means nothing.
                 n.remove_attribute(UsedAttribute);
@@ -88,6 +102,18 @@ void Shape(Util::XmlElement content, const ClientSnapshot& client, int languageI
     walker.device = &device;
     walker.used = &usedCoupons;
     content.Node().traverse(walker);
+    // Each list nearest first, in the places its buttons held (a target without a place last).
+    for (auto& [key, list] : walker.lists) {
+        std::vector<pugi::xml_node> places;
+        for (const auto& b : list.buttons)
+            places.push_back(list.parent.insert_child_before(pugi::node_pcdata, b.first));
+        std::stable_sort(list.buttons.begin(), list.buttons.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
+        for (size_t i = 0; i < places.size(); ++i) {
+            list.parent.insert_move_before(list.buttons[i].first, places[i]);
+            list.parent.remove_child(places[i]);
+        }
+    }
 }
 
 } // namespace Tavlo::Service::ContentShaper

@@ -324,6 +324,11 @@ void Database::CreateSchema()
                        " content_id INTEGER NOT NULL, device TEXT NOT NULL, action TEXT NOT NULL,"
                        " email TEXT NOT NULL, created_at TEXT NOT NULL)")
             .arg(QLatin1String(t.serial)),
+        // The submissions stored lately, each by its mark (Store::Outcome), kept for a few minutes.
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS submission_marks (app_id INTEGER NOT NULL, mark TEXT NOT NULL,"
+            " created_at TEXT NOT NULL, PRIMARY KEY (app_id, mark))"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS submission_marks_age ON submission_marks (created_at)"),
     };
     if (_Dialect == Dialect::Postgres) {
         // Several processes may start at once against one server; CREATE ... IF NOT EXISTS races there.

@@ -155,11 +155,11 @@ struct Folder
     std::vector<FolderFile> published, mapFiles;
 };
 
-Folder Read(const QString& dirPath)
+Folder Read(const QString& dirPath, QStringList* warnings)
 {
     Folder f;
     const QDir dir(dirPath);
-    QStringList problems = ClientFolderCheck::Run(dirPath);
+    QStringList problems = ClientFolderCheck::Run(dirPath, warnings);
     // The files served as they are: their readers know their rules.
     const auto served = [&](auto read) {
         try {
@@ -216,14 +216,16 @@ Folder Read(const QString& dirPath)
 
 } // namespace
 
-void Importer::Check(const QString& dir)
+QStringList Importer::Check(const QString& dir)
 {
-    Read(dir);
+    QStringList warnings;
+    Read(dir, &warnings);
+    return warnings;
 }
 
-int Importer::Import(const QString& dirPath)
+int Importer::Import(const QString& dirPath, QStringList* warnings)
 {
-    const Folder folder = Read(dirPath);
+    const Folder folder = Read(dirPath, warnings);
     const auto& [appId, minimumBuild, startContentId, name, defaultLanguage, languages, settings, strings,
                  contents, media, pages, published, mapFiles] = folder;
 

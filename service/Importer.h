@@ -5,6 +5,7 @@
 #include "Database.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace Tavlo::Service {
 
@@ -14,10 +15,11 @@ public:
     explicit Importer(Database& db) : _Db(db) {}
     // Returns the app id imported; throws std::runtime_error with a message naming the bad file.
     // Throws FolderFaults listing every problem the check finds.
-    int Import(const QString& dir);
+    // warnings gets the check's warnings (see ClientFolderCheck::Run).
+    int Import(const QString& dir, QStringList* warnings = nullptr);
     // Reads the folder as Import does, writing nothing: throws where Import would before it
-    // touches the database.
-    static void Check(const QString& dir);
+    // touches the database. Returns the check's warnings.
+    static QStringList Check(const QString& dir);
 
 private:
     Database& _Db;

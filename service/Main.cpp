@@ -1,27 +1,33 @@
-// tavlo-service: serve | import DIR | check DIR | export newsletter|sweepstake|coupons
+// tavlo-service: serve | import DIR | check DIR | export newsletter|sweepstake|coupons | strings
 #include "ClientFolderCheck.h"
 #include "CsvExport.h"
 #include "Database.h"
 #include "Importer.h"
 #include "ServiceServer.h"
 #include "Store.h"
+#include "StringKeyCheck.h"
 #include "TermSignal.h"
+#include "Util/BuiltInTexts.h"
 #include "Util/Trace.h"
+#include "Util/Xml.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QTimer>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <set>
 #include <sys/resource.h>
 
 using namespace Tavlo::Service;
 
 namespace {
 
-constexpr char Usage[] =
-    "Usage: tavlo-service serve|import|check|export [options]   (--help after a command for its options)\n";
+constexpr char Usage[] = "Usage: tavlo-service serve|import|check|export|strings [options]   (--help after a "
+                         "command for its options)\n";
 
 QCommandLineOption DbOption()
 {
@@ -56,6 +62,31 @@ struct Limit
     long long fallback;
     long long min, max;
 };
+
+// The contents (app id -> content ids) that name a weather place for the service to fill: a
+// "Weather" element with no data of its own.
+std::map<int, std::set<qint64>> WeatherPlaces(Database& db)
+{
+    std::map<int, std::set<qint64>> places;
+    QSqlQuery q(db.Connection());
+    if (!q.exec(QStringLiteral("SELECT app_id, content_id, xml FROM contents WHERE xml LIKE '%<Weather%'")))
+        return places;
+    while (q.next()) {
+        const Tavlo::Util::XmlElement content = Tavlo::Util::XmlElement::Parse(q.value(2).toString());
+        if (!content) continue;
+        for (const pugi::xpath_node& w : content.Node().select_nodes("//Weather[not(*)]"))
+            if (w.node().attribute("latitude") && w.node().attribute("longitude"))
+                places[q.value(0).toInt()].insert(q.value(1).toLongLong());
+    }
+    return places;
+}
+
+// What a folder check found that does not stop an import, one line each.
+void PrintWarnings(const QStringList& warnings)
+{
+    for (const QString& w : warnings)
+        std::fprintf(stderr, "%s\n", qPrintable(w));
+}
 
 // Every connection is a descriptor; the soft limit is often far below what the service may hold.
 void RaiseDescriptorLimit()
@@ -191,6 +222,16 @@ int Serve(QCoreApplication& app, const QStringList& args)
     // Opened here first, so a database that cannot be opened stops the start with its message.
     const QString dbAddress = p.value(QStringLiteral("db"));
     Database db(dbAddress, Database::Open::Existing);
+    if (feedSettings.weatherUrl.isEmpty())
+        for (const auto& [appId, contents] : WeatherPlaces(db)) {
+            QStringList ids;
+            for (qint64 id : contents)
+                ids.append(QString::number(id));
+            std::fprintf(stderr,
+                         "serve: contents of app %d name weather places (%s), but no weather source is set "
+                         "(--weather-url or TAVLO_WEATHER_URL): they go out without weather\n",
+                         appId, qPrintable(ids.join(QStringLiteral(", "))));
+        }
     FeedFiller feeds(feedSettings);
     ServiceServer server(dbAddress, options);
     server.SetFeeds(&feeds);
@@ -238,7 +279,9 @@ int Import(const QStringList& args)
         return 2;
     }
     Database db(p.value(QStringLiteral("db")));
-    const int appId = Importer(db).Import(p.positionalArguments().front());
+    QStringList warnings;
+    const int appId = Importer(db).Import(p.positionalArguments().front(), &warnings);
+    PrintWarnings(warnings);
     std::printf("imported app %d into %s\n", appId, qPrintable(db.Description()));
     return 0;
 }
@@ -255,8 +298,29 @@ int Check(const QStringList& args)
         std::fprintf(stderr, "check wants one folder\n");
         return 2;
     }
-    Importer::Check(p.positionalArguments().front());
+    PrintWarnings(Importer::Check(p.positionalArguments().front()));
+    // Gaps in the string tables are the client's choice: said, not refused.
+    for (const QString& warning : StringKeyCheck::Warnings(p.positionalArguments().front()))
+        std::printf("warning: %s\n", qPrintable(warning));
     std::printf("ok: %s can be imported\n", qPrintable(p.positionalArguments().front()));
+    return 0;
+}
+
+int Strings(const QStringList& args)
+{
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "tavlo-service strings: every string-table key the app reads with its built-in German and English "
+        "text, as a Markdown table (--keys: the keys alone, one a line)."));
+    p.addOption({QStringLiteral("keys"), QStringLiteral("The keys alone.")});
+    p.addHelpOption();
+    p.process(args);
+    if (p.isSet(QStringLiteral("keys"))) {
+        for (const QString& key : Tavlo::Util::BuiltInTexts::Keys())
+            std::printf("%s\n", qPrintable(key));
+        return 0;
+    }
+    std::fputs(StringKeyCheck::Table().toUtf8().constData(), stdout);
     return 0;
 }
 
@@ -309,6 +373,7 @@ int main(int argc, char** argv)
         if (command == u"import") return Import(args);
         if (command == u"check") return Check(args);
         if (command == u"export") return Export(args);
+        if (command == u"strings") return Strings(args);
         if (command == u"--help" || command == u"-h" || command == u"help") {
             std::fputs(Usage, stdout);
             return 0;

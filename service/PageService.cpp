@@ -96,7 +96,8 @@ void PageService::Replace(QSqlDatabase& db, int appId, const std::vector<PageFil
         insert.bindValue(0, appId);
         insert.bindValue(1, p.path);
         insert.bindValue(2, QString::fromUtf8(p.contentType));
-        insert.bindValue(3, p.data);
+        // An empty file is an empty value, not none.
+        insert.bindValue(3, p.data.isNull() ? QByteArray("") : p.data);
         if (!insert.exec()) Fail(QStringLiteral("database error: %1").arg(insert.lastError().text()));
     }
 }

@@ -164,6 +164,7 @@ Result Scale(const Request& r)
 
     // The crop, clipped to the picture.
     qint64 cx = 0, cy = 0, cw = fullWidth, ch = fullHeight;
+    bool clipped = false;
     if (r.crop) {
         if (r.crop->x >= fullWidth || r.crop->y >= fullHeight)
             return Fail(400, "the crop lies outside the picture");
@@ -171,9 +172,18 @@ Result Scale(const Request& r)
         cy = r.crop->y;
         cw = std::min(r.crop->width, fullWidth - cx);
         ch = std::min(r.crop->height, fullHeight - cy);
+        clipped = cw < r.crop->width || ch < r.crop->height;
     }
     qint64 w = r.width, h = r.height;
-    if (w == 0 && h == 0) {
+    if (clipped && (w > 0 || h > 0)) {
+        // The size asked for is that of the whole crop; only part of it exists. That part comes at
+        // the scale asked for, one scale on both sides (within the size asked for), so it is
+        // neither stretched to fill the size nor changed in its proportions.
+        const double sx = double(w) / double(r.crop->width), sy = double(h) / double(r.crop->height);
+        const double scale = w == 0 ? sy : h == 0 ? sx : std::min(sx, sy);
+        w = std::max<qint64>(1, std::llround(double(cw) * scale));
+        h = std::max<qint64>(1, std::llround(double(ch) * scale));
+    } else if (w == 0 && h == 0) {
         const qint64 longest = std::max(cw, ch);
         const double f = longest > r.defaultBound ? double(r.defaultBound) / double(longest) : 1.0;
         w = std::max<qint64>(1, std::llround(double(cw) * f));

@@ -24,6 +24,13 @@ constexpr qint64 RecheckMs = 250;
 // Bumped when any Store of this process loads a new revision of a client, so the Stores of the other
 // worker threads look again at once and no client is answered from an older revision after a newer.
 std::atomic<qint64> revisionsSeen{0};
+
+// Binds the values to the query's placeholders, in order.
+template <typename... Values> void Bind(QSqlQuery& q, const Values&... values)
+{
+    int i = 0;
+    (q.bindValue(i++, QVariant(values)), ...);
+}
 } // namespace
 
 Store::Store(Database& db) : _Db(db)
@@ -334,71 +341,122 @@ QSet<qint64> Store::ReadUsedCoupons(int appId, const QString& device)
     return ids;
 }
 
-bool Store::AddUsedCoupon(int appId, qint64 contentId, const QString& device, qint64 couponId)
+template <typename Insert>
+Store::Outcome Store::StoreOnce(int appId, const QByteArray& mark, const Insert& insert)
+{
+    const Database::WriteTurn turn = _Db.TakeWriteTurn();
+    QSqlDatabase& db = _Db.Connection();
+    if (!db.transaction()) {
+        _Db.ReopenIfDead(); // for the next submission; this one is refused
+        throw std::runtime_error("database error: cannot start a transaction");
+    }
+    try {
+        if (!mark.isEmpty()) {
+            // Old marks go now and then, not with every submission: they are only looked up by mark.
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            if (now - _LastMarkPruneMs >= MarkPruneMs) {
+                _LastMarkPruneMs = now;
+                // ISO times of one form compare as texts.
+                const QString cutoff =
+                    QDateTime::currentDateTimeUtc().addSecs(-MarkWindowSeconds).toString(Qt::ISODateWithMs);
+                QSqlQuery& drop =
+                    Prepared("markdrop", QStringLiteral("DELETE FROM submission_marks WHERE created_at < ?"));
+                drop.bindValue(0, cutoff);
+                Run(drop);
+                drop.finish();
+            }
+            // Another connection committing the same mark meanwhile holds this one back until it is
+            // done; then nothing is inserted here.
+            QSqlQuery& q =
+                Prepared("mark", QStringLiteral("INSERT INTO submission_marks (app_id, mark, created_at)"
+                                                " VALUES (?, ?, ?) ON CONFLICT (app_id, mark) DO NOTHING"));
+            q.bindValue(0, appId);
+            q.bindValue(1, QString::fromLatin1(mark));
+            q.bindValue(2, Database::Now());
+            Run(q);
+            const bool first = q.numRowsAffected() > 0;
+            q.finish();
+            if (!first) {
+                db.rollback();
+                return Outcome::Repeat;
+            }
+        }
+        if (!insert()) {
+            db.rollback();
+            return Outcome::AlreadyUsed;
+        }
+    } catch (...) {
+        db.rollback();
+        _Db.ReopenIfDead();
+        throw;
+    }
+    if (!db.commit()) {
+        db.rollback();
+        _Db.ReopenIfDead();
+        throw std::runtime_error("database error: cannot commit");
+    }
+    return Outcome::Stored;
+}
+
+Store::Outcome Store::AddUsedCoupon(int appId, qint64 contentId, const QString& device, qint64 couponId,
+                                    const QByteArray& mark)
 {
     // A coupon counts once per device: a second redemption inserts nothing and is refused.
-    const Database::WriteTurn turn = _Db.TakeWriteTurn();
-    QSqlQuery& q =
-        Prepared("usecoupon", QStringLiteral("INSERT INTO used_coupons (app_id, content_id, device, "
-                                             "coupon_id, created_at) VALUES (?, ?, ?, ?, ?)"
-                                             " ON CONFLICT (app_id, device, coupon_id) DO NOTHING"));
-    q.bindValue(0, appId);
-    q.bindValue(1, contentId);
-    q.bindValue(2, device);
-    q.bindValue(3, couponId);
-    q.bindValue(4, Database::Now());
-    Write(q);
-    const bool inserted = q.numRowsAffected() > 0;
-    q.finish();
-    auto it = _UsedCoupons.find(DeviceKey(appId, device));
-    if (it != _UsedCoupons.end()) it->insert(couponId);
-    return inserted;
+    const Outcome outcome = StoreOnce(appId, mark, [&] {
+        QSqlQuery& q =
+            Prepared("usecoupon", QStringLiteral("INSERT INTO used_coupons (app_id, content_id, device, "
+                                                 "coupon_id, created_at) VALUES (?, ?, ?, ?, ?)"
+                                                 " ON CONFLICT (app_id, device, coupon_id) DO NOTHING"));
+        Bind(q, appId, contentId, device, couponId, Database::Now());
+        Run(q);
+        const bool inserted = q.numRowsAffected() > 0;
+        q.finish();
+        return inserted;
+    });
+    if (outcome != Outcome::AlreadyUsed) {
+        auto it = _UsedCoupons.find(DeviceKey(appId, device));
+        if (it != _UsedCoupons.end()) it->insert(couponId);
+    }
+    return outcome;
 }
 
-void Store::AddSweepstakeEntry(int appId, qint64 contentId, const QString& device, const SweepstakeEntry& e)
+Store::Outcome Store::AddSweepstakeEntry(int appId, qint64 contentId, const QString& device,
+                                         const SweepstakeEntry& e, const QByteArray& mark)
 {
-    const Database::WriteTurn turn = _Db.TakeWriteTurn();
-    QSqlQuery& q = Prepared(
-        "sweepstake", QStringLiteral("INSERT INTO sweepstake_entries (app_id, content_id, device, "
-                                     "first_name, last_name, street, zip, city,"
-                                     " email, answer, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    q.bindValue(0, appId);
-    q.bindValue(1, contentId);
-    q.bindValue(2, device);
-    q.bindValue(3, e.firstName);
-    q.bindValue(4, e.lastName);
-    q.bindValue(5, e.street);
-    q.bindValue(6, e.zip);
-    q.bindValue(7, e.city);
-    q.bindValue(8, e.email);
-    q.bindValue(9, e.answer ? QVariant(*e.answer) : QVariant(QMetaType::fromType<QString>()));
-    q.bindValue(10, Database::Now());
-    Write(q);
-    q.finish();
+    return StoreOnce(appId, mark, [&] {
+        QSqlQuery& q =
+            Prepared("sweepstake",
+                     QStringLiteral("INSERT INTO sweepstake_entries (app_id, content_id, device, "
+                                    "first_name, last_name, street, zip, city,"
+                                    " email, answer, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        Bind(q, appId, contentId, device, e.firstName, e.lastName, e.street, e.zip, e.city, e.email,
+             e.answer ? QVariant(*e.answer) : QVariant(QMetaType::fromType<QString>()), Database::Now());
+        Run(q);
+        q.finish();
+        return true;
+    });
 }
 
-void Store::AddNewsletterRequest(int appId, qint64 contentId, const QString& device, const QString& action,
-                                 const QString& email)
+Store::Outcome Store::AddNewsletterRequest(int appId, qint64 contentId, const QString& device,
+                                           const QString& action, const QString& email,
+                                           const QByteArray& mark)
 {
     // One row per address and client: the last sign-in or sign-out replaces what was there. The
     // unique key makes concurrent requests for one address (from other nodes too) wait for each
     // other, so the row left is the one committed last, and the same request twice leaves one row.
-    const Database::WriteTurn turn = _Db.TakeWriteTurn();
-    QSqlQuery& q =
-        Prepared("newsletter",
-                 QStringLiteral(
-                     "INSERT INTO newsletter_requests (app_id, content_id, device, action, email, created_at)"
-                     " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (app_id, lower(email)) DO UPDATE SET"
-                     " content_id = excluded.content_id, device = excluded.device, action = excluded.action,"
-                     " email = excluded.email, created_at = excluded.created_at"));
-    q.bindValue(0, appId);
-    q.bindValue(1, contentId);
-    q.bindValue(2, device);
-    q.bindValue(3, action);
-    q.bindValue(4, email);
-    q.bindValue(5, Database::Now());
-    Write(q);
-    q.finish();
+    return StoreOnce(appId, mark, [&] {
+        QSqlQuery& q = Prepared(
+            "newsletter",
+            QStringLiteral(
+                "INSERT INTO newsletter_requests (app_id, content_id, device, action, email, created_at)"
+                " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (app_id, lower(email)) DO UPDATE SET"
+                " content_id = excluded.content_id, device = excluded.device, action = excluded.action,"
+                " email = excluded.email, created_at = excluded.created_at"));
+        Bind(q, appId, contentId, device, action, email, Database::Now());
+        Run(q);
+        q.finish();
+        return true;
+    });
 }
 
 std::optional<MediaInfo> Store::Media(int mediaId)

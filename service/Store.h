@@ -54,13 +54,26 @@ public:
     void WriteDevices(const std::vector<DeviceSighting>& sightings);
 
     QSet<qint64> UsedCoupons(int appId, const QString& device);
-    // Each returns only after the row is committed; throws on failure. AddUsedCoupon is false (and
-    // stores nothing) when this device has used the coupon already; AddNewsletterRequest keeps one
-    // row per address, the last.
-    bool AddUsedCoupon(int appId, qint64 contentId, const QString& device, qint64 couponId);
-    void AddSweepstakeEntry(int appId, qint64 contentId, const QString& device, const SweepstakeEntry& e);
-    void AddNewsletterRequest(int appId, qint64 contentId, const QString& device, const QString& action,
-                              const QString& email);
+
+    // A submission is stored at most once. A client's HTTP layer sends a request again when its
+    // connection closed before the answer came, also after the service had committed it; the repeat
+    // is the same batch, byte for byte. So a submission may carry a mark (a digest of its batch and
+    // its place there, empty for none), which is committed together with its row: a submission whose
+    // mark was stored less than MarkWindowSeconds ago stores nothing and is a Repeat, which the caller
+    // answers as the first one was answered (with success: a mark is only kept with its row). The
+    // marks live in the database, so the services sharing one answer each other's repeats.
+    static constexpr int MarkWindowSeconds = 300;
+    static constexpr qint64 MarkPruneMs = 10'000; // how often a Store drops marks past the window
+    enum class Outcome { Stored, Repeat, AlreadyUsed };
+    // Each returns only after the row is committed; throws on failure. AddUsedCoupon is AlreadyUsed
+    // (and stores nothing) when this device has used the coupon already; AddNewsletterRequest keeps
+    // one row per address, the last.
+    Outcome AddUsedCoupon(int appId, qint64 contentId, const QString& device, qint64 couponId,
+                          const QByteArray& mark = {});
+    Outcome AddSweepstakeEntry(int appId, qint64 contentId, const QString& device, const SweepstakeEntry& e,
+                               const QByteArray& mark = {});
+    Outcome AddNewsletterRequest(int appId, qint64 contentId, const QString& device, const QString& action,
+                                 const QString& email, const QByteArray& mark = {});
 
     std::optional<MediaInfo> Media(int mediaId);
     QByteArray MediaData(int mediaId);
@@ -80,6 +93,8 @@ private:
     QSet<qint64> ReadUsedCoupons(int appId, const QString& device);
     std::optional<MediaInfo> ReadMedia(int mediaId);
     QByteArray ReadMediaData(int mediaId);
+    // Runs insert (false: nothing stored, AlreadyUsed) in one transaction with the mark.
+    template <typename Insert> Outcome StoreOnce(int appId, const QByteArray& mark, const Insert& insert);
 
     Database& _Db;
     QHash<QByteArray, QSqlQuery*> _Queries;
@@ -92,6 +107,7 @@ private:
     quint64 _Generation = 0;                   // of the connection the prepared statements belong to
     qint64 _DataVersion = -1;
     qint64 _LastCheckMs = 0;
+    qint64 _LastMarkPruneMs = 0;
     qint64 _RevisionsSeen = 0;
 };
 

@@ -494,9 +494,10 @@ def site(t):
         E("Weather", {"name": "Sonnwies", "latitude": "47.0621", "longitude": "11.3144"}),
     ], icon="1207"))
 
-    # -- news: the service reads the hotel's feed (feeds/news.xml); the last text is switched off
+    # -- news: the service reads the hotel's feed in the language of the content (feeds/news.xml,
+    # feeds/news-en.xml); the last text is switched off
     C.append(content(75, 1, t("Neuigkeiten", "News"), [
-        E("RSS", {"feed": "news.xml"}),
+        E("RSS", {"feed": t("news.xml", "news-en.xml")}),
         text(t("Sommerprogramm 2027", "Summer programme 2027"),
              t("Erscheint im Frühjahr.", "Out in spring."), active="false"),
     ], icon="1208"))
@@ -599,8 +600,8 @@ def write_xml(root, path):
         f.write('<?xml version="1.0" encoding="utf-8"?>\n' + xml + "\n")
 
 
-# The hotel's news feed (German, as the hotel publishes it) and a forecast in the JSON form of the
-# weather provider, both served by tavlo-service from feeds/ so the demo needs no internet.
+# The hotel's news feeds (German and English, as the hotel publishes them) and a forecast in the JSON
+# form of the weather provider, all served by tavlo-service from feeds/ so the demo needs no internet.
 NEWS = [
     ("Neue Panorama-Sauna eröffnet", "Tue, 22 Dec 2026 09:00:00 +0100", 1406,
      "<p>Seit Dezember schwitzen Sie mit Blick auf das Glimmerhorn. Die Sauna aus altem Zirbenholz hat "
@@ -612,6 +613,18 @@ NEWS = [
      "<p>Jeden Dienstag und Samstag um 9 Uhr ab der Rezeption. Schneeschuhe und Stöcke leihen wir Ihnen "
      "<em>kostenlos</em>.</p>", "news/schneeschuh"),
     ("Frühbucher-Bonus für den Sommer", "Tue, 01 Dec 2026 10:00:00 +0100", None, "", "news/fruehbucher"),
+]
+NEWS_EN = [
+    ("New panorama sauna now open", "Tue, 22 Dec 2026 09:00:00 +0100", 1406,
+     "<p>Since December you can sweat with a view of the Glimmerhorn. The sauna of old Swiss stone pine "
+     "has room for twelve guests.</p>", "en/news/panorama-sauna"),
+    ("Cheese fondue every Friday", "Fri, 18 Dec 2026 17:30:00 +0100", 1603,
+     "<p>With mountain cheese from the Hinterberg alpine dairy and <b>bread from the wood-fired oven</b>. "
+     "Please book by Thursday.</p>", "en/news/fondue"),
+    ("Snowshoe hikes with a mountain guide", "Mon, 14 Dec 2026 08:00:00 +0100", 1311,
+     "<p>Every Tuesday and Saturday at 9 am from the reception. Snowshoes and poles are yours to borrow "
+     "<em>free of charge</em>.</p>", "en/news/snowshoe"),
+    ("Early-booking bonus for the summer", "Tue, 01 Dec 2026 10:00:00 +0100", None, "", "en/news/early-booking"),
 ]
 
 FORECAST = {
@@ -629,25 +642,31 @@ FORECAST = {
 }
 
 
-def write_feeds():
-    import json
-    folder = os.path.join(DEMO, "feeds")
-    os.makedirs(folder, exist_ok=True)
+def write_feed(folder, name, news, title, description, language):
     items = []
-    for title, date, picture, description, path in NEWS:
-        children = [E("title", text=title), E("link", text=SITE + path), E("pubDate", text=date),
+    for title_, date, picture, text, path in news:
+        children = [E("title", text=title_), E("link", text=SITE + path), E("pubDate", text=date),
                     E("guid", text=SITE + path)]
-        if description:
-            children.append(E("description", text=description))
+        if text:
+            children.append(E("description", text=text))
         if picture:
             # Relative to the feed: the service's own image address, wherever it runs.
             children.append(E("enclosure", {"url": f"/Image.ashx?id={picture}&width=480", "type": "image/jpeg",
                                             "length": "0"}))
         items.append(E("item", children=children))
-    channel = E("channel", children=[E("title", text="Hotel Glimmerhorn – Neuigkeiten"), E("link", text=SITE),
-                                     E("description", text="Neues aus dem Hotel Glimmerhorn in Sonnwies"),
-                                     E("language", text="de")] + items)
-    write_xml(E("rss", {"version": "2.0"}, children=[channel]), os.path.join(folder, "news.xml"))
+    channel = E("channel", children=[E("title", text=title), E("link", text=SITE),
+                                     E("description", text=description), E("language", text=language)] + items)
+    write_xml(E("rss", {"version": "2.0"}, children=[channel]), os.path.join(folder, name))
+
+
+def write_feeds():
+    import json
+    folder = os.path.join(DEMO, "feeds")
+    os.makedirs(folder, exist_ok=True)
+    write_feed(folder, "news.xml", NEWS, "Hotel Glimmerhorn – Neuigkeiten",
+               "Neues aus dem Hotel Glimmerhorn in Sonnwies", "de")
+    write_feed(folder, "news-en.xml", NEWS_EN, "Hotel Glimmerhorn – News",
+               "News from the Hotel Glimmerhorn in Sonnwies", "en")
     with open(os.path.join(folder, "forecast.json"), "w", encoding="utf-8") as f:
         json.dump(FORECAST, f, ensure_ascii=False, indent=1)
         f.write("\n")

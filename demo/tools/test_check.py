@@ -13,6 +13,7 @@ agency's client may well differ in any of these (a content missing in one langua
 the default one, the app has its own texts), so the importer does not refuse them.
 """
 
+import html
 import json
 import os
 import re
@@ -29,21 +30,19 @@ sys.dont_write_bytecode = True  # keep the client folder free of caches
 TOOLS = os.path.dirname(os.path.abspath(__file__))
 DEMO = os.path.dirname(TOOLS)
 
-# Keys the app reads from the string table (besides one WeatherCode_ per condition code).
-REQUIRED_STRINGS = [
-    "Dialog_Yes", "Dialog_No", "Dialog_OK", "Dialog_Retry", "Dialog_Exit", "Dialog_Update",
-    "Error_RetryRequest", "Error_OldVersion", "Format_Date", "Label_Coupon_ValidFromTo",
-    "Label_Coupon_ValidUntil", "Label_Coupon_ValidateQuestion", "Label_Quiz_ResultText",
-    "Label_Facebook_PostSuccess", "Label_Facebook_PostFail", "Label_Twitter_PostSuccess",
-    "Label_Twitter_PostFail", "Error_Newsletter_NoEmail", "Error_Newsletter_NoValidEmail",
-    "Success_Newsletter_SignIn", "Success_Newsletter_SignOut", "Label_GPS_TurnOn",
-    "Label_GPS_NotSupported", "Label_Map_AddressNotFound", "Label_Map_BingProblem",
-]
-WEATHER_CODES = [
-    "chance_of_rain", "chance_of_snow", "chance_of_storm", "chance_of_tstorm", "cloudy", "dust",
-    "flurries", "fog", "haze", "icy", "mist", "mostly_cloudy", "mostly_sunny", "partly_cloudy",
-    "rain_snow", "rain", "showers", "sleet", "smoke", "snow", "storm", "sunny", "thunderstorm",
-]
+sys.path.insert(0, TOOLS)
+from check import service_program  # noqa: E402
+
+
+def app_keys():
+    """Every key the app reads from the string table, as the service knows them from the app's own list."""
+    program = service_program()
+    if program is None:
+        raise unittest.SkipTest("tavlo-service not built")
+    out = subprocess.run([program, "strings", "--keys"], capture_output=True, text=True, check=True, timeout=60)
+    return out.stdout.split()
+
+
 # The service fills in its own image address, the deployment the map key.
 LEFT_TO_OTHERS = ["ImageServiceURL", "BingKey"]
 TARGETS = {"MenuButton", "TextMenuButton", "CouponListButton", "GeoListButton"}
@@ -89,12 +88,31 @@ def demo_conventions(folder):
     keys = {}
     for code in codes:
         table = {s.get("key"): s.get("value") for s in ET.parse(os.path.join(folder, "strings", code + ".xml")).getroot()}
-        for key in REQUIRED_STRINGS + ["WeatherCode_" + c for c in WEATHER_CODES]:
+        for key in app_keys():
             if not (table.get(key) or "").strip():
                 problems.append(f'strings/{code}.xml: key "{key}" missing or empty')
         keys[code] = set(table)
         if keys[code] != keys[default]:
             problems.append(f"strings/{code}.xml: keys differ from {default}: {sorted(keys[code] ^ keys[default])}")
+
+    # Each language reads its own news; a room costs on the hotel's pages what it costs in the app.
+    for code in codes:
+        for cid, root in contents[code].items():
+            for rss in root.iter("RSS"):
+                feed = os.path.join(folder, "feeds", rss.get("feed", ""))
+                if os.path.isfile(feed):
+                    language = (ET.parse(feed).getroot().findtext("channel/language") or "").split("-")[0]
+                    if language != code:
+                        problems.append(f"contents/{code}/{cid}.xml: its feed {rss.get('feed')} is in {language!r}")
+    app_prices = {b.get("label"): b.get("info") for root in contents[default].values()
+                  for b in root.iter("TextMenuButton") if "€" in (b.get("info") or "")}
+    row = re.compile(r'<tr><td>([^<]+)</td><td class="price">([^<]+)</td></tr>')
+    for name in sorted(os.listdir(os.path.join(folder, "pages"))):
+        if name.endswith(".html"):
+            with open(os.path.join(folder, "pages", name), encoding="utf-8") as f:
+                page = {html.unescape(n): html.unescape(p) for n, p in row.findall(f.read())}
+            if page and page != app_prices:
+                problems.append(f"pages/{name}: prices {page} differ from the app's {app_prices}")
 
     settings = {s.get("key"): s.get("value") for s in ET.parse(os.path.join(folder, "settings.xml")).getroot()}
     problems += [f"settings.xml: {key} is supplied by the service or the deployment, not the client"
@@ -136,6 +154,11 @@ FAULTS = [
                                           'key="Label_Quiz_Result"'), 'key "Label_Quiz_ResultText" missing'),
     ("missing weather text", lambda d: edit(f"{d}/strings/de.xml", 'key="WeatherCode_sleet"',
                                             'key="WeatherCode_Sleet"'), "WeatherCode_sleet"),
+    ("English news from the German feed", lambda d: edit(f"{d}/contents/en/75.xml", 'feed="news-en.xml"',
+                                                         'feed="news.xml"'),
+     "contents/en/75.xml: its feed news.xml is in 'de'"),
+    ("a price on the hotel's pages that the app does not show",
+     lambda d: edit(f"{d}/pages/zimmer.html", "ab € 129", "ab € 148"), "pages/zimmer.html: prices"),
     ("image address left in the settings", lambda d: edit(f"{d}/settings.xml", "</Settings>",
                                                           '<Setting key="ImageServiceURL" value="x"/></Settings>'),
      "ImageServiceURL is supplied"),
@@ -151,6 +174,8 @@ class CheckTest(unittest.TestCase):
     def test_demo_passes(self):
         result = run_check(DEMO)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        # Both languages carry every text: no screen falls back to the app's own.
+        self.assertNotIn("warning:", result.stdout)
         self.assertEqual(demo_conventions(DEMO), [])
 
     def test_conventions_catch_their_faults(self):

@@ -11,13 +11,12 @@ QString AppTexts::Get(const QString& key)
 
 QString AppTexts::Direct(const QString& key)
 {
-    return BL::AppStringTableManager::Instance().Strings().Value(key).value_or(QString());
+    return BL::AppStringTableManager::Instance().ReadString(key);
 }
 
-QString AppTexts::DirectOr(const QString& key, const QString& fallback)
+QString AppTexts::NonEmpty(const QString& key)
 {
-    const QString text = Direct(key);
-    return text.isEmpty() ? fallback : text;
+    return BL::AppStringTableManager::Instance().ReadNonBlank(key);
 }
 
 } // namespace Tavlo::App

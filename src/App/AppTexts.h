@@ -15,24 +15,19 @@ public:
     static inline const QString DialogExit = QStringLiteral("Dialog_Exit");
     static inline const QString DialogUpdate = QStringLiteral("Dialog_Update");
     static inline const QString WebLoadError = QStringLiteral("Error_WebPage");
-    // Shown when the client's table has no text for WebLoadError (the built-in table is fixed).
-    static inline const QString WebLoadErrorDefault =
-        QStringLiteral("Die Seite konnte nicht geladen werden. Bitte prüfen Sie die Verbindung.");
+    static inline const QString LabelPreview = QStringLiteral("Label_Preview");
     static inline const QString OldVersionCode = ServiceAccess::TransferFaultEvent::OLD_VERSION;
     static inline const QString ServiceErrorCode = ServiceAccess::TransferFaultEvent::SERVICE_ERROR;
-    // Shown when the service did not take a form's data; the built-in text stands in for a client
-    // whose table lacks the key.
+    // Shown when the service did not take a form's data.
     static inline const QString ErrorSubmissionRefused = QStringLiteral("Error_Submission_Refused");
-    static inline const QString SubmissionRefusedText =
-        QStringLiteral("Ihre Angaben konnten leider nicht übernommen werden. Bitte prüfen Sie sie und "
-                       "versuchen Sie es noch einmal.");
 
     // GetString of the string table ("[key]" for a missing key).
     static QString Get(const QString& key);
     // A direct read: no text for a missing key.
     static QString Direct(const QString& key);
-    // A direct read, with this text for a missing or empty entry.
-    static QString DirectOr(const QString& key, const QString& fallback);
+    // A direct read, with the built-in text for an entry the client left empty too: for messages
+    // that must say something.
+    static QString NonEmpty(const QString& key);
 };
 
 } // namespace Tavlo::App

@@ -1,10 +1,12 @@
 #include "Crawler.h"
 
+#include "AccessibleName.h"
 #include "BL/Controller.h"
 #include "Controls/WebControl.h"
 #include "Core/Platform/Fakes.h"
 #include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
+#include "ErrorStartupScreen.h"
 #include "Util/GlobalSettings.h"
 #include "Util/NumberText.h"
 #include "Util/Trace.h"
@@ -82,6 +84,18 @@ QJsonArray VisibleTexts(QQuickItem* root)
         if (!text.isEmpty()) texts.append(text);
     });
     return texts;
+}
+
+// What a screen reader says for the visible items: it is part of what the guest is told.
+QJsonArray AccessibleNames(QQuickItem* root)
+{
+    QJsonArray names;
+    ForEachItem(root, [&](QQuickItem* item) {
+        if (!item->isVisible() || item->opacity() <= 0) return;
+        const QString name = AccessibleName(item).trimmed();
+        if (!name.isEmpty()) names.append(name);
+    });
+    return names;
 }
 
 QJsonArray Images(QQuickItem* root)
@@ -171,7 +185,7 @@ void Crawler::OnStartup()
 {
     Mark("startup");
     // The device facts box of --debug would sit over every picture: it has been seen, it goes.
-    if (Util::GlobalSettings::DebugEnabled) Core::PopUpManager::Instance().Clear();
+    ViewerRunner::CloseStartupDebugBoxes();
     WaitForScreen(nullptr, kScreenLimitMs, [this](bool shown) {
         if (!shown) return Fail(TimeoutFault);
         Viewer::ContentView* view = _Runner.App()->Viewer()->CurrentView();
@@ -198,6 +212,7 @@ QJsonObject Crawler::DescribeScreen(Viewer::ContentView* view)
         QJsonObject entry{{QStringLiteral("class"), ShortName(control)},
                           {QStringLiteral("state"), control->skinState()},
                           {QStringLiteral("texts"), VisibleTexts(control)},
+                          {QStringLiteral("names"), AccessibleNames(control)},
                           {QStringLiteral("images"), Images(control)}};
         // A gallery's pictures, also those of pages not made yet.
         const QVariantList items = control->property("dataProvider").toList();
@@ -590,9 +605,10 @@ void Crawler::WriteSite()
     QJsonArray faults;
     for (const QString& fault : std::as_const(_Faults))
         faults.append(fault);
-    const QJsonObject site{{QStringLiteral("screens"), _Screens},
-                           {QStringLiteral("batches"), batches},
-                           {QStringLiteral("faults"), faults}};
+    QJsonObject site{{QStringLiteral("screens"), _Screens},
+                     {QStringLiteral("batches"), batches},
+                     {QStringLiteral("faults"), faults}};
+    if (!_ErrorScreenTexts.isEmpty()) site[QStringLiteral("errorScreen")] = _ErrorScreenTexts;
     QFile file(_Dir.filePath(QStringLiteral("site.json")));
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(QJsonDocument(site).toJson(QJsonDocument::Indented));
@@ -602,6 +618,9 @@ void Crawler::Fail(const QString& code)
 {
     if (_Finished) return;
     _Faults.append(code);
+    // What the guest reads on the error screen a failed start-up leaves.
+    if (ViewerAppBase* app = _Runner.App(); app && app->ErrorScreen())
+        _ErrorScreenTexts = VisibleTexts(app->ErrorScreen());
     std::fprintf(stderr, "%s\n", qPrintable(code));
     Finish(1);
 }

@@ -103,6 +103,7 @@ private:
     QJsonArray _Screens;
     QStringList _Batches;
     QStringList _Faults;
+    QJsonArray _ErrorScreenTexts;
     int _Index = 0;
     bool _Finished = false;
     QElapsedTimer _Clock; // --debug: where each screen's time went

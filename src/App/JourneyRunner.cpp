@@ -1,6 +1,6 @@
 #include "JourneyRunner.h"
 
-#include "Core/Platform/Fakes.h"
+#include "AccessibleName.h"
 #include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
 #include "Util/GlobalSettings.h"
@@ -14,9 +14,12 @@
 #include "ViewerRunner.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QQuickWindow>
+#include <QSaveFile>
 #include <QTimer>
 #include <cstdio>
 
@@ -39,15 +42,6 @@ template <typename Visit> bool AnyItem(QQuickItem* item, Visit visit)
     return false;
 }
 
-// The name a screen reader reads for the item (its Accessible attached object), or empty.
-QString AccessibleName(const QQuickItem* item)
-{
-    const auto children = item->children();
-    for (const QObject* child : children)
-        if (child->inherits("QQuickAccessibleAttached")) return child->property("name").toString();
-    return {};
-}
-
 bool Named(const QQuickItem* item, const QString& name)
 {
     if (item->objectName() == name || AccessibleName(item) == name) return true;
@@ -59,6 +53,28 @@ QString StepText(const QJsonObject& step)
     return QString::fromUtf8(QJsonDocument(step).toJson(QJsonDocument::Compact));
 }
 } // namespace
+
+// Records each address a step would have sent outside the app, with the step's number (from 1).
+class JourneyRunner::Recorder : public Core::Platform::IUrlOpener
+{
+public:
+    int step = 0; // the step running now
+    QJsonArray opened, refused;
+
+protected:
+    bool OpenAllowed(const QUrl& url) override
+    {
+        opened.append(Entry(url));
+        return true;
+    }
+    void Refused(const QUrl& url) override { refused.append(Entry(url)); }
+
+private:
+    QJsonObject Entry(const QUrl& url) const
+    {
+        return {{QStringLiteral("step"), step}, {QStringLiteral("url"), url.toString()}};
+    }
+};
 
 JourneyRunner::JourneyRunner(ViewerRunner& runner, QString scriptFile, QObject* parent)
     : QObject(parent), _Runner(runner), _File(std::move(scriptFile))
@@ -122,9 +138,12 @@ void JourneyRunner::Start()
     }
     _Steps = *steps;
     // A journey is a test: telephone numbers, mail and outside pages are recorded, not opened.
-    Core::Platform::Services::Instance().SetUrlOpener(std::make_shared<Core::Platform::FakeUrlOpener>());
+    _Opener = std::make_shared<Recorder>();
+    Core::Platform::Services::Instance().SetUrlOpener(_Opener);
     connect(_Runner.App(), &ViewerAppBase::faultShown, this,
             [this](const QString& code) { _LastFault = code; });
+    connect(_Runner.App(), &ViewerAppBase::startupCompleted, this, &ViewerRunner::CloseStartupDebugBoxes,
+            Qt::SingleShotConnection);
     QTimer::singleShot(0, this, &JourneyRunner::Next);
 }
 
@@ -132,6 +151,7 @@ void JourneyRunner::Next()
 {
     if (_Finished) return;
     if (++_Index >= _Steps.size()) return Done();
+    _Opener->step = _Index + 1;
     const QJsonObject step = _Steps.at(_Index).toObject();
     ViewerAppBase* app = _Runner.App();
     auto idle = [app] { return app && app->Viewer() && !app->CurrentLoadingBox(); };
@@ -269,13 +289,33 @@ void JourneyRunner::Fail(const QString& reason)
     if (!_LastFault.isEmpty()) line += QStringLiteral(" (last fault shown: %1)").arg(_LastFault);
     std::fprintf(stderr, "%s\n", qPrintable(line));
     std::fflush(stderr);
+    WriteOpened();
     QCoreApplication::exit(1);
+}
+
+bool JourneyRunner::WriteOpened()
+{
+    QString folder = QStringLiteral(".");
+    for (const QJsonValue& step : std::as_const(_Steps))
+        if (step.toObject().contains(u"picture")) {
+            folder = QFileInfo(step.toObject().value(u"picture").toString()).path();
+            break;
+        }
+    QSaveFile file(QDir(folder).filePath(QStringLiteral("opened.json")));
+    const QJsonObject opened{{QStringLiteral("opened"), _Opener ? _Opener->opened : QJsonArray()},
+                             {QStringLiteral("refused"), _Opener ? _Opener->refused : QJsonArray()}};
+    if (file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(opened).toJson()) >= 0 && file.commit())
+        return true;
+    std::fprintf(stderr, "Cannot write %s\n", qPrintable(file.fileName()));
+    std::fflush(stderr);
+    return false;
 }
 
 void JourneyRunner::Done()
 {
     if (_Finished) return;
     _Finished = true;
+    if (!WriteOpened()) return QCoreApplication::exit(1);
     std::fprintf(stdout, "journey done: %lld steps\n", static_cast<long long>(_Steps.size()));
     std::fflush(stdout);
     QCoreApplication::exit(0);

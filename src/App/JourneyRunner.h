@@ -10,12 +10,16 @@
 //   {"picture": "after.png"}             writes a picture of the window once its pictures are in
 // Each step waits for its condition up to a limit. The first step that cannot be done ends the run:
 // its number (from 1), the step and the reason go to stderr and the exit code is 1; 0 when every
-// step was done. Nothing a step taps may leave the app (addresses are recorded, not opened).
+// step was done. Nothing a step taps may leave the app: the addresses are recorded, not opened,
+// and written, with the number of the step that was running, to opened.json in the folder of the
+// first picture (the current folder when the journey writes none) as the journey ends:
+//   {"opened": [{"step": 4, "url": "tel:+43 5412 1234"}], "refused": [...]}
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QQuickItem;
 
@@ -45,6 +49,8 @@ private:
                  std::function<void()> act);
     void Fail(const QString& reason);
     void Done();
+    // Writes opened.json; false (and says so) when it cannot be written.
+    bool WriteOpened();
 
     QQuickItem* FindTappable(const QString& name) const;
     QQuickItem* FindInput(const QString& name) const;
@@ -55,6 +61,8 @@ private:
     int _Index = -1;
     QString _LastFault;
     bool _Finished = false;
+    class Recorder;
+    std::shared_ptr<Recorder> _Opener;
 };
 
 } // namespace Tavlo::App

@@ -1,5 +1,7 @@
 #include "PreviewBadge.h"
 
+#include "AppTexts.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -25,8 +27,9 @@ PreviewBadge::PreviewBadge(QQuickItem* host) : QQuickPaintedItem(host)
     setObjectName(QStringLiteral("previewBadge"));
     setZ(2e7);
     setAntialiasing(true);
+    _Text = Text();
     const QFontMetricsF metrics(badgeFont());
-    setSize({metrics.horizontalAdvance(TEXT) + 2 * kPaddingX, metrics.height() + 2 * kPaddingY});
+    setSize({metrics.horizontalAdvance(_Text) + 2 * kPaddingX, metrics.height() + 2 * kPaddingY});
     connect(host, &QQuickItem::heightChanged, this, &PreviewBadge::Place);
     Place();
 }
@@ -44,7 +47,12 @@ void PreviewBadge::paint(QPainter* painter)
     painter->drawRoundedRect(boundingRect(), height() / 2, height() / 2);
     painter->setPen(Qt::white);
     painter->setFont(badgeFont());
-    painter->drawText(boundingRect(), Qt::AlignCenter, TEXT);
+    painter->drawText(boundingRect(), Qt::AlignCenter, _Text);
+}
+
+QString PreviewBadge::Text()
+{
+    return AppTexts::Get(AppTexts::LabelPreview);
 }
 
 } // namespace Tavlo::App

@@ -9,7 +9,8 @@ class PreviewBadge : public QQuickPaintedItem
 {
     Q_OBJECT
 public:
-    static inline const QString TEXT = QStringLiteral("Preview");
+    // The badge's word, from the string table.
+    static QString Text();
 
     // Placed at the bottom left of host, above everything.
     explicit PreviewBadge(QQuickItem* host);
@@ -17,6 +18,8 @@ public:
 
 private:
     void Place();
+
+    QString _Text;
 };
 
 } // namespace Tavlo::App

@@ -1,6 +1,6 @@
 #include "ViewerAppBase.h"
 
-#include "App/Language/German.h"
+#include "App/Language/English.h"
 #include "AppTexts.h"
 #include "BL/AppSettingManager.h"
 #include "BL/AppStringTableManager.h"
@@ -31,6 +31,7 @@
 #include "Viewer/ViewContainer.h"
 
 #include <QQuickWindow>
+#include <QUuid>
 #include <climits>
 #include <stdexcept>
 #include <utility>
@@ -46,6 +47,13 @@ const char* const kContentExpected = "ContentViewResponse is expected!";
 const QString kTextInputSelector = QStringLiteral("TextInput");
 const QString kMobileTextInputSkin = QStringLiteral("MobileTextInputSkin");
 constexpr int kSoundLoops = INT_MAX; // 2^31 - 1 repetitions: for the rest of the app's life
+
+// A stored device identifier this app can go on using: the 8-4-4-4-12 hexadecimal form (as made
+// here, or in lower case).
+bool IsDeviceIdentifier(const QString& text)
+{
+    return text.size() == 36 && !QUuid::fromString(text).isNull();
+}
 } // namespace
 
 ViewerAppBase::ViewerAppBase(QQuickItem* parent) : Core::SorviApplication(parent)
@@ -89,13 +97,8 @@ void ViewerAppBase::Construct()
     updateStyleDefinition(QStringLiteral("global"), QStringLiteral("backgroundColor"),
                           _ApplicationBackgroundColor);
 
-    // The device identifier: made once on the first start, written to the device at once.
     _Cookie = services.LocalStore().Open(STORE_NAME);
-    if (!_Cookie->Contains(DEVICE_IDENTIFIER_KEY)) {
-        _Cookie->Write(DEVICE_IDENTIFIER_KEY, services.UniqueId().NewId());
-        _Cookie->Flush();
-    }
-    _DeviceIdentifier = _Cookie->Read(DEVICE_IDENTIFIER_KEY).toString();
+    _DeviceIdentifier = LoadDeviceIdentifier();
 
     if (Util::GlobalSettings::DebugEnabled)
         Util::Debug::SetDebugHandler([](const QString& text) { Viewer::Debug::ShowDebugMessageBox(text); });
@@ -109,6 +112,27 @@ void ViewerAppBase::Construct()
     BL::MapSettings::UseServiceDefaults(QUrl(Util::GlobalSettings::ServiceWSDL), _AppId);
     Initialize();
     OnStartupBatchSent();
+}
+
+QString ViewerAppBase::LoadDeviceIdentifier()
+{
+    // Made once, on the first start, and written to the device at once; a stored one is never
+    // replaced. The service knows the device by it (a coupon is used once per device).
+    const QString stored = _Cookie->Read(DEVICE_IDENTIFIER_KEY).toString();
+    if (IsDeviceIdentifier(stored)) return stored;
+    const QString made = Core::Platform::Services::Instance().UniqueId().NewId();
+    // A store that could not be read may hold the identifier still: it is left as it is.
+    if (_Cookie->ReadFailed()) {
+        Util::Trace::Write(QStringLiteral("ViewerAppBase: the store ") + STORE_NAME +
+                           QStringLiteral(" cannot be read; a device identifier for this run only"));
+        return made;
+    }
+    _Cookie->Write(DEVICE_IDENTIFIER_KEY, made);
+    if (!_Cookie->Flush())
+        Util::Trace::Write(
+            QStringLiteral("ViewerAppBase: the store ") + STORE_NAME +
+            QStringLiteral(" cannot be written; the device identifier is kept for this run only"));
+    return made;
 }
 
 void ViewerAppBase::Initialize()
@@ -128,12 +152,14 @@ void ViewerAppBase::Initialize()
 
     auto language = std::make_shared<ConfigureLanguageRequest>();
     language->SetAppId(_AppId);
-    language->SetPreferredLanguages(Core::Platform::Services::Instance().DeviceInfo().PreferredLanguages());
+    const QStringList preferred = Core::Platform::Services::Instance().DeviceInfo().PreferredLanguages();
+    language->SetPreferredLanguages(preferred);
     controller.AddRequest(language, [this](const TransferDataPtr& r) { onSelectedLanguageResponse(r); });
 
     BL::AppSettingManager::Instance().AddAppSettingsRequest(_AppId);
-    // Every text has a value before the service's table arrives, and keeps it when none does.
-    BL::AppStringTableManager::Instance().InitialStringTable(German());
+    // Every text has a value before the service's table arrives, and keeps it when none does: in
+    // the device's language until the service's table names the language of its texts.
+    BL::AppStringTableManager::Instance().InitialStringTable(*BuiltInLanguageFor(preferred));
     BL::AppStringTableManager::Instance().AddStringTableRequest(_AppId);
 
     // Neither ContentId nor LanguageId: the app's start content.
@@ -156,6 +182,7 @@ void ViewerAppBase::onContentResponse(const TransferDataPtr& record)
 {
     auto answer = std::dynamic_pointer_cast<ContentViewResponse>(record);
     if (!answer) throw std::runtime_error(kContentExpected);
+    if (_IsInitializing) _StartContentArrived = true;
     if (_Viewer)
         _Viewer->ShowContent(answer->ContentXML());
     else
@@ -165,6 +192,10 @@ void ViewerAppBase::onContentResponse(const TransferDataPtr& record)
 void ViewerAppBase::onInitalizeComplete()
 {
     disconnect(_InitializeCompleteConnection);
+    // An error record came with this answer: start-up goes on with the records that arrived, but
+    // not without its start content, which would leave the guest an empty screen; the error
+    // screen then stays and Retry asks again.
+    if (std::exchange(_StartupErrorRecord, false) && !_StartContentArrived) return;
     // The answer may come before the application is on the stage; the splash then stays until the
     // start content is in the container, so no empty frame comes between them.
     if (!_Viewer) {
@@ -241,9 +272,13 @@ void ViewerAppBase::TransferFaultHandler(const QString& errorCode)
 {
     RemoveLoadingBox();
     if (_IsInitializing) {
-        // Start-up has failed, also when the fault is an error record followed by the rest of its
-        // answer: the error screen stays until a retry succeeds (or for good on "OldVersion").
-        disconnect(_InitializeCompleteConnection);
+        // "OldVersion" ends start-up for good. Any other error record is followed by the rest of
+        // its answer and its completion, which closes the error screen again; a failure without an
+        // answer has no completion, so the screen stays until the user chooses.
+        if (errorCode == AppTexts::OldVersionCode)
+            disconnect(_InitializeCompleteConnection);
+        else
+            _StartupErrorRecord = true;
         if (!_Viewer)
             _AfterChildren.push_back([this, errorCode] { StartupFault(errorCode); });
         else
@@ -354,6 +389,7 @@ bool ViewerAppBase::BackKeyPressed()
 void ViewerAppBase::Retry()
 {
     if (_IsInitializing) {
+        _StartupErrorRecord = false;
         disconnect(_InitializeCompleteConnection);
         _InitializeCompleteConnection =
             connect(&BL::Controller::Instance(), &BL::Controller::transferComplete, this,
@@ -435,8 +471,7 @@ void ViewerAppBase::DataSubmittedResponseHandler(const TransferDataPtr& record)
     // The form keeps what was typed; the guest is told that it was not taken.
     Util::Trace::Write(QStringLiteral("ViewerAppBase: submission not accepted"));
     auto* box = new Viewer::MessageBox;
-    box->Show(AppTexts::DirectOr(AppTexts::ErrorSubmissionRefused, AppTexts::SubmissionRefusedText),
-              Viewer::MessageBox::BUTTON_OK);
+    box->Show(AppTexts::NonEmpty(AppTexts::ErrorSubmissionRefused), Viewer::MessageBox::BUTTON_OK);
 }
 
 void ViewerAppBase::PlayBackgroundSound()

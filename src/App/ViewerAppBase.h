@@ -126,6 +126,7 @@ protected:
 
 private:
     void Initialize();
+    QString LoadDeviceIdentifier();
     void CreateChildren();
     void LayoutViewer();
     void onSelectedLanguageResponse(const ServiceAccess::TransferDataPtr& record);
@@ -158,6 +159,8 @@ private:
     QPointer<ErrorStartupScreen> _ErrorStartupScreen;
     QPointer<Viewer::ViewContainer> _Viewer;
     std::optional<Util::XmlElement> _InitialViewerContent;
+    bool _StartContentArrived = false; // a start content came during start-up
+    bool _StartupErrorRecord = false;  // a fault during start-up that its completion may follow
     // Start-up outcomes that came before the children were made; they follow the start content.
     std::vector<std::function<void()>> _AfterChildren;
     QPointer<Viewer::LoadingBox> _LoadingBox;

@@ -199,7 +199,7 @@ bool ViewerRunner::Start(QString* error)
     ShowSplashScreen();
     if (_Options.preview) {
         new PreviewBadge(_Window->contentItem());
-        _Window->setTitle(QStringLiteral("Tavlo (") + PreviewBadge::TEXT + u')');
+        _Window->setTitle(QStringLiteral("Tavlo (") + PreviewBadge::Text() + u')');
     }
 
     // The application joins the stage once its skin has compiled. Until then the event loop runs:
@@ -207,6 +207,11 @@ bool ViewerRunner::Start(QString* error)
     // (Asking the loader for more now would wait for it: it is busy with the Qt Quick types.)
     Core::SkinnableComponent::WhenSkinLoaded(QStringLiteral("ViewerAppSkin"), this, [this] { PlaceApp(); });
     return true;
+}
+
+void ViewerRunner::CloseStartupDebugBoxes()
+{
+    if (Util::GlobalSettings::DebugEnabled) Core::PopUpManager::Instance().Clear();
 }
 
 void ViewerRunner::ReleaseDownloadsAfterNextFrame()
@@ -313,7 +318,9 @@ int ViewerRunner::Run()
     if (_Options.mode == RunMode::Screenshot) {
         // One outcome per run: the first one decides the picture and the exit code.
         auto finished = std::make_shared<bool>(false);
-        auto finish = [this, finished](int code, const QString& fault) {
+        // Every fault code seen is printed on a line of its own.
+        auto faults = std::make_shared<QStringList>();
+        auto finish = [this, finished, faults](int code) {
             if (*finished) return;
             *finished = true;
             const QImage picture = _Window->grabWindow();
@@ -321,20 +328,32 @@ int ViewerRunner::Run()
                 std::fprintf(stderr, "Cannot write %s\n", qPrintable(_Options.screenshotFile));
                 code = 1;
             }
-            if (!fault.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(fault));
+            for (const QString& fault : std::as_const(*faults))
+                std::fprintf(stderr, "%s\n", qPrintable(fault));
             QCoreApplication::exit(code);
         };
-        // A fault shown at any time makes the run a failure, whichever wait ends first.
-        auto fault = std::make_shared<QString>();
-        connect(_App, &ViewerAppBase::startupCompleted, this, [this, finish, fault] {
-            WhenSettled(kSettleTimeoutMs, [finish, fault] { finish(fault->isEmpty() ? 0 : 1, *fault); });
+        // A fault that start-up outlived (an error record with the rest of the answer) is reported
+        // beside the start content; any other fault makes the run a failure.
+        auto failed = std::make_shared<bool>(false);
+        auto completed = std::make_shared<bool>(false);
+        connect(_App, &ViewerAppBase::startupCompleted, this, [this, finish, failed, completed] {
+            *completed = true;
+            WhenSettled(kSettleTimeoutMs, [finish, failed] { finish(*failed ? 1 : 0); });
         });
-        connect(_App, &ViewerAppBase::faultShown, this, [this, finish, fault](const QString& code) {
-            if (fault->isEmpty()) *fault = code;
-            // Let the error screen or the message box draw before the picture is taken.
-            WhenSettled(1000, [finish, fault] { finish(1, *fault); });
+        connect(_App, &ViewerAppBase::faultShown, this,
+                [this, finish, faults, failed, completed](const QString& code) {
+                    faults->append(code);
+                    if (*completed) *failed = true;
+                    // Let the error screen or the message box draw before the picture is taken,
+                    // unless the completion that follows closes it again.
+                    WhenSettled(1000, [finish, failed, completed] {
+                        if (!*completed || *failed) finish(1);
+                    });
+                });
+        QTimer::singleShot(StartupTimeoutMs(), this, [finish, faults] {
+            faults->append(QStringLiteral("Timeout"));
+            finish(1);
         });
-        QTimer::singleShot(StartupTimeoutMs(), this, [finish] { finish(1, QStringLiteral("Timeout")); });
     }
     if (_Options.mode == RunMode::Crawl) (new Crawler(*this, _Options.crawlDir, this))->Start();
     if (_Options.mode == RunMode::Script) (new JourneyRunner(*this, _Options.scriptFile, this))->Start();

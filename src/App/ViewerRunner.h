@@ -43,6 +43,11 @@ public:
     // The number of pictures still loading anywhere in the window.
     int LoadingImageCount() const;
 
+    // With --debug the app opens its device facts box (and the debug messages so far) over the
+    // start content; the modes that drive the app have seen them and close them once start-up is
+    // complete.
+    static void CloseStartupDebugBoxes();
+
     // Sets up Qt before the application object exists (offscreen when there is no display).
     static void PrepareEnvironment();
 

@@ -2,7 +2,9 @@
 
 #include "BL/Controller.h"
 #include "ServiceAccess/Transfer/AppStringTableRequest.h"
+#include "Util/BuiltInTexts.h"
 #include "Util/DateUtil.h"
+#include "Util/NumberText.h"
 
 #include <QPointer>
 
@@ -21,8 +23,10 @@ AppStringTableManager& AppStringTableManager::Instance()
 
 void AppStringTableManager::ResetForTest()
 {
-    delete _Instance;
-    _Instance = nullptr;
+    // Emptied in place: skins hold the manager as their `appStrings`.
+    if (!_Instance) return;
+    _Instance->_Strings = {};
+    _Instance->_BuiltIn = {};
 }
 
 void AppStringTableManager::AddStringTableRequest(double appId, double languageId)
@@ -44,6 +48,21 @@ QString AppStringTableManager::GetDateString(const QDateTime& date) const
 QString AppStringTableManager::GetWeatherString(const QString& code) const
 {
     return GetString(kWeatherCodePrefix + code);
+}
+
+QLocale AppStringTableManager::ContentLocale() const
+{
+    // A name QLocale does not know gives its C form.
+    const QString language = ReadString(Util::BuiltInTexts::LanguageKey);
+    return language.isEmpty() ? QLocale::c() : QLocale(language);
+}
+
+QString AppStringTableManager::FormatNumber(double value) const
+{
+    QString text = Util::NumberText::Format(value);
+    const QString point = ContentLocale().decimalPoint();
+    if (point != u".") text.replace(u'.', point);
+    return text;
 }
 
 } // namespace Tavlo::BL

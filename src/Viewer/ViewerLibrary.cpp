@@ -1,6 +1,7 @@
 #include "Viewer/ViewerLibrary.h"
 
 #include "BL/AppSettingManager.h"
+#include "BL/AppStringTableManager.h"
 #include "Core/Platform/Services.h"
 #include "Core/SkinnableComponent.h"
 
@@ -22,6 +23,8 @@ void InitializeViewerLibrary()
     // Again each time: tests may start from a fresh settings instance.
     Core::SkinnableComponent::SetSkinContextObject(QStringLiteral("appSettings"),
                                                    &BL::AppSettingManager::Instance());
+    Core::SkinnableComponent::SetSkinContextObject(QStringLiteral("appStrings"),
+                                                   &BL::AppStringTableManager::Instance());
 }
 
 } // namespace Tavlo::Viewer

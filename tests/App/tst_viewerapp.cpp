@@ -9,6 +9,8 @@
 #include "AppTestSupport.h"
 #include "Core/Platform/FakeGeoLocation.h"
 #include "SoapTestServer.h"
+#include "Util/BuiltInTexts.h"
+#include "Util/Trace.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/Component/LoadingBox.h"
 #include "Viewer/Component/MessageBox.h"
@@ -160,6 +162,62 @@ private slots:
         QCOMPARE(store->flushes, 1);
     }
 
+    // A stored identifier that reads as valid is never replaced; a store that cannot be written
+    // keeps the new identifier for the run, with a trace line; one that cannot be read is left as
+    // it is (it may hold the identifier still).
+    void deviceIdentifierStore_data()
+    {
+        QTest::addColumn<QVariant>("stored"); // invalid: no entry
+        QTest::addColumn<bool>("unreadable");
+        QTest::addColumn<bool>("unwritable");
+        QTest::addColumn<bool>("keepsStored");
+        QTest::addColumn<int>("flushes");
+        QTest::addColumn<QString>("trace");
+        const QVariant valid = QStringLiteral("0A1B2C3D-0000-4000-8000-00000000ABCD");
+        QTest::newRow("stored") << valid << false << false << true << 0 << QString();
+        QTest::newRow("stored in lower case")
+            << QVariant(QStringLiteral("0a1b2c3d-0000-4000-8000-00000000abcd")) << false << false << true << 0
+            << QString();
+        QTest::newRow("stored, not an identifier")
+            << QVariant(QStringLiteral("0A1B2C3D-0000-4000")) << false << false << false << 1 << QString();
+        QTest::newRow("stored empty") << QVariant(QString()) << false << false << false << 1 << QString();
+        QTest::newRow("cannot be written")
+            << QVariant() << false << true << false << 0 << "cannot be written";
+        QTest::newRow("cannot be read") << valid << true << false << true << 0 << "cannot be read";
+    }
+    void deviceIdentifierStore()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, unreadable);
+        QFETCH(bool, unwritable);
+        QFETCH(bool, keepsStored);
+        QFETCH(int, flushes);
+        QFETCH(QString, trace);
+        auto store = _Fakes.store->Get(QStringLiteral("Sorvi-Tavlo"));
+        if (stored.isValid()) store->values.insert(QStringLiteral("DeviceIdentifier"), stored);
+        store->unreadable = unreadable;
+        store->unwritable = unwritable;
+        const QVariantMap before = store->values;
+        const QString made = QStringLiteral("11111111-2222-4333-8444-555555555555");
+        _Fakes.ids->next = {made};
+        QStringList lines;
+        Util::Trace::SetSink([&](const QString& line) { lines << line; });
+        auto noSink = qScopeGuard([] { Util::Trace::SetSink({}); });
+
+        auto* app = start();
+        const QString sent = keepsStored && !unreadable ? stored.toString() : made;
+        QCOMPARE(app->DeviceIdentifier(), sent);
+        QCOMPARE(store->flushes, flushes);
+        if (flushes > 0)
+            QCOMPARE(store->values.value(QStringLiteral("DeviceIdentifier")).toString(), made);
+        else
+            QCOMPARE(store->values, before);
+        QCOMPARE(lines.filter(QStringLiteral("Sorvi-Tavlo")).join(u'\n').contains(trace), true);
+        QCOMPARE(lines.filter(QStringLiteral("Sorvi-Tavlo")).isEmpty(), trace.isEmpty());
+        waitForBatches(1);
+        QVERIFY(_Service->ReceivedBatches()[0].contains(QStringLiteral("Identifier=\"%1\"").arg(sent)));
+    }
+
     void fontsAddedWaitCallsOnce()
     {
         // The start reads the embedded fonts beside this thread; whoever waits for them is called
@@ -239,13 +297,17 @@ private slots:
     {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("completes");
-        QTest::newRow("start content") << startAnswer() << true;
-        QTest::newRow("service failure") << QString() << false;
+        QTest::addColumn<int>("faultCount");
+        QTest::newRow("start content") << startAnswer() << true << 0;
+        QTest::newRow("start content and an error record")
+            << startAnswer({}, QStringLiteral(R"(<ErrorResponse Code="Maintenance"/>)")) << true << 1;
+        QTest::newRow("service failure") << QString() << false << 1;
     }
     void outcomeBeforeThePlacing()
     {
         QFETCH(QString, answer);
         QFETCH(bool, completes);
+        QFETCH(int, faultCount);
         queueAnswers({answer});
         auto& controller = BL::Controller::Instance();
         QSignalSpy answered(&controller, &BL::Controller::transferComplete);
@@ -255,7 +317,8 @@ private slots:
         _App = app;
         QSignalSpy completed(app, &App::ViewerAppBase::startupCompleted);
         QSignalSpy faults(app, &App::ViewerAppBase::faultShown);
-        QTRY_COMPARE_WITH_TIMEOUT(answered.count() + failed.count(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(answered.count() + failed.count() > 0, 10000);
+        QCoreApplication::processEvents();
         QCOMPARE(completed.count(), 0);
         QCOMPARE(faults.count(), 0);
         QVERIFY(App::DefaultSplashScreen::Instance());
@@ -265,11 +328,12 @@ private slots:
                 [&] { contentAtCompletion = app->Viewer() && app->Viewer()->CurrentView(); });
         Place(app, _Window.get());
         QCOMPARE(completed.count(), completes ? 1 : 0);
-        QCOMPARE(faults.count(), completes ? 0 : 1);
+        QCOMPARE(faults.count(), faultCount);
         QVERIFY(!App::DefaultSplashScreen::Instance());
         if (completes) {
             QVERIFY(contentAtCompletion);
             QVERIFY(!app->IsInitializing());
+            QVERIFY(!app->ErrorScreen());
         } else {
             QVERIFY(app->ErrorScreen());
             QCOMPARE(app->ErrorScreen()->skinState(), QStringLiteral("connectionFail"));
@@ -324,31 +388,44 @@ private slots:
         QVERIFY(_Fakes.opener->opened.isEmpty()); // neither iPhone nor Android
     }
 
-    // An error record fails start-up like a service fault, every run alike: the rest of the answer
-    // is applied behind the error screen (its string table first, so the screen speaks its
-    // language), start-up does not complete, and Retry starts again.
-    void errorRecordDuringStartupFails_data()
+    // An error record other than "OldVersion" shows the error screen only until the completion
+    // of its answer: with the start content among the records, start-up completes with them (the
+    // same on every start, so a record that keeps coming never locks the guest out). Without the
+    // start content there is nothing to show: the screen stays, speaking the language of the
+    // table its answer brought, and Retry starts again.
+    void errorRecordDuringStartup_data()
     {
         QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("completes");
         const QString english = QStringLiteral(
             R"(<StringTableResponse RequestId="4"><S key="Error_RetryRequest" value="Try again?"/></StringTableResponse>)");
-        QTest::newRow("batch-wide record first")
+        QTest::newRow("batch-wide record first, every start-up record")
             << QStringLiteral(R"(<Data><ErrorResponse Code="ServiceUnavailable"/>%1%2</Data>)")
-                   .arg(english, kStartContent);
+                   .arg(english, kStartContent)
+            << "ServiceUnavailable" << true;
+        QTest::newRow("record among the start-up records")
+            << startAnswer({}, QStringLiteral(R"(<ErrorResponse Code="Maintenance"/>)")) << "Maintenance"
+            << true;
         QTest::newRow("credentials refused")
-            << QStringLiteral(R"(<Data><ErrorResponse Code="InvalidCredentials"/>%1</Data>)").arg(english);
+            << QStringLiteral(R"(<Data><ErrorResponse Code="InvalidCredentials"/>%1</Data>)").arg(english)
+            << "InvalidCredentials" << false;
         QTest::newRow("unknown start content")
             << QStringLiteral(R"(<Data><SelectedLanguageResponse RequestId="2" SelectedLanguageId="2"/>)"
                               R"(<ErrorResponse RequestId="5" Code="UnknownContent"/>%1</Data>)")
-                   .arg(english);
+                   .arg(english)
+            << "UnknownContent" << false;
     }
-    void errorRecordDuringStartupFails()
+    void errorRecordDuringStartup()
     {
         QFETCH(QString, answer);
+        QFETCH(QString, code);
+        QFETCH(bool, completes);
         queueAnswers({answer});
         auto* app = start();
         QSignalSpy completed(app, &App::ViewerAppBase::startupCompleted);
         QSignalSpy handled(&BL::Controller::Instance(), &BL::Controller::transferComplete);
+        QSignalSpy faults(app, &App::ViewerAppBase::faultShown);
         QString messageAtFault;
         connect(app, &App::ViewerAppBase::faultShown, this, [&] {
             if (app->ErrorScreen()) messageAtFault = app->ErrorScreen()->message();
@@ -356,16 +433,31 @@ private slots:
         QTRY_COMPARE(handled.count(), 1);
         QTRY_VERIFY(app->Viewer());
         QCoreApplication::processEvents();
+        QCOMPARE(faults.count(), 1);
+        QCOMPARE(faults[0][0].toString(), code);
+        QVERIFY(!App::DefaultSplashScreen::Instance());
+        if (completes) {
+            QCOMPARE(completed.count(), 1);
+            QVERIFY(!app->IsInitializing());
+            QVERIFY(!app->ErrorScreen());
+            QTRY_VERIFY(app->Viewer()->CurrentView());
+            QCOMPARE(app->Viewer()->CurrentView()->ContentId(), 1.0);
+            QVERIFY(!app->IsModalShown());
+            return;
+        }
         QCOMPARE(messageAtFault, QStringLiteral("Try again?"));
         QCOMPARE(completed.count(), 0);
         QVERIFY(app->IsInitializing());
         QVERIFY(app->ErrorScreen());
         QCOMPARE(app->ErrorScreen()->skinState(), QStringLiteral("connectionFail"));
 
-        queueAnswers({startAnswer()});
+        // The retry's answer brings the start content, with the same record: start-up completes.
+        queueAnswers(
+            {QString(answer).replace(QStringLiteral("</Data>"), kStartContent + QStringLiteral("</Data>"))});
         app->ErrorScreen()->onRetryClick();
         QTRY_COMPARE(completed.count(), 1);
         QVERIFY(!app->ErrorScreen());
+        QCOMPARE(app->Viewer()->CurrentView()->ContentId(), 1.0);
     }
 
     // The error screen and every modal box take all input while shown: taps do not reach what is
@@ -537,7 +629,10 @@ private slots:
         QCOMPARE(faults.count(), 0);
         QCOMPARE(Core::PopUpManager::Instance().Count(), accepted ? 0 : 1);
         if (!accepted) {
-            QCOMPARE(topMessageBox()->message(), App::AppTexts::SubmissionRefusedText);
+            // The fake device prefers German; the service's table has no text for it.
+            QCOMPARE(
+                topMessageBox()->message(),
+                Util::BuiltInTexts::Text(App::AppTexts::ErrorSubmissionRefused, Util::BuiltInTexts::German));
             QCOMPARE(topMessageBox()->buttons(), MessageBox::BUTTON_OK);
         }
         QTest::qWait(50);

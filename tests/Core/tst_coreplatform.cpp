@@ -4,12 +4,17 @@
 #include "Util/StreamDuration.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
@@ -273,6 +278,19 @@ private slots:
         QCOMPARE(QtDeviceInfo::DensityClassForDpi(dpi), cls);
     }
 
+    // A density class set for a simulated device changes the class, not the screen's DPI.
+    void densityClassIsNoDpi()
+    {
+        QtDeviceInfo device;
+        const double screenDpi = QGuiApplication::primaryScreen()->physicalDotsPerInch();
+        QCOMPARE(device.Dpi(), screenDpi);
+        QCOMPARE(device.DensityClass(), QtDeviceInfo::DensityClassForDpi(screenDpi));
+        const int other = device.DensityClass() == 320 ? 480 : 320;
+        device.SetDensityClass(other);
+        QCOMPARE(device.DensityClass(), other);
+        QCOMPARE(device.Dpi(), screenDpi);
+    }
+
     void uniqueIdForm()
     {
         static const QRegularExpression form(
@@ -296,6 +314,67 @@ private slots:
         auto again = store.Open(QStringLiteral("Sorvi-Tavlo-test"));
         QCOMPARE(again->Read(QStringLiteral("DeviceIdentifier")).toString(), QStringLiteral("X"));
         QFile::remove(QtLocalStore::FilePath(QStringLiteral("Sorvi-Tavlo-test")));
+    }
+
+    // A store that cannot be written says so; one that cannot be read is neither read nor written
+    // over; one whose text does not parse is replaced and its text kept beside it. (Tests run as
+    // root, where permission bits stop nothing: the faults are a file where a folder belongs and a
+    // folder where the file belongs.)
+    void localStoreFaults_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("readFailed");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("no store yet") << "none" << false << true;
+        QTest::newRow("folder is a file") << "folder is a file" << false << false;
+        QTest::newRow("store is a folder") << "store is a folder" << true << false;
+        QTest::newRow("store does not parse") << "store does not parse" << false << true;
+    }
+    void localStoreFaults()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, readFailed);
+        QFETCH(bool, written);
+        QTemporaryDir dir;
+        QString folder = dir.filePath(QStringLiteral("data"));
+        QDir().mkpath(folder);
+        const QString file = folder + QStringLiteral("/Sorvi-Tavlo.ini");
+        const QByteArray garbage("\xff\xfe\x00[[[=\n\x00DeviceIdentifier", 30);
+        if (fault == u"folder is a file") {
+            QFile blocker(dir.filePath(QStringLiteral("blocker")));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            folder = blocker.fileName() + QStringLiteral("/data");
+        } else if (fault == u"store is a folder") {
+            QVERIFY(QDir().mkpath(file));
+        } else if (fault == u"store does not parse") {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(garbage);
+        }
+        QtLocalStore store(folder);
+        auto opened = store.Open(QStringLiteral("Sorvi-Tavlo"));
+        QCOMPARE(opened->ReadFailed(), readFailed);
+        QVERIFY(!opened->Contains(QStringLiteral("DeviceIdentifier")));
+        opened->Write(QStringLiteral("DeviceIdentifier"), QStringLiteral("X"));
+        QCOMPARE(opened->Flush(), written);
+        // What the device holds (the process keeps what it read and wrote in memory as well).
+        QFile onDevice(file);
+        QCOMPARE(onDevice.open(QIODevice::ReadOnly) && onDevice.readAll().contains("DeviceIdentifier=X\n"),
+                 written);
+        if (fault == u"store is a folder") QVERIFY(QFileInfo(file).isDir());
+        if (fault == u"store does not parse") {
+            QFile kept(file + QStringLiteral(".unparsed"));
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), garbage);
+        }
+        // Written whole through a file beside it, which does not stay.
+        QCOMPARE(QDir(folder)
+                     .entryList(QDir::Files | QDir::Hidden)
+                     .filter(QStringLiteral("Sorvi-Tavlo.ini"))
+                     .size(),
+                 !written                           ? 0
+                 : fault == u"store does not parse" ? 2
+                                                    : 1);
     }
 };
 

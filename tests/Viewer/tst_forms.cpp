@@ -8,6 +8,8 @@
 #include "Core/Platform/Fakes.h"
 #include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
+#include "ServiceAccess/Transfer/StringTableResponse.h"
+#include "Util/BuiltInTexts.h"
 #include "Util/GlobalSettings.h"
 #include "Viewer/Component/MessageBox.h"
 #include "Viewer/Component/MessageBoxButton.h"
@@ -49,6 +51,16 @@ struct Table : Tavlo::BL::ILanguage
         for (const auto& [k, v] : entries)
             table.Set(k, v);
         return table;
+    }
+};
+
+// The app's built-in table of a language.
+struct BuiltIn : Tavlo::BL::ILanguage
+{
+    QString language;
+    Tavlo::Util::StringObject GetStringTables() const override
+    {
+        return Tavlo::Util::BuiltInTexts::Table(language);
     }
 };
 
@@ -133,7 +145,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("typed");
         QTest::addColumn<QStringList>("errors");
-        const QString r = SweepstakeControl::REQUIRED, w = SweepstakeControl::WRONG_EMAIL, ok;
+        const QString r = QStringLiteral("required"), w = QStringLiteral("Wrong Email Format"), ok;
         QTest::newRow("empty form: every input required")
             << QStringList{} << QStringList{r, r, r, r, r, r, r};
         QTest::newRow("blanks count as filled")
@@ -163,6 +175,56 @@ private slots:
         QCOMPARE(s->skinState(), valid ? SweepstakeControl::STATE_CONFIRM : SweepstakeControl::STATE_INPUT);
         QCOMPARE(s->AllowVerticalScroll(), !valid);
         QVERIFY(handler.sent.isEmpty());
+    }
+
+    // Captions, buttons, placeholder and marks come from the table: the client's text, else the
+    // built-in one of the table's language; a mark the client left empty is still a mark (else an
+    // empty form would pass).
+    void formsSpeakTheTableLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("client");       // entries of the client's table
+        QTest::addColumn<QStringList>("expected"); // first name, send, required, e-mail, placeholder, redeem
+        QTest::newRow("German, nothing from the client")
+            << "de"
+            << "" << QStringList{"Vorname",          "Jetzt mitmachen", "Pflichtfeld", "Ihre E-Mail-Adresse",
+                                 "name@beispiel.at", "Einlösen"};
+        QTest::newRow("English, nothing from the client")
+            << "en"
+            << "" << QStringList{"First name",          "Enter now",        "required",
+                                 "Your e-mail address", "name@example.com", "Redeem"};
+        QTest::newRow("the client's words, an empty mark")
+            << "en"
+            << R"(<String key="Label_Sweepstake_FirstName" value="Given name"/><String key="Error_Sweepstake_Required" value=""/>)"
+            << QStringList{"Given name",          "Enter now",        "required",
+                           "Your e-mail address", "name@example.com", "Redeem"};
+    }
+    void formsSpeakTheTableLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, client);
+        QFETCH(QStringList, expected);
+        auto& strings = Tavlo::BL::AppStringTableManager::Instance();
+        BuiltIn builtIn;
+        builtIn.language = language;
+        strings.InitialStringTable(builtIn);
+        if (!client.isEmpty()) {
+            auto answer = std::make_shared<Tavlo::ServiceAccess::StringTableResponse>();
+            answer->FromXML(XmlElement::Parse("<StringTableResponse>" + client + "</StringTableResponse>"));
+            strings.HandleResponse(answer);
+        }
+        auto* s = Show<SweepstakeControl>(kSweepstake);
+        auto* n = Show<NewsletterControl>("<Newsletter/>");
+        auto* c = Show<CouponListButtonControl>("<CouponListButton contentId='5' label='Kuchen'/>");
+        QVERIFY(s && n && c);
+        s->HandleButtonSendClick();
+        const QStringList shown{Input(s, "txtFirstName")->label(),
+                                qobject_cast<MessageBoxButton*>(s->skinPart("btnSend"))->label(),
+                                Input(s, "txtFirstName")->errorString(),
+                                Input(n, "txtEmail")->label(),
+                                Input(n, "txtEmail")->placeholder(),
+                                qobject_cast<MessageBoxButton*>(c->skinPart("btnValidate"))->label()};
+        QCOMPARE(shown, expected);
     }
 
     // Accept sends the entry as typed (escaped by the XML writer); a refusal comes back to the form
@@ -357,7 +419,8 @@ private slots:
         QVERIFY(c);
         c->ValidateButtonClick();
         QVERIFY(topBox());
-        QCOMPARE(topBox()->message(), CouponListButtonControl::QUESTION_TEXT);
+        QCOMPARE(topBox()->message(), Tavlo::Util::BuiltInTexts::Text(CouponListButtonControl::QUESTION_KEY,
+                                                                      QStringLiteral("en")));
     }
 
     void couponInPreviewAsksNothing()

@@ -249,8 +249,25 @@ private slots:
         QCOMPARE(done.count(), completed);
         QCOMPARE(fail.count(), failed);
         QCOMPARE(image->isImageLoaded(), completed == 1);
-        if (completed) // a complete address is drawn at scale 1: 40 x 20 layout units
-            QCOMPARE(image->implicitHeight(), 20.0);
+        // A complete address is drawn at scale 1: 40 x 20 layout units. A picture that could not
+        // be had leaves a placeholder half as high as wide, not an empty box.
+        QCOMPARE(image->implicitHeight(), completed ? 20.0 : 50.0);
+        QQuickItem* placeholder = image->skinPart(QStringLiteral("placeholder"));
+        QVERIFY(placeholder);
+        QCOMPARE(placeholder->isVisible(), failed == 1);
+    }
+
+    // A picture that fills its box (a screen's background) shows no placeholder when it fails.
+    void noPlaceholderBehindAScreen()
+    {
+        auto* image = new ImageControl;
+        image->SetImageURL(QStringLiteral("http://elsewhere.test/missing.png"));
+        image->SetFillsBox(true);
+        QSignalSpy fail(image, &ImageControl::loadImageFailed);
+        Place(image, 100, 100);
+        QTRY_COMPARE(fail.count(), 1);
+        QVERIFY(!image->placeholderShown());
+        QVERIFY(!image->skinPart(QStringLiteral("placeholder"))->isVisible());
     }
 
     void settingAfterCreation()

@@ -104,7 +104,8 @@ std::optional<QPointF> ContentLocation(double id)
 }
 
 // The distance text a guest at (lat, lon) should see: great-circle kilometres, shown in metres
-// under 1 km, with one decimal under 10 km, whole above.
+// under 1 km, with one decimal under 10 km, whole above; the demo's German contents write the
+// decimal with a comma.
 QString ExpectedDistance(double lat, double lon, QPointF place)
 {
     const double r = 6371.0088, rad = std::numbers::pi / 180;
@@ -113,7 +114,9 @@ QString ExpectedDistance(double lat, double lon, QPointF place)
                      std::cos(lat * rad) * std::cos(place.y() * rad) * std::pow(std::sin(dLon / 2), 2);
     const double km = 2 * r * std::asin(std::sqrt(h));
     if (km < 0.9995) return QStringLiteral("(%1 m)").arg(std::lround(km * 1000));
-    if (km < 10) return QStringLiteral("(%1 km)").arg(QString::number(std::round(km * 10) / 10, 'g', 3));
+    if (km < 10)
+        return QStringLiteral("(%1 km)").arg(
+            QString::number(std::round(km * 10) / 10, 'g', 3).replace(u'.', u','));
     return QStringLiteral("(%1 km)").arg(std::lround(km));
 }
 

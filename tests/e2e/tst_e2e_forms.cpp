@@ -2,12 +2,19 @@
 // sweepstake, signs in to its newsletter and redeems a coupon against the real service; the export
 // holds the rows; the service is killed (SIGKILL) right after its answers and the rows survive its
 // restart. A second visit finds the coupon used, and a journey that cannot go on says which step.
+// Answers lost after the commit (the client's HTTP layer sends the submission again) store nothing
+// twice, and the guest is told what was stored.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 class TestE2EForms : public QObject
 {
@@ -16,12 +23,13 @@ class TestE2EForms : public QObject
     QString _Db;
     QProcess* _Service = nullptr;
 
-    QString startService()
+    QString startService() { return startService(_Db); }
+    QString startService(const QString& db)
     {
         _Service = new QProcess(this);
         _Service->start(QStringLiteral(TAVLO_SERVICE_BIN),
                         {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                         QStringLiteral("--db"), _Db});
+                         QStringLiteral("--db"), db});
         if (!_Service->waitForStarted(10000)) return {};
         static const QRegularExpression line(QStringLiteral("listening on (http://\\S+)"));
         QString out;
@@ -45,17 +53,18 @@ class TestE2EForms : public QObject
         int code = -1;
         QString out, err;
     };
-    Run journey(const QString& wsdl, const QString& name)
+    Run journey(const QString& wsdl, const QString& name, const QStringList& options = {},
+                const QString& device = QStringLiteral("device"))
     {
         const QString file = QStringLiteral(TAVLO_JOURNEYS_DIR "/") + name;
         QProcess viewer;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), _Dir.filePath(QStringLiteral("device"))); // one device
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), _Dir.filePath(device)); // one device
         env.insert(QStringLiteral("XDG_CACHE_HOME"), _Dir.filePath(QStringLiteral("cache")));
         viewer.setProcessEnvironment(env);
         viewer.setWorkingDirectory(_Dir.path());
         viewer.start(QStringLiteral(TAVLO_VIEWER_BIN),
-                     {QStringLiteral("--wsdl"), wsdl, QStringLiteral("--script"), file});
+                     QStringList{QStringLiteral("--wsdl"), wsdl, QStringLiteral("--script"), file} + options);
         if (!viewer.waitForFinished(120000)) {
             viewer.kill();
             viewer.waitForFinished();
@@ -64,11 +73,12 @@ class TestE2EForms : public QObject
         return {viewer.exitCode(), QString::fromUtf8(viewer.readAllStandardOutput()),
                 QString::fromUtf8(viewer.readAllStandardError())};
     }
-    QString exportRows(const QString& kind)
+    QString exportRows(const QString& kind) { return exportRows(kind, _Db); }
+    QString exportRows(const QString& kind, const QString& db)
     {
         QProcess cli;
         cli.start(QStringLiteral(TAVLO_SERVICE_BIN),
-                  {QStringLiteral("export"), kind, QStringLiteral("--db"), _Db});
+                  {QStringLiteral("export"), kind, QStringLiteral("--db"), db});
         cli.waitForFinished(30000);
         return QString::fromUtf8(cli.readAllStandardOutput());
     }
@@ -129,6 +139,68 @@ private slots:
         QCOMPARE(
             exportRows(QStringLiteral("coupons")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(),
             2);
+    }
+
+    // Taps that leave the app are recorded beside the journey's pictures, with their steps; with
+    // --debug the device facts box is closed at start-up, so the taps reach the screen.
+    void addressesLeavingTheAppAreRecorded()
+    {
+        const QString wsdl = startService();
+        QVERIFY(!wsdl.isEmpty());
+        QVERIFY(QDir(_Dir.path()).mkpath(QStringLiteral("shots")));
+        const Run run = journey(wsdl, QStringLiteral("contact-outside.json"), {QStringLiteral("--debug")});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QFile file(_Dir.filePath(QStringLiteral("shots/opened.json")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject opened = QJsonDocument::fromJson(file.readAll()).object();
+        const QJsonArray expected{
+            QJsonObject{{"step", 4}, {"url", "mailto:info@hotel-glimmerhorn.example.org"}},
+            QJsonObject{{"step", 5}, {"url", "https://www.example.com/route?to=47.458,11.152"}}};
+        QCOMPARE(opened.value("opened").toArray(), expected);
+        QCOMPARE(opened.value("refused").toArray(), QJsonArray());
+    }
+
+    // A proxy hands every submission on to the service and then closes the connection without its
+    // answer; the viewer's HTTP layer sends it again on a new connection. Each is stored once, and
+    // the journey goes on as after a first answer: the thanks screen, the newsletter's box, and the
+    // coupon taken without a refusal (under a refusal's box the next coupon could not be tapped).
+    void lostAnswerStoresOnce()
+    {
+        const QString db = _Dir.filePath(QStringLiteral("lost.db"));
+        QProcess import;
+        import.start(QStringLiteral(TAVLO_SERVICE_BIN),
+                     {QStringLiteral("import"), QStringLiteral(TAVLO_DEMO_DIR), QStringLiteral("--db"), db});
+        QVERIFY(import.waitForFinished(60000));
+        QCOMPARE(import.exitCode(), 0);
+        const QString wsdl = startService(db);
+        QVERIFY(!wsdl.isEmpty());
+        const QUrl service(wsdl);
+        QProcess proxy;
+        proxy.start(QStringLiteral("python3"), {QStringLiteral(TAVLO_SUPPORT_DIR "/lost_answer_proxy.py"),
+                                                QStringLiteral("127.0.0.1:%1").arg(service.port())});
+        QVERIFY(proxy.waitForStarted(10000));
+        QVERIFY(proxy.waitForReadyRead(10000));
+        const QByteArray first = proxy.readLine().trimmed();
+        QVERIFY2(first.startsWith("listening "), first.constData());
+        QUrl viaProxy = service;
+        viaProxy.setPort(first.mid(10).toInt());
+
+        const Run run =
+            journey(viaProxy.toString(), QStringLiteral("lost-answers.json"), {}, QStringLiteral("lost-device"));
+        proxy.kill();
+        proxy.waitForFinished(5000);
+        const QByteArray lost = proxy.readAllStandardOutput();
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QVERIFY2(lost.contains("lost 3"), lost.constData()); // sweepstake, newsletter and coupon
+
+        const auto rows = [&](const char* kind) {
+            return exportRows(QString::fromLatin1(kind), db)
+                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+                .size();
+        };
+        QCOMPARE(rows("sweepstake"), 2); // the header and one entry
+        QCOMPARE(rows("coupons"), 2);
+        QCOMPARE(rows("newsletter"), 2);
     }
 
     void badJourneyIsRefused()

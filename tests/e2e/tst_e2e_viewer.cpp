@@ -15,6 +15,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -114,8 +115,8 @@ private slots:
         QCOMPARE(QImage(picture).size(), QSize(480, 800));
     }
 
-    // A start-up that the service answers with an error record ends in the error screen and a
-    // failed run, the same on every run, whatever else the answer holds.
+    // A start-up answer with an error record but without its start content ends in the error
+    // screen and a failed run, the same on every run.
     void errorRecordAtStartupFailsTheRun_data()
     {
         QTest::addColumn<QByteArray>("answer");
@@ -125,11 +126,9 @@ private slots:
             << QByteArray(R"(<Data><SelectedLanguageResponse RequestId="2" SelectedLanguageId="1"/>)" + rest +
                           R"(<ErrorResponse RequestId="5" Code="UnknownContent"/></Data>)")
             << "UnknownContent";
-        QTest::newRow("batch-wide record")
-            << QByteArray(
-                   R"(<Data><ErrorResponse Code="ServiceUnavailable"/>)" + rest +
-                   R"(<ContentViewResponse RequestId="5"><Content contentId="1" title="Start"/></ContentViewResponse></Data>)")
-            << "ServiceUnavailable";
+        QTest::newRow("credentials refused")
+            << QByteArray(R"(<Data><ErrorResponse Code="InvalidCredentials"/>)" + rest + "</Data>")
+            << "InvalidCredentials";
     }
     void errorRecordAtStartupFailsTheRun()
     {
@@ -148,6 +147,61 @@ private slots:
             QCOMPARE(viewer.exitCode(), 1);
             QVERIFY2(err.contains(code), qPrintable(err));
             QCOMPARE(QImage(picture).size(), QSize(480, 800));
+        }
+    }
+
+    // An error record beside every start-up record (a service in maintenance that still answers)
+    // does not keep the guest out: every run draws the start content, exits 0 and names the code.
+    // Against our fake and against the independent peer in its error-record mode.
+    void errorRecordBesideTheStartContentStillStarts_data()
+    {
+        QTest::addColumn<bool>("peer");
+        QTest::addColumn<QColor>("background"); // the start content's
+        QTest::newRow("fake") << false << QColor(0x33, 0x66, 0xCC);
+        QTest::newRow("peer") << true << QColor(0x6B, 0x66, 0x63);
+    }
+    void errorRecordBesideTheStartContentStillStarts()
+    {
+        QFETCH(bool, peer);
+        QFETCH(QColor, background);
+        Tavlo::TestSupport::SoapTestServer fake;
+        fake.SetDefaultAnswer(
+            {Tavlo::TestSupport::SoapTestServer::Kind::Result,
+             R"(<Data><SelectedLanguageResponse RequestId="2" SelectedLanguageId="1"/>)"
+             R"(<SettingsResponse RequestId="3"><Setting key="ViewBGColor" value="0x3366CC"/></SettingsResponse>)"
+             R"(<StringTableResponse RequestId="4"/><ErrorResponse Code="Maintenance"/>)"
+             R"(<ContentViewResponse RequestId="5"><Content contentId="1" title="Start"/></ContentViewResponse></Data>)",
+             0});
+        QString wsdl = fake.WsdlUrl();
+        QProcess peerService;
+        if (peer) {
+            peerService.start(QStringLiteral("python3"),
+                              {QStringLiteral(TAVLO_TEST_SUPPORT_DIR "/asmx_service.py"),
+                               QStringLiteral("--lifetime"), QStringLiteral("120"),
+                               QStringLiteral("--error-record"), QStringLiteral("Maintenance")});
+            QVERIFY2(peerService.waitForStarted(5000), "python3 is needed for this test");
+            QTRY_VERIFY_WITH_TIMEOUT(peerService.canReadLine(), 10000);
+            const QByteArray line = peerService.readLine().trimmed();
+            QVERIFY2(line.startsWith("PORT "), line.constData());
+            wsdl = QStringLiteral("http://127.0.0.1:%1/Service.asmx?WSDL").arg(line.mid(5).toInt());
+        }
+        auto stopPeer = qScopeGuard([&] {
+            peerService.kill();
+            peerService.waitForFinished(5000);
+        });
+        for (int run = 0; run < 5; ++run) {
+            const QString picture = _Dir.filePath(QStringLiteral("maintenance-%1.png").arg(run));
+            QProcess viewer;
+            viewer.start(QStringLiteral(TAVLO_VIEWER_BIN),
+                         {QStringLiteral("--wsdl"), wsdl, QStringLiteral("--screenshot"), picture});
+            // The fake answers from this process: keep its event loop running meanwhile.
+            QTRY_VERIFY_WITH_TIMEOUT(viewer.state() == QProcess::NotRunning, 60000);
+            const QString err = QString::fromUtf8(viewer.readAllStandardError());
+            QVERIFY2(viewer.exitCode() == 0, qPrintable(err));
+            QVERIFY2(err.split(u'\n').contains(QStringLiteral("Maintenance")), qPrintable(err));
+            const QImage image(picture);
+            QCOMPARE(image.size(), QSize(480, 800));
+            QCOMPARE(image.pixelColor(240, 600), background);
         }
     }
 

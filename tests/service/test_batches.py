@@ -116,29 +116,35 @@ class BatchTest(h.ServiceTestCase):
         self.assertEqual(answer[2].find("Content").get("title"), "Nur deutsch")
 
     def test_gps_distances(self):
-        # Known great-circle distances (km) from the device to Berlin (content 3) and Munich (content 4).
+        # Known great-circle distances (km) from the device to Berlin (content 3) and Munich (content 4);
+        # the list shows the nearest first, a target without a location last.
         table = [
-            ("Berlin", 52.520008, 13.404954, 0.0, 504.3),
-            ("Hamburg", 53.551086, 9.993682, 255.2, 612.1),
-            ("New York", 40.712776, -74.005974, 6385.0, 6488.2),
-            ("Sydney", -33.868820, 151.209290, 16094.5, 16328.8),
+            ("Berlin", 52.520008, 13.404954, 0.0, 504.3, ["3", "4", "7"]),
+            ("Munich", 48.137154, 11.576124, 504.3, 0.0, ["4", "3", "7"]),
+            ("Hamburg", 53.551086, 9.993682, 255.2, 612.1, ["3", "4", "7"]),
+            ("New York", 40.712776, -74.005974, 6385.0, 6488.2, ["3", "4", "7"]),
+            ("Sydney", -33.868820, 151.209290, 16094.5, 16328.8, ["3", "4", "7"]),
         ]
-        for name, lat, lon, to_berlin, to_munich in table:
+        for name, lat, lon, to_berlin, to_munich, order in table:
             with self.subTest(device_at=name):
                 content = self.content(f'<ContentViewRequest RequestId="2"><GPS lat="{lat}" long="{lon}"/></ContentViewRequest>')
-                buttons = {b.get("contentId"): b for b in content.findall("GeoListButton")}
+                listed = content.findall("GeoListButton")
+                buttons = {b.get("contentId"): b for b in listed}
                 self.assertAlmostEqual(float(buttons["3"].get("distance")), to_berlin, delta=0.5)
                 self.assertAlmostEqual(float(buttons["4"].get("distance")), to_munich, delta=0.5)
                 # A target without a location gets none, and a stored one is dropped.
                 self.assertIsNone(buttons["7"].get("distance"))
+                self.assertEqual([b.get("contentId") for b in listed], order)
 
-    def test_no_distance_without_position(self):
+    def test_own_distance_without_position(self):
+        # Without a usable position the content's own distances go out as written, in its order.
         for request in ['<ContentViewRequest RequestId="2"/>',
                         '<ContentViewRequest RequestId="2"><GPS lat="abc" long="13"/></ContentViewRequest>',
                         '<ContentViewRequest RequestId="2"><GPS lat="95" long="13"/></ContentViewRequest>']:
             with self.subTest(request=request):
                 content = self.content(request)
-                self.assertEqual([b.get("distance") for b in content.findall("GeoListButton")], [None] * 3)
+                self.assertEqual([(b.get("contentId"), b.get("distance")) for b in content.findall("GeoListButton")],
+                                 [("3", "99"), ("4", None), ("7", "5")])
 
     def test_coupons_are_used_per_device(self):
         # The stored content marks coupon 5 used; that means nothing for a device that has not used it.
@@ -148,12 +154,12 @@ class BatchTest(h.ServiceTestCase):
         self.assertEqual(used("coupon-a"), {"5": None, "6": None})
         answer = self.batch(post('<UsedCoupon ContentId="5"/>', content_id=1), device="coupon-a")
         self.assertEqual(kinds(answer), [("SuccessResponse", "2")])
-        # Once only: the second redemption by the same device is refused and stores nothing; a
-        # coupon that is in no coupon list of the client is refused too.
+        # Once only: the second redemption by the same device (the app's next request) is refused and
+        # stores nothing; a coupon that is in no coupon list of the client is refused too.
         for data, reason in [('<UsedCoupon ContentId="5"/>', "AlreadyUsed"), ('<UsedCoupon ContentId="7"/>', "UnknownCoupon")]:
             with self.subTest(data):
-                answer = self.batch(post(data, content_id=1), device="coupon-a")
-                self.assertEqual(kinds(answer), [("SettingsResponse", "2")])
+                answer = self.batch(post(data, request_id=3, content_id=1), device="coupon-a")
+                self.assertEqual(kinds(answer), [("SettingsResponse", "3")])
                 self.assertEqual(pairs(answer[0]), {REFUSED: reason})
         self.assertEqual(used("coupon-a"), {"5": "true", "6": None})
         self.assertEqual(used("coupon-b"), {"5": None, "6": None})
@@ -237,6 +243,34 @@ class BatchTest(h.ServiceTestCase):
         # One row per address, the last request's; blanks at the end are not stored.
         letters = [(r["action"], r["email"]) for r in self.export("newsletter") if r["device"] == "forms-1"]
         self.assertEqual(letters, [("signout", "max@example.com"), ("signin", "Ina@Example.ONLINE")])
+
+    def test_repeated_batch_is_stored_once(self):
+        # The same batch again (an HTTP layer resending it after a lost answer) is answered as the
+        # first was and stores nothing; the app's next request with the same data is a new one.
+        table = [  # form, data, content id, export, answer to the next request
+            ("sweepstake", sweepstake(first="Rita"), 8, "sweepstake", "SuccessResponse"),
+            ("coupon", '<UsedCoupon ContentId="6"/>', 1, "coupons", "SettingsResponse"),
+            ("newsletter", '<Newsletter type="signin"><Email>rita@example.com</Email></Newsletter>', 8, "newsletter",
+             "SuccessResponse"),
+        ]
+        for form, data, content_id, kind, next_answer in table:
+            with self.subTest(form):
+                device = "repeat-" + form
+                first = self.batch(post(data, content_id=content_id), '<ContentViewRequest RequestId="3"/>',
+                                   device=device)
+                again = self.batch(post(data, content_id=content_id), '<ContentViewRequest RequestId="3"/>',
+                                   device=device)
+                self.assertEqual(kinds(first), [("SuccessResponse", "2"), ("ContentViewResponse", "3")])
+                self.assertEqual(kinds(again), kinds(first))
+                self.assertEqual(len([r for r in self.export(kind) if r["device"] == device]), 1)
+                later = self.batch(post(data, request_id=4, content_id=content_id), device=device)
+                self.assertEqual(kinds(later), [(next_answer, "4")])
+        rows = [r for r in self.export("sweepstake") if r["device"] == "repeat-sweepstake"]
+        self.assertEqual(len(rows), 2)  # the repeat stored nothing, the next entry is stored
+        # A device without an identifier may be any guest: its repeats are stored each time.
+        for _ in range(2):
+            self.assertEqual(kinds(self.batch(post(sweepstake(first="Nobody")), device="")), [("SuccessResponse", "2")])
+        self.assertEqual(len([r for r in self.export("sweepstake") if r["first_name"] == "Nobody"]), 2)
 
     def test_settings_post_is_refused(self):
         answer = self.batch('<AppSettingsPostRequest AppId="245" RequestId="2"><Setting key="ViewBGColor" value="0x0"/>'

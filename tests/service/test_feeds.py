@@ -127,6 +127,17 @@ class FeedTest(unittest.TestCase):
                 break
         return count
 
+    def test_serve_says_when_places_have_no_weather_source(self):
+        os.environ.pop("TAVLO_WEATHER_URL", None)
+        db = os.path.join(tempfile.mkdtemp(dir=self.tmp), "s.db")
+        h.run_cli("import", self.folder, "--db", db)
+        said = "name weather places (40, 44), but no weather source is set"
+        for extra, says in [((), True), (("--weather-url", self.fake.url("/forecast")), False)]:
+            with self.subTest(extra=extra):
+                service = h.Service(db, *extra)
+                service.stop()
+                self.assertEqual(said in service.stderr(), says, service.stderr())
+
     def test_forecast_mapped_and_cached(self):
         service = self.start()
         weather = self.ask(service, 40).find("Weather")

@@ -144,7 +144,7 @@ class ImageTest(unittest.TestCase):
             ("cropX=0&cropY=0&cropWidth=32&cropHeight=16", (32, 16), red),
             ("cropX=32&cropY=0&cropWidth=32&cropHeight=16", (32, 16), green),
             ("cropX=0&cropY=16&cropWidth=32&cropHeight=16&width=10&height=7", (10, 7), blue),
-            ("cropX=36&cropY=20&cropWidth=99&cropHeight=99&width=50&height=30", (50, 30), grey),
+            ("cropX=36&cropY=20&cropWidth=99&cropHeight=99&width=50&height=30", (8, 4), grey),
             ("cropX=4&cropY=2&cropWidth=20&cropHeight=10&width=3&height=2", (3, 2), red),
         ]
         for query, size, colour in table:
@@ -162,6 +162,31 @@ class ImageTest(unittest.TestCase):
                 for row in rows:
                     self.assertEqual([p for p in row if p[3] > 0 and min(p[:3]) < 250], [])
                     self.assertEqual((row[0], row[-1][3]), ((255, 255, 255, 255), 0))
+
+    def test_crops_over_the_edge(self):
+        # Picture 31 is 64x32. A crop that runs over the edge is clipped to the picture, and what is
+        # left comes at the scale asked for the whole crop, in its own proportions: never stretched
+        # to the size asked for. A crop that ends at the edge is not clipped.
+        table = [
+            ("cropX=44&cropY=12&cropWidth=40&cropHeight=20&width=40&height=20", (20, 20)),
+            ("cropX=44&cropY=12&cropWidth=40&cropHeight=20&width=40&height=0", (20, 20)),
+            ("cropX=44&cropY=12&cropWidth=40&cropHeight=20&width=0&height=40", (40, 40)),
+            ("cropX=44&cropY=12&cropWidth=40&cropHeight=20&width=80&height=20", (20, 20)),  # within the size
+            ("cropX=44&cropY=12&cropWidth=40&cropHeight=20", (20, 20)),
+            ("cropX=24&cropY=0&cropWidth=40&cropHeight=32&width=10&height=7", (10, 7)),  # ends at the edge
+            ("cropX=25&cropY=0&cropWidth=40&cropHeight=32&width=40&height=32", (39, 32)),  # one past it
+            ("cropX=63&cropY=31&cropWidth=8&cropHeight=8&width=80&height=80", (10, 10)),  # one pixel left
+        ]
+        for query, size in table:
+            with self.subTest(query):
+                status, _, body = self.get("id=31&type=png&" + query)
+                self.assertEqual(status, 200)
+                self.assertEqual(picture_size(body)[1:], size)
+        # Wholly outside: at the edge and past it.
+        for query in ("cropX=64&cropY=0&cropWidth=8&cropHeight=8&width=8&height=8",
+                      "cropX=0&cropY=32&cropWidth=8&cropHeight=8&width=8&height=0"):
+            with self.subTest(query):
+                self.assertEqual(self.get("id=31&" + query)[0], 400)
 
     def test_refused_requests(self):
         table = [

@@ -173,6 +173,10 @@ class ImportRulesTest(unittest.TestCase):
              True, 'key "Dialog_Yes" twice'),
             ("colour in the wrong form", edit("settings.xml", 'value="0x2F3B35"', 'value="#2F3B35"'),
              "settings.xml", True, 'ViewBGColor "#2F3B35" is not a colour 0xRRGGBB'),
+            ("colour past 32 bits", edit("settings.xml", 'value="0x2F3B35"', 'value="4294967296"'),
+             "settings.xml", True, 'ViewBGColor "4294967296" is not a colour'),
+            ("hexadecimal colour past 32 bits", edit("settings.xml", 'value="0x2F3B35"', 'value="0x100000000"'),
+             "settings.xml", True, 'ViewBGColor "0x100000000" is not a colour'),
             ("music without a file", edit("settings.xml", 'key="BackgroundSoundId" value="2001"',
                                           'key="BackgroundSoundId" value="2009"'),
              "settings.xml", True, "BackgroundSoundId 2009 has no file in media/"),
@@ -214,6 +218,55 @@ class ImportRulesTest(unittest.TestCase):
                 self.assertIn(line, checked.stdout.splitlines())
                 self.assertFalse(os.path.exists(db) and h.run_cli("export", "newsletter", "--app", "245",
                                                                   "--db", db, check=False).returncode == 0)
+
+    def test_what_the_app_reads_passes_with_its_warnings(self):
+        # (case, change, None or (the file named, words of the warning)); import and check both pass,
+        # and each warning names the file, line and column.
+        long_text = "Blick über das Tal. " * 20
+        table = [
+            ("flag in capitals", edit("settings.xml", 'key="IsRoutingEnabled" value="true"',
+                                      'key="IsRoutingEnabled" value="TRUE"'), None),
+            ("content flag capitalised", edit("contents/de/10.xml", 'showTwitter="true"', 'showTwitter="True"'), None),
+            ("colour in decimal", edit("settings.xml", 'value="0x2F3B35"', 'value="3095349"'), None),
+            ("colour with blanks", edit("settings.xml", 'value="0x2F3B35"', 'value=" 0x2F3B35 "'), None),
+            ("colour at the 32-bit limit", edit("settings.xml", 'value="0x2F3B35"', 'value="4294967295"'), None),
+            ("empty cache time", edit("settings.xml", 'key="ContentCacheTime" value="300"',
+                                      'key="ContentCacheTime" value=""'), None),
+            ("empty page", lambda root: open(os.path.join(root, "pages", "leer.html"), "w").close(), None),
+            ("empty feed", lambda root: open(os.path.join(root, "feeds", "leer.xml"), "w").close(), None),
+            ("text with a header and a link", edit("contents/de/10.xml", '<Text header="Seit 1928 in Familienhand"',
+                                                   '<Text header="Seit 1928 in Familienhand" link="www.example.org"'),
+             ("contents/de/10.xml", "with a header or text and a link: the link is not shown")),
+            ("several title images below the main menu",
+             edit("contents/de/31.xml", 'icon="1203"', 'icon="1203" image="1201;1202"'),
+             ("contents/de/31.xml", "a title image of several pictures is shown only on the main menu")),
+            ("long text before a gallery", edit("contents/de/41.xml", "<Gallery>", f"<Text>{long_text}</Text><Gallery>"),
+             ("contents/de/41.xml", "<Text> of 399 characters before the <Gallery> that ends the content")),
+            ("link button with a scheme the app refuses",
+             edit("contents/de/90.xml", 'url="mailto:info@', 'url="ftp://info@'),
+             ("contents/de/90.xml", '<LinkButton url> "ftp://info@hotel-glimmerhorn.example.org" cannot be opened')),
+            ("link in formatted text with a scheme the app refuses",
+             edit("contents/de/10.xml", "<p><i>Wir freuen", '<p><a href="javascript:alert(1)">x</a><i>Wir freuen'),
+             ("contents/de/10.xml", 'link "javascript:alert(1)" cannot be opened on a device (scheme javascript')),
+        ]
+        for case, change, warned in table:
+            with self.subTest(case):
+                folder = self.broken_copy(change)
+                db = os.path.join(self.tmp, case.replace(" ", "-") + ".db")
+                imported = h.run_cli("import", folder, "--db", db, check=False)
+                self.assertEqual(imported.returncode, 0, imported.stderr)
+                checked = subprocess.run([sys.executable, CHECK, folder], capture_output=True, text=True,
+                                         timeout=60)
+                self.assertEqual(checked.returncode, 0, checked.stdout)
+                warnings = [line for line in imported.stderr.splitlines() if ": warning: " in line]
+                if warned is None:
+                    self.assertEqual(warnings, [])
+                    continue
+                where, words = warned
+                self.assertEqual(len(warnings), 1, warnings)
+                self.assertIn(words, warnings[0])
+                self.assertRegex(warnings[0], re.escape(os.path.join(folder, where)) + r":\d+:\d+: warning: ")
+                self.assertIn(warnings[0], checked.stdout.splitlines())
 
     def test_demo_passes_both(self):
         db = os.path.join(self.tmp, "demo.db")

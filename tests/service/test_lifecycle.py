@@ -56,6 +56,16 @@ class LifecycleTest(unittest.TestCase):
             while used_on_b() != [None, "true"] and time.time() < deadline:
                 time.sleep(0.05)
             self.assertEqual(used_on_b(), [None, "true"])
+            # A submission sent again after its answer was lost may reach the other process: it
+            # stores nothing there either.
+            entry = ("<Data>" + credentials("shared") + '<AppClientDataPostRequest ContentId="8" RequestId="3">'
+                     "<Data><Sweepstake><FirstName>Ute</FirstName><LastName>Ried</LastName><Street>Weg 2</Street>"
+                     "<ZIP>6456</ZIP><City>Sonnwies</City><Email>ute@example.com</Email></Sweepstake></Data>"
+                     "</AppClientDataPostRequest></Data>")
+            self.assertEqual([r.tag for r in a.batch(entry)], ["SuccessResponse"])
+            self.assertEqual([r.tag for r in b.batch(entry)], ["SuccessResponse"])
+            out = h.run_cli("export", "sweepstake", "--db", self.db).stdout
+            self.assertEqual([r["first_name"] for r in csv.DictReader(io.StringIO(out))], ["Ute"])
         finally:
             self.assertEqual(a.stop(), 0)
             self.assertEqual(b.stop(), 0)

@@ -3,7 +3,9 @@
 
 It publishes a WSDL whose namespace, element names and SOAPAction differ from the reference
 service's, with unqualified members and a structured result, and answers a start-up batch.
-Usage: asmx_service.py [--lifetime SECONDS]; prints "PORT <n>" once it listens on 127.0.0.1.
+Usage: asmx_service.py [--lifetime SECONDS] [--error-record CODE]; prints "PORT <n>" once it
+listens on 127.0.0.1. With --error-record every answer also carries a batch-wide ErrorResponse of
+that code (a service in maintenance that still answers).
 """
 import sys
 import threading
@@ -49,6 +51,9 @@ WSDL = """<?xml version="1.0" encoding="utf-8"?>
 """
 
 
+ERROR_RECORD = None
+
+
 def answer_batch(batch_text):
     batch = ET.fromstring(batch_text)
     records = list(batch)
@@ -70,6 +75,8 @@ def answer_batch(batch_text):
             ET.SubElement(s, "Content", contentId="1", title="Start")
         else:
             ET.SubElement(out, "ErrorResponse", Code="Unknown", RequestId=rid)
+    if ERROR_RECORD:
+        ET.SubElement(out, "ErrorResponse", Code=ERROR_RECORD)
     return ET.tostring(out, encoding="unicode")
 
 
@@ -119,9 +126,15 @@ class Handler(BaseHTTPRequestHandler):
 
 
 def main():
+    global ERROR_RECORD
     lifetime = 120.0
-    if len(sys.argv) == 3 and sys.argv[1] == "--lifetime":
-        lifetime = float(sys.argv[2])
+    args = sys.argv[1:]
+    while len(args) >= 2 and args[0] in ("--lifetime", "--error-record"):
+        if args[0] == "--lifetime":
+            lifetime = float(args[1])
+        else:
+            ERROR_RECORD = args[1]
+        args = args[2:]
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     # Stops by itself even when the test that started it does not.
     threading.Timer(lifetime, server.shutdown).start()

@@ -39,8 +39,7 @@ bool WebControl::canGoForward() const
 
 QString WebControl::errorText() const
 {
-    const QString text = AppTexts::Direct(AppTexts::WebLoadError);
-    return text.isEmpty() ? AppTexts::WebLoadErrorDefault : text;
+    return AppTexts::NonEmpty(AppTexts::WebLoadError);
 }
 
 QString WebControl::retryLabel() const

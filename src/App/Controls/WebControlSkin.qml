@@ -30,7 +30,7 @@ Item {
                 enabled: hostComponent.canGoBack
                 onClicked: hostComponent.HandleClickBack()
                 Accessible.role: Accessible.Button
-                Accessible.name: qsTr("Back")
+                Accessible.name: appStrings.GetString("Label_Web_Back")
                 Accessible.onPressAction: hostComponent.HandleClickBack()
             }
             IconButton {
@@ -42,7 +42,7 @@ Item {
                 enabled: hostComponent.canGoForward
                 onClicked: hostComponent.HandleClickForth()
                 Accessible.role: Accessible.Button
-                Accessible.name: qsTr("Forward")
+                Accessible.name: appStrings.GetString("Label_Web_Forward")
                 Accessible.onPressAction: hostComponent.HandleClickForth()
             }
         }
@@ -56,7 +56,7 @@ Item {
             source: "qrc:/tavlo/app/icons/LoadingCircle.svg"
             visible: hostComponent.showLoading
             Accessible.role: Accessible.Animation
-            Accessible.name: qsTr("Loading")
+            Accessible.name: appStrings.GetString("Label_Web_Loading")
             RotationAnimator on rotation {
                 from: 0
                 to: 360
@@ -75,7 +75,7 @@ Item {
             enabled: hostComponent.webURL !== ""
             onClicked: hostComponent.HandleClickBrowser()
             Accessible.role: Accessible.Button
-            Accessible.name: qsTr("Open in browser")
+            Accessible.name: appStrings.GetString("Label_Web_OpenInBrowser")
             Accessible.onPressAction: hostComponent.HandleClickBrowser()
         }
     }

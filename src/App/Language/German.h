@@ -1,6 +1,6 @@
 #pragma once
-// German: the built-in table, the texts the app needs before the service answers or when it
-// cannot be reached.
+// German: the built-in German table, the texts shown before the service answers, when it cannot be
+// reached, and for every key the client's German table lacks.
 #include "BL/Interface/ILanguage.h"
 
 namespace Tavlo::App {

@@ -11,7 +11,8 @@
 
 namespace Tavlo::Core::Platform {
 
-// Stores live as long as the fake; Flushes counts writes to the device per store.
+// Stores live as long as the fake; Flushes counts writes to the device per store. A store can be
+// made unreadable (nothing read, nothing written) or unwritable (flushes fail).
 class FakeLocalStore : public ILocalStore
 {
 public:
@@ -19,6 +20,8 @@ public:
     {
         QVariantMap values;
         int flushes = 0;
+        bool unreadable = false;
+        bool unwritable = false;
     };
     QHash<QString, std::shared_ptr<Store>> stores;
 
@@ -33,12 +36,17 @@ public:
         class File : public ILocalStoreFile
         {
         public:
-            explicit File(std::shared_ptr<Store> s) : _S(std::move(s)), _Pending(_S->values) {}
+            explicit File(std::shared_ptr<Store> s)
+                : _S(std::move(s)), _Pending(_S->unreadable ? QVariantMap() : _S->values)
+            {
+            }
+            bool ReadFailed() const override { return _S->unreadable; }
             QVariant Read(const QString& key) const override { return _Pending.value(key); }
             bool Contains(const QString& key) const override { return _Pending.contains(key); }
             void Write(const QString& key, const QVariant& value) override { _Pending.insert(key, value); }
             bool Flush() override
             {
+                if (_S->unreadable || _S->unwritable) return false;
                 _S->values = _Pending;
                 ++_S->flushes;
                 return true;

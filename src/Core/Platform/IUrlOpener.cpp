@@ -1,6 +1,7 @@
 #include "IUrlOpener.h"
 
 #include "Util/Trace.h"
+#include "Util/UrlSchemes.h"
 
 namespace Tavlo::Core::Platform {
 
@@ -17,28 +18,17 @@ QUrl WithPath(const QString& scheme, const QString& path)
 
 const QStringList& IUrlOpener::AllowedSchemes()
 {
-    // The web, the dialler, messages, mail, maps and the two stores' own schemes.
-    static const QStringList schemes = {
-        QStringLiteral("http"),   QStringLiteral("https"),     QStringLiteral("mailto"),
-        QStringLiteral("tel"),    QStringLiteral("sms"),       QStringLiteral("geo"),
-        QStringLiteral("market"), QStringLiteral("itms-apps"), QStringLiteral("itms-appss"),
-        QStringLiteral("itms"),   QStringLiteral("itmss"),
-    };
-    return schemes;
+    return Util::UrlSchemes::AllowedOutside();
 }
 
 bool IUrlOpener::IsWebPage(const QUrl& url)
 {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+    return Util::UrlSchemes::IsWebPage(url);
 }
 
 bool IUrlOpener::IsAllowedOutside(const QUrl& url)
 {
-    if (!url.isValid()) return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == u"http" || scheme == u"https") return IsWebPage(url);
-    return AllowedSchemes().contains(scheme);
+    return Util::UrlSchemes::IsAllowedOutside(url);
 }
 
 QUrl IUrlOpener::Tel(const QString& number)

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLocale>
@@ -16,6 +18,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QSysInfo>
 #include <QTimer>
 #include <QUrlQuery>
@@ -26,34 +29,80 @@
 namespace Tavlo::Core::Platform {
 
 namespace {
+const QString UnparsedSuffix = QStringLiteral(".unparsed");
+
 class QtLocalStoreFile : public ILocalStoreFile
 {
 public:
-    explicit QtLocalStoreFile(const QString& path) : _Settings(path, QSettings::IniFormat) {}
+    explicit QtLocalStoreFile(const QString& path) : _Path(path), _Settings(path, QSettings::IniFormat)
+    {
+        // Written through a temporary file that replaces the store, never in place.
+        _Settings.setAtomicSyncRequired(true);
+        const QFileInfo info(path);
+        if (info.exists()) {
+            QFile file(path);
+            _ReadFailed = !info.isFile() || !file.open(QIODevice::ReadOnly);
+            if (!_ReadFailed) {
+                // Not text (a torn or foreign file): what it held cannot be told.
+                const QByteArray bytes = file.readAll();
+                QStringDecoder utf8(QStringDecoder::Utf8);
+                [[maybe_unused]] const QString text = utf8(bytes);
+                _Unparsed = bytes.contains('\0') || utf8.hasError();
+            }
+        }
+        _ReadFailed = _ReadFailed || _Settings.status() == QSettings::AccessError;
+    }
+    bool ReadFailed() const override { return _ReadFailed; }
     QVariant Read(const QString& key) const override { return _Settings.value(key); }
     bool Contains(const QString& key) const override { return _Settings.contains(key); }
-    void Write(const QString& key, const QVariant& value) override { _Settings.setValue(key, value); }
+    void Write(const QString& key, const QVariant& value) override
+    {
+        _Settings.setValue(key, value);
+        _Written.insert(key, value);
+    }
     bool Flush() override
     {
-        _Settings.sync();
-        return _Settings.status() == QSettings::NoError;
+        if (_ReadFailed) return false;
+        QDir().mkpath(QFileInfo(_Path).absolutePath());
+        if (!std::exchange(_Unparsed, false)) {
+            _Settings.sync();
+            return _Settings.status() == QSettings::NoError;
+        }
+        // Such a store is set aside, not lost, and made anew (read again while written, its
+        // content would make the write report a parse error).
+        QFile::remove(_Path + UnparsedSuffix);
+        if (!QFile::rename(_Path, _Path + UnparsedSuffix)) return false;
+        QSettings fresh(_Path, QSettings::IniFormat);
+        fresh.setAtomicSyncRequired(true);
+        for (auto it = _Written.cbegin(); it != _Written.cend(); ++it)
+            fresh.setValue(it.key(), it.value());
+        fresh.sync();
+        return fresh.status() == QSettings::NoError;
     }
 
 private:
+    QString _Path;
     QSettings _Settings;
+    QVariantMap _Written;
+    bool _ReadFailed = false;
+    bool _Unparsed = false;
 };
 } // namespace
 
+QtLocalStore::QtLocalStore(QString folder) : _Folder(std::move(folder))
+{
+}
+
 QString QtLocalStore::FilePath(const QString& name)
 {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(dir);
-    return dir + u'/' + name + QStringLiteral(".ini");
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u'/' + name +
+           QStringLiteral(".ini");
 }
 
 std::unique_ptr<ILocalStoreFile> QtLocalStore::Open(const QString& name)
 {
-    return std::make_unique<QtLocalStoreFile>(FilePath(name));
+    return std::make_unique<QtLocalStoreFile>(
+        _Folder.isEmpty() ? FilePath(name) : _Folder + u'/' + name + QStringLiteral(".ini"));
 }
 
 QString QtUniqueId::NewId()
@@ -120,7 +169,7 @@ QSize QtDeviceInfo::Resolution() const
 
 double QtDeviceInfo::Dpi() const
 {
-    if (_DensityClass > 0) return _DensityClass;
+    // The screen's own, also where the density class is set: that is a class, not a measure.
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->physicalDotsPerInch() : 160;
 }

@@ -15,12 +15,16 @@ class QNetworkAccessManager;
 
 namespace Tavlo::Core::Platform {
 
-// Each named store is an ini file in the app's data folder.
+// Each named store is an ini file in the app's data folder (or in the folder given).
 class QtLocalStore : public ILocalStore
 {
 public:
+    explicit QtLocalStore(QString folder = {});
     std::unique_ptr<ILocalStoreFile> Open(const QString& name) override;
     static QString FilePath(const QString& name);
+
+private:
+    QString _Folder;
 };
 
 class QtUniqueId : public IUniqueId

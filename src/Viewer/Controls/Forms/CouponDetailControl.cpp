@@ -23,7 +23,7 @@ void CouponDetailControl::InitializeControl()
         _Text = Util::StringUtil::Format(strings.GetString(QStringLiteral("Label_Coupon_ValidUntil")), to);
     else if (!from.isEmpty())
         // An open end: the start alone, never "from … to" with nothing after it.
-        _Text = Util::StringUtil::Format(strings.Strings().Value(FROM_KEY).value_or(FROM_TEXT), from);
+        _Text = Util::StringUtil::Format(strings.GetString(FROM_KEY), from);
     else
         _Text.clear();
     emit textChanged();

@@ -16,7 +16,6 @@ class CouponDetailControl : public Tavlo::Viewer::ContentControl
 
 public:
     static inline const QString FROM_KEY = QStringLiteral("Label_Coupon_ValidFrom");
-    static inline const QString FROM_TEXT = QStringLiteral("Gültig ab {0}");
 
     explicit CouponDetailControl(QQuickItem* parent = nullptr) : ContentControl(parent) {}
 

@@ -34,9 +34,8 @@ void CouponListButtonControl::ValidateButtonClick()
     }
     // Redeemed once is redeemed for good; one question at a time.
     if (_IsUsed || _Asking || _Submission.InFlight()) return;
-    QString question =
-        BL::AppStringTableManager::Instance().Strings().Value(QUESTION_KEY).value_or(QString());
-    if (question.trimmed().isEmpty()) question = QUESTION_TEXT;
+    // Redeeming cannot be undone: a client's blank question is not asked as an empty box.
+    const QString question = BL::AppStringTableManager::Instance().ReadNonBlank(QUESTION_KEY);
     _Asking = true;
     auto* box = new MessageBox;
     connect(box, &MessageBox::yesClick, this, [this] {

@@ -19,10 +19,6 @@ class CouponListButtonControl : public Tavlo::Viewer::TextMenuButtonControl
 public:
     static inline const QString PREVIEW_NO_COUPON_SUPPORT = QStringLiteral("previewNoCouponSupport");
     static inline const QString QUESTION_KEY = QStringLiteral("Label_Coupon_ValidateQuestion");
-    // Asked when the client's table has no question: redeeming cannot be undone.
-    static inline const QString QUESTION_TEXT =
-        QStringLiteral("Möchten Sie diesen Gutschein jetzt einlösen? Ein Gutschein kann nur einmal "
-                       "eingelöst werden.");
 
     explicit CouponListButtonControl(QQuickItem* parent = nullptr);
 

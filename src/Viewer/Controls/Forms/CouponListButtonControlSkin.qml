@@ -2,10 +2,11 @@ import QtQuick
 import Tavlo.Viewer
 
 // A coupon ticket: the left part opens the coupon, the right part redeems it. A used coupon is
-// dimmed and its right part reads "Eingelöst" and does nothing.
+// dimmed and its right part says so and does nothing.
 Item {
     id: skin
     property CouponListButtonControl hostComponent
+    property AppStrings appStrings
     implicitHeight: Math.max(84, button.implicitHeight)
 
     CouponListButton {
@@ -30,7 +31,7 @@ Item {
                   rightMargin: 12; topMargin: 5; bottomMargin: 5 }
         width: 96
         enabled: !skin.hostComponent.isUsed && !skin.hostComponent.isSubmitting
-        label: skin.hostComponent.isUsed ? "Eingelöst" : "Einlösen"
+        label: skin.hostComponent.isUsed ? skin.appStrings.GetString("Label_Coupon_Redeemed") : skin.appStrings.GetString("Label_Coupon_Redeem")
         onClicked: skin.hostComponent.ValidateButtonClick()
         Accessible.role: Accessible.Button
         Accessible.name: label + " " + skin.hostComponent.text

@@ -6,6 +6,7 @@ import Tavlo.Dialogs
 Item {
     id: skin
     property NewsletterControl hostComponent
+    property AppStrings appStrings
     implicitHeight: card.implicitHeight + 24
 
     FormCard {
@@ -17,8 +18,8 @@ Item {
         MobileTextInput {
             objectName: "txtEmail"
             width: parent.width
-            label: "Ihre E-Mail-Adresse"
-            placeholder: "name@beispiel.at"
+            label: skin.appStrings.GetString("Label_Newsletter_Email")
+            placeholder: skin.appStrings.GetString("Label_Newsletter_EmailPlaceholder")
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
             onAccepted: skin.hostComponent.HandleButtonSignInClick()
         }
@@ -30,7 +31,7 @@ Item {
                 width: (parent.width - 10) / 2
                 height: 48
                 emphasized: true
-                label: "Anmelden"
+                label: skin.appStrings.GetString("Label_Newsletter_SignIn")
                 enabled: !skin.hostComponent.isSubmitting
                 onClicked: skin.hostComponent.HandleButtonSignInClick()
                 Accessible.role: Accessible.Button
@@ -40,7 +41,7 @@ Item {
                 objectName: "btnSignOut"
                 width: (parent.width - 10) / 2
                 height: 48
-                label: "Abmelden"
+                label: skin.appStrings.GetString("Label_Newsletter_SignOut")
                 enabled: !skin.hostComponent.isSubmitting
                 onClicked: skin.hostComponent.HandleButtonSignOutClick()
                 Accessible.role: Accessible.Button

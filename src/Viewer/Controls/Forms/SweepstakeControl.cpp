@@ -1,5 +1,6 @@
 #include "SweepstakeControl.h"
 
+#include "BL/AppStringTableManager.h"
 #include "Util/EmailAddress.h"
 #include "Util/GlobalSettings.h"
 #include "Viewer/Component/MobileTextInput.h"
@@ -91,6 +92,9 @@ MobileTextInput* SweepstakeControl::Input(const QString& part) const
 bool SweepstakeControl::Validate()
 {
     bool valid = true;
+    const auto& strings = BL::AppStringTableManager::Instance();
+    const QString required = strings.ReadNonBlank(REQUIRED_KEY);
+    const QString wrongEmail = strings.ReadNonBlank(WRONG_EMAIL_KEY);
     auto mark = [&](MobileTextInput* input, const QString& error) {
         if (!input) return;
         input->setErrorString(error);
@@ -98,17 +102,17 @@ bool SweepstakeControl::Validate()
     };
     if (_ShowAnswerGroup)
         if (MobileTextInput* answer = Input(kAnswerPart))
-            mark(answer, answer->text().isEmpty() ? REQUIRED : QString());
+            mark(answer, answer->text().isEmpty() ? required : QString());
     if (MobileTextInput* email = Input(kEmailPart)) {
         const QString address = Util::EmailAddress::Normalized(email->text());
-        mark(email, email->text().isEmpty()                 ? REQUIRED
-                    : !Util::EmailAddress::IsValid(address) ? WRONG_EMAIL
+        mark(email, email->text().isEmpty()                 ? required
+                    : !Util::EmailAddress::IsValid(address) ? wrongEmail
                                                             : QString());
     }
     for (const Field& f : kFields) {
         const QString part = QString::fromLatin1(f.part);
         if (part == kEmailPart || part == kAnswerPart) continue;
-        if (MobileTextInput* input = Input(part)) mark(input, input->text().isEmpty() ? REQUIRED : QString());
+        if (MobileTextInput* input = Input(part)) mark(input, input->text().isEmpty() ? required : QString());
     }
     return valid;
 }

@@ -30,8 +30,9 @@ public:
     static inline const QString STATE_INPUT = QStringLiteral("input");
     static inline const QString STATE_CONFIRM = QStringLiteral("confirm");
     static inline const QString STATE_FINISH = QStringLiteral("finish");
-    static inline const QString REQUIRED = QStringLiteral("required");
-    static inline const QString WRONG_EMAIL = QStringLiteral("Wrong Email Format");
+    // The marks of an empty input and of an address that is no e-mail address (string-table keys).
+    static inline const QString REQUIRED_KEY = QStringLiteral("Error_Sweepstake_Required");
+    static inline const QString WRONG_EMAIL_KEY = QStringLiteral("Error_Sweepstake_WrongEmail");
 
     explicit SweepstakeControl(QQuickItem* parent = nullptr);
 

@@ -8,6 +8,7 @@ Item {
     id: skin
     property SweepstakeControl hostComponent
     property AppSettings appSettings
+    property AppStrings appStrings
     state: skin.hostComponent.skinState
 
     readonly property color accent: skin.appSettings ? skin.appSettings.titleBGQColor : "#2e6b3a"
@@ -68,31 +69,31 @@ Item {
                 Row {
                     width: parent.width
                     spacing: 10
-                    MobileTextInput { objectName: "txtFirstName"; width: (parent.width - 10) / 2; label: "Vorname" }
-                    MobileTextInput { objectName: "txtLastName"; width: (parent.width - 10) / 2; label: "Nachname" }
+                    MobileTextInput { objectName: "txtFirstName"; width: (parent.width - 10) / 2; label: skin.appStrings.GetString("Label_Sweepstake_FirstName") }
+                    MobileTextInput { objectName: "txtLastName"; width: (parent.width - 10) / 2; label: skin.appStrings.GetString("Label_Sweepstake_LastName") }
                 }
-                MobileTextInput { objectName: "txtStreet"; width: parent.width; label: "Straße und Hausnummer" }
+                MobileTextInput { objectName: "txtStreet"; width: parent.width; label: skin.appStrings.GetString("Label_Sweepstake_Street") }
                 Row {
                     width: parent.width
                     spacing: 10
                     MobileTextInput {
                         objectName: "txtZIP"
                         width: (parent.width - 10) * 0.35
-                        label: "PLZ"
+                        label: skin.appStrings.GetString("Label_Sweepstake_ZIP")
                         inputMethodHints: Qt.ImhPreferNumbers
                     }
-                    MobileTextInput { objectName: "txtCity"; width: (parent.width - 10) * 0.65; label: "Ort" }
+                    MobileTextInput { objectName: "txtCity"; width: (parent.width - 10) * 0.65; label: skin.appStrings.GetString("Label_Sweepstake_City") }
                 }
                 MobileTextInput {
                     objectName: "txtEmail"
                     width: parent.width
-                    label: "E-Mail"
+                    label: skin.appStrings.GetString("Label_Sweepstake_Email")
                     inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                 }
                 Column {
                     objectName: "groupAnswer"
                     width: parent.width
-                    MobileTextInput { objectName: "txtAnswer"; width: parent.width; label: "Ihre Antwort" }
+                    MobileTextInput { objectName: "txtAnswer"; width: parent.width; label: skin.appStrings.GetString("Label_Sweepstake_Answer") }
                 }
             }
             MessageBoxButton {
@@ -101,7 +102,7 @@ Item {
                 width: parent.width
                 height: 48
                 emphasized: true
-                label: "Jetzt mitmachen"
+                label: skin.appStrings.GetString("Label_Sweepstake_Send")
                 onClicked: skin.hostComponent.HandleButtonSendClick()
                 Accessible.role: Accessible.Button
                 Accessible.name: label
@@ -112,7 +113,7 @@ Item {
                 id: labelTermsTitle
                 visible: skin.state === "confirm"
                 width: parent.width
-                text: "Teilnahmebedingungen"
+                text: skin.appStrings.GetString("Label_Sweepstake_TermsTitle")
                 color: skin.accent
                 font.family: skin.family
                 font.pixelSize: 19
@@ -143,7 +144,7 @@ Item {
                     objectName: "btnDenyTerms"
                     width: (parent.width - 10) / 2
                     height: 48
-                    label: "Ablehnen"
+                    label: skin.appStrings.GetString("Label_Sweepstake_DenyTerms")
                     enabled: !skin.hostComponent.isSubmitting
                     onClicked: skin.hostComponent.HandleButtonDenyTermsClick()
                     Accessible.role: Accessible.Button
@@ -154,7 +155,7 @@ Item {
                     width: (parent.width - 10) / 2
                     height: 48
                     emphasized: true
-                    label: "Akzeptieren"
+                    label: skin.appStrings.GetString("Label_Sweepstake_AcceptTerms")
                     enabled: !skin.hostComponent.isSubmitting
                     onClicked: skin.hostComponent.HandleButtonAcceptTermsClick()
                     Accessible.role: Accessible.Button

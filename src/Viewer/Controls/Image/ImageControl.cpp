@@ -92,8 +92,17 @@ void ImageControl::partAdded(const QString& name, QQuickItem* part)
 
 void ImageControl::SetFillsBox(bool on)
 {
+    const bool shown = placeholderShown();
     _FillsBox = on;
     if (_Bitmap) _Bitmap->SetFillsBox(on);
+    if (placeholderShown() != shown) emit placeholderShownChanged();
+}
+
+void ImageControl::SetFailed(bool failed)
+{
+    const bool shown = placeholderShown();
+    _Failed = failed;
+    if (placeholderShown() != shown) emit placeholderShownChanged();
 }
 
 void ImageControl::onCreationComplete()
@@ -146,11 +155,13 @@ void ImageControl::LoadImage()
     const QString scheme = QUrl(_ImageURL).scheme().toLower();
     if (scheme != u"http" && scheme != u"https") {
         Util::Trace::Write(QStringLiteral("ImageControl::LoadImage: not a web address: ") + _ImageURL);
+        SetFailed(true);
         emit loadImageFailed();
         return;
     }
     _ReloadCount = 0;
     _Loading = true;
+    SetFailed(false);
     Util::Trace::Write(QStringLiteral("ImageControl::LoadImage: ") + _ImageURL);
     emit loadImageStart();
     if (_Bitmap) {
@@ -183,6 +194,7 @@ void ImageControl::OnIOError(const QString& text)
         return;
     }
     _Loading = false;
+    SetFailed(true);
     emit loadImageFailed();
 }
 

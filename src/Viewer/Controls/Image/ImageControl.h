@@ -23,6 +23,9 @@ class ImageControl : public Tavlo::Viewer::ContentControl
     Q_PROPERTY(QString imageData READ imageDataText WRITE setImageDataFromQml NOTIFY imageDataChanged FINAL)
     Q_PROPERTY(bool sizeImage READ SizeImage WRITE SetSizeImage NOTIFY sizeImageChanged FINAL)
     Q_PROPERTY(bool isImageLoaded READ isImageLoaded NOTIFY isImageLoadedChanged FINAL)
+    // The load and its retry failed: the skin shows a placeholder instead of an empty box (not for
+    // a picture that fills its box, such as a screen's background, which then stays plain).
+    Q_PROPERTY(bool placeholderShown READ placeholderShown NOTIFY placeholderShownChanged FINAL)
 
 public:
     static constexpr int MAXRETRYCOUNT = 1;
@@ -47,6 +50,7 @@ public:
     // the picture's proportions); otherwise it is fitted in, never enlarged.
     void SetFillsBox(bool on);
     bool isImageLoaded() const { return _IsImageLoaded; }
+    bool placeholderShown() const { return _Failed && !_FillsBox; }
 
     // Loads again with the stored address.
     Q_INVOKABLE void ReloadImage();
@@ -65,6 +69,7 @@ signals:
     void imageDataChanged();
     void sizeImageChanged();
     void isImageLoadedChanged();
+    void placeholderShownChanged();
     void loadImageStart();
     void loadImageComplete();
     void loadImageFailed();
@@ -83,6 +88,7 @@ private:
     QString imageDataText() const;
     void setImageURLFromQml(const QString& url);
     void setImageDataFromQml(const QString& text);
+    void SetFailed(bool failed);
 
     QPointer<ImageControlBitmap> _Bitmap;
     QString _ImageURL;
@@ -94,6 +100,7 @@ private:
     bool _IsImageLoaded = false;
     bool _WaitingForSize = false;
     bool _Loading = false;
+    bool _Failed = false;
     bool _InverseScale = false;
     int _RequestedWidth = -1;
     int _RequestedHeight = -1;

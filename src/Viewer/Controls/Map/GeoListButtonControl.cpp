@@ -1,5 +1,6 @@
 #include "GeoListButtonControl.h"
 
+#include "BL/AppStringTableManager.h"
 #include "Util/NumberText.h"
 
 #include <cmath>
@@ -28,7 +29,9 @@ QString GeoListButtonControl::DistanceText(const QString& distanceKm)
         return QStringLiteral(" (") + Util::NumberText::Format(std::floor(d * 1000 + 0.5 + 1e-6)) +
                QStringLiteral(" m)");
     const double km = d < 10 ? RoundHalfUp(d, 1) : RoundHalfUp(d, 0);
-    return QStringLiteral(" (") + Util::NumberText::Format(km) + QStringLiteral(" km)");
+    // The decimal separator of the content's language: "(1,6 km)" in German.
+    return QStringLiteral(" (") + BL::AppStringTableManager::Instance().FormatNumber(km) +
+           QStringLiteral(" km)");
 }
 
 void GeoListButtonControl::InitializeControl()

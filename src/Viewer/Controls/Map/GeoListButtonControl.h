@@ -19,7 +19,8 @@ public:
     QString info() const { return _Info; }
     void ButtonClick() override;
 
-    // " (120 m)", " (2.4 km)", " (13 km)"; empty for a distance that is not a number.
+    // " (120 m)", " (2.4 km)", " (13 km)", with the decimal separator of the content's language
+    // (" (2,4 km)" in German); empty for a distance that is not a number.
     static QString DistanceText(const QString& distanceKm);
 
 signals:

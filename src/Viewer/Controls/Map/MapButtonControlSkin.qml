@@ -6,6 +6,7 @@ Item {
     id: skin
     property MapButtonControl hostComponent
     property AppSettings appSettings
+    property AppStrings appStrings
     implicitWidth: 320
     implicitHeight: 220
 
@@ -46,6 +47,6 @@ Item {
         onTapped: skin.hostComponent.HandleButtonMapClick()
     }
     Accessible.role: Accessible.Button
-    Accessible.name: qsTr("Karte öffnen")
+    Accessible.name: skin.appStrings.GetString("Label_MapButton_Open")
     Accessible.onPressAction: skin.hostComponent.HandleButtonMapClick()
 }

@@ -6,6 +6,7 @@ Item {
     id: skin
     property MapControl hostComponent
     property AppSettings appSettings
+    property AppStrings appStrings
     implicitWidth: 320
     implicitHeight: 400
 
@@ -17,7 +18,7 @@ Item {
         scale: 1 / skin.hostComponent.deviceScale
         transformOrigin: Item.TopLeft
         Accessible.role: Accessible.Graphic
-        Accessible.name: skin.hostComponent.targetTooltip !== "" ? skin.hostComponent.targetTooltip : qsTr("Karte")
+        Accessible.name: skin.hostComponent.targetTooltip !== "" ? skin.hostComponent.targetTooltip : skin.appStrings.GetString("Label_Map_Name")
 
         MapMarkerLayer {
             objectName: "graphicsLayer"
@@ -42,7 +43,7 @@ Item {
                     width: 44; height: 48
                     iconSource: "qrc:/tavlo/map/zoom-in.svg"
                     Accessible.role: Accessible.Button
-                    Accessible.name: qsTr("Vergrößern")
+                    Accessible.name: skin.appStrings.GetString("Label_Map_ZoomIn")
                     onClicked: map.ZoomIn()
                 }
                 IconButton {
@@ -50,7 +51,7 @@ Item {
                     width: 44; height: 48
                     iconSource: "qrc:/tavlo/map/zoom-out.svg"
                     Accessible.role: Accessible.Button
-                    Accessible.name: qsTr("Verkleinern")
+                    Accessible.name: skin.appStrings.GetString("Label_Map_ZoomOut")
                     onClicked: map.ZoomOut()
                 }
             }
@@ -64,7 +65,7 @@ Item {
                 anchors.fill: parent
                 iconSource: skin.hostComponent.mapStyleIcon
                 Accessible.role: Accessible.Button
-                Accessible.name: skin.hostComponent.mapStyle === "road" ? qsTr("Luftbild zeigen") : qsTr("Straßenkarte zeigen")
+                Accessible.name: skin.hostComponent.mapStyle === "road" ? skin.appStrings.GetString("Label_Map_ShowAerial") : skin.appStrings.GetString("Label_Map_ShowRoad")
                 onClicked: skin.hostComponent.onMapStyleChangeClick()
             }
         }
@@ -78,7 +79,7 @@ Item {
                 anchors.fill: parent
                 iconSource: "qrc:/tavlo/map/jump-target.svg"
                 Accessible.role: Accessible.Button
-                Accessible.name: qsTr("Zum Ziel")
+                Accessible.name: skin.appStrings.GetString("Label_Map_JumpTarget")
                 onClicked: skin.hostComponent.onJumpToTarget()
             }
         }
@@ -92,7 +93,7 @@ Item {
                 anchors.fill: parent
                 iconSource: "qrc:/tavlo/map/jump-me.svg"
                 Accessible.role: Accessible.Button
-                Accessible.name: qsTr("Mein Standort")
+                Accessible.name: skin.appStrings.GetString("Label_Map_JumpMe")
                 onClicked: skin.hostComponent.onJumpToMe()
             }
         }

@@ -6,6 +6,7 @@ Item {
     id: skin
     property ShareBarControl hostComponent
     property AppSettings appSettings
+    property AppStrings appStrings
     implicitHeight: row.visibleChildren.length > 0 ? row.height + 28 : 0
 
     readonly property color faceColor: skin.appSettings ? skin.appSettings.titleButtonBGQColor : "#3863e6"
@@ -47,7 +48,7 @@ Item {
             Text {
                 id: captionFacebook
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: "Facebook"
+                text: skin.appStrings.GetString("Label_Share_Facebook")
                 color: skin.captionColor
                 font.family: skin.family
                 font.pixelSize: 13
@@ -95,7 +96,7 @@ Item {
             Text {
                 id: captionTwitter
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: "Twitter"
+                text: skin.appStrings.GetString("Label_Share_Twitter")
                 color: skin.captionColor
                 font.family: skin.family
                 font.pixelSize: 13
@@ -146,7 +147,7 @@ Item {
             Text {
                 id: captionEmail
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: "E-Mail"
+                text: skin.appStrings.GetString("Label_Share_Email")
                 color: skin.captionColor
                 font.family: skin.family
                 font.pixelSize: 13

@@ -205,11 +205,9 @@ void SocialPostingControl::Finish(bool success, const QString& textKey, const QS
     Util::Trace::Write(QString::fromLatin1(metaObject()->className()) + QStringLiteral(": ") + traceLine);
     SetSignInURL({});
     SignOut();
-    const BL::AppStringTableManager& strings = BL::AppStringTableManager::Instance();
-    QString text = strings.ReadString(textKey);
-    if (text.isEmpty()) text = strings.GetString(textKey); // a gap in the table still shows
     auto* box = new MessageBox;
-    box->Show(text, MessageBox::BUTTON_OK);
+    // The outcome is always said: a text the client left empty gives the built-in one.
+    box->Show(BL::AppStringTableManager::Instance().ReadNonBlank(textKey), MessageBox::BUTTON_OK);
     emit finished(success);
     Back();
 }

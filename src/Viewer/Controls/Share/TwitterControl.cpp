@@ -12,10 +12,9 @@
 namespace Tavlo::Viewer {
 
 namespace {
-QString text(const char* key, const char* fallback)
+QString text(const char* key)
 {
-    const QString value = BL::AppStringTableManager::Instance().ReadString(QString::fromLatin1(key));
-    return value.isEmpty() ? QString::fromUtf8(fallback) : value;
+    return BL::AppStringTableManager::Instance().ReadNonBlank(QString::fromLatin1(key));
 }
 } // namespace
 
@@ -40,18 +39,18 @@ bool TwitterControl::HasSettings() const
 
 QString TwitterControl::captionText() const
 {
-    if (getCurrentSkinState() == STATE_CODE_ERROR) return QStringLiteral("Wrong PIN");
-    return text("Label_Twitter_PinCaption", "PIN nach der Anmeldung:");
+    if (getCurrentSkinState() == STATE_CODE_ERROR) return text("Label_Twitter_WrongPin");
+    return text("Label_Twitter_PinCaption");
 }
 
 QString TwitterControl::hintText() const
 {
-    return text("Label_Twitter_PinHint", "Melden Sie sich unten an und geben Sie die angezeigte PIN ein.");
+    return text("Label_Twitter_PinHint");
 }
 
 QString TwitterControl::confirmLabel() const
 {
-    return text("Label_Twitter_PinConfirm", "Bestätigen");
+    return text("Label_Twitter_PinConfirm");
 }
 
 bool TwitterControl::IsSignedIn() const

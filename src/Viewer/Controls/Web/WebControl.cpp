@@ -11,10 +11,7 @@ WebControl::WebControl(QQuickItem* parent) : ContentControl(parent)
 
 QString WebControl::infoText() const
 {
-    const QString text = BL::AppStringTableManager::Instance().ReadString(QString(INFO_TEXT_KEY));
-    return text.isEmpty() ? QStringLiteral("Diese Seite kann hier nicht angezeigt werden. Über den Link "
-                                           "öffnet sie sich im Browser.")
-                          : text;
+    return BL::AppStringTableManager::Instance().ReadNonBlank(QString(INFO_TEXT_KEY));
 }
 
 void WebControl::InitializeControl()

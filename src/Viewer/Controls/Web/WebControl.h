@@ -11,7 +11,7 @@ class WebControl : public Tavlo::Viewer::ContentControl
     QML_ELEMENT
     QML_UNCREATABLE("made in C++")
     Q_PROPERTY(QString webURL READ webURL NOTIFY webURLChanged FINAL)
-    // The line above the link: the client's "Label_Web_Fallback", else a built-in German one.
+    // The line above the link: the client's "Label_Web_Fallback", else the built-in one.
     Q_PROPERTY(QString infoText READ infoText CONSTANT FINAL)
 
 public:
