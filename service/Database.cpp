@@ -133,7 +133,7 @@ Database::WriteTurn Database::TakeWriteTurn()
 Database::Database(const QString& address, Open open)
 {
     _Name = QStringLiteral("tavlo-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
-    const bool pg = address.startsWith(u"postgresql://") || address.startsWith(u"postgres://");
+    const bool pg = IsPostgres(address);
     if (pg) {
         const QUrl url(address);
         if (!url.isValid() || url.path().size() < 2)
@@ -260,6 +260,11 @@ bool Database::HasClient(int appId)
     q.bindValue(0, appId);
     if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
     return q.next();
+}
+
+bool Database::IsPostgres(const QString& address)
+{
+    return address.startsWith(u"postgresql://") || address.startsWith(u"postgres://");
 }
 
 QString Database::DefaultFile()

@@ -45,6 +45,7 @@ public:
     static QString DefaultFile();
     // The cause of a StorageError: "<dialect> <code>" and, for codes known here, what it means.
     static QString CauseOf(const QSqlError& error);
+    static bool IsPostgres(const QString& address);
     // Current time as sortable ISO-8601 UTC text; the stored form of every time.
     static QString Now();
 

@@ -156,7 +156,9 @@ int Serve(QCoreApplication& app, const QStringList& args)
          (long long)defaults.http.connectionMemory, 8192, 16 * 1024 * 1024},
         {"network-threads", "Threads reading and writing connections (default %1).",
          defaults.http.networkThreads, 1, 256},
-        {"workers", "Threads answering SOAP batches, each with its own database connection (default %1).",
+        {"workers",
+         "Threads answering SOAP batches, each with its own database connection (default %1; 16 on "
+         "PostgreSQL).",
          defaults.contentWorkers, 1, 256},
         {"queue", "Batches waiting for a worker before the service answers 503 (default %1).",
          defaults.contentQueue, 0, 1000000},
@@ -327,6 +329,9 @@ int Serve(QCoreApplication& app, const QStringList& args)
     options.http.connectionMemory = size_t(value[3]);
     options.http.networkThreads = int(value[4]);
     options.contentWorkers = int(value[5]);
+    // PostgreSQL takes many writers at once (and commits them together); SQLite has one writer.
+    if (!p.isSet(QStringLiteral("workers")) && Database::IsPostgres(p.value(QStringLiteral("db"))))
+        options.contentWorkers = ServeOptions::PostgresContentWorkers;
     options.contentQueue = int(value[6]);
     options.pictureWorkers = int(value[7]);
     options.pictureQueue = int(value[8]);

@@ -26,6 +26,7 @@ struct ServeOptions
 {
     HttpLimits http;
     int contentWorkers = 4;
+    static constexpr int PostgresContentWorkers = 16;
     int contentQueue = 256; // requests waiting for a content worker before 503
     int pictureWorkers = 2;
     int pictureQueue = 32;         // requests waiting for a picture worker before 503

@@ -346,6 +346,41 @@ QSet<qint64> Store::ReadUsedCoupons(int appId, const QString& device)
     return ids;
 }
 
+void Store::PruneMarks()
+{
+    // Old marks go now and then, not with every submission: they are only looked up by mark.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - _LastMarkPruneMs < MarkPruneMs) return;
+    _LastMarkPruneMs = now;
+    // ISO times of one form compare as texts.
+    const QString cutoff =
+        QDateTime::currentDateTimeUtc().addSecs(-MarkWindowSeconds).toString(Qt::ISODateWithMs);
+    QSqlQuery& drop =
+        Prepared("markdrop", QStringLiteral("DELETE FROM submission_marks WHERE created_at < ?"));
+    drop.bindValue(0, cutoff);
+    Run(drop);
+    drop.finish();
+}
+
+template <typename... Values>
+Store::Outcome Store::StoreMarkedRow(int appId, const QByteArray& mark, const char* name,
+                                     const QString& rowInsert, const Values&... row)
+{
+    // One statement, so one round trip and one transaction: the row goes in only when its mark is
+    // new. A second connection with the same mark waits on the mark's key, then inserts nothing.
+    PruneMarks();
+    QSqlQuery& q = Prepared(name, QStringLiteral("WITH fresh AS (INSERT INTO submission_marks (app_id, mark, "
+                                                 "created_at) VALUES (?, ?, ?) ON CONFLICT (app_id, mark) DO "
+                                                 "NOTHING RETURNING 1) ") +
+                                      rowInsert);
+    const QString now = Database::Now();
+    Bind(q, appId, QString::fromLatin1(mark), now, row..., now);
+    Write(q);
+    const bool stored = q.numRowsAffected() > 0;
+    q.finish();
+    return stored ? Outcome::Stored : Outcome::Repeat;
+}
+
 template <typename Insert>
 Store::Outcome Store::StoreOnce(int appId, const QByteArray& mark, const Insert& insert)
 {
@@ -357,19 +392,7 @@ Store::Outcome Store::StoreOnce(int appId, const QByteArray& mark, const Insert&
     }
     try {
         if (!mark.isEmpty()) {
-            // Old marks go now and then, not with every submission: they are only looked up by mark.
-            const qint64 now = QDateTime::currentMSecsSinceEpoch();
-            if (now - _LastMarkPruneMs >= MarkPruneMs) {
-                _LastMarkPruneMs = now;
-                // ISO times of one form compare as texts.
-                const QString cutoff =
-                    QDateTime::currentDateTimeUtc().addSecs(-MarkWindowSeconds).toString(Qt::ISODateWithMs);
-                QSqlQuery& drop =
-                    Prepared("markdrop", QStringLiteral("DELETE FROM submission_marks WHERE created_at < ?"));
-                drop.bindValue(0, cutoff);
-                Run(drop);
-                drop.finish();
-            }
+            PruneMarks();
             // Another connection committing the same mark meanwhile holds this one back until it is
             // done; then nothing is inserted here.
             QSqlQuery& q =
@@ -429,14 +452,23 @@ Store::Outcome Store::AddUsedCoupon(int appId, qint64 contentId, const QString& 
 Store::Outcome Store::AddSweepstakeEntry(int appId, qint64 contentId, const QString& device,
                                          const SweepstakeEntry& e, const QByteArray& mark)
 {
+    const QVariant answer = e.answer ? QVariant(*e.answer) : QVariant(QMetaType::fromType<QString>());
+    if (_Db.Kind() == Database::Dialect::Postgres && !mark.isEmpty())
+        return StoreMarkedRow(
+            appId, mark, "sweepstakemarked",
+            QStringLiteral("INSERT INTO sweepstake_entries (app_id, content_id, device, first_name,"
+                           " last_name, street, zip, city, email, answer, created_at) SELECT"
+                           " CAST(? AS INTEGER), CAST(? AS BIGINT), ?, ?, ?, ?, ?, ?, ?,"
+                           " CAST(? AS TEXT), ? FROM fresh"),
+            appId, contentId, device, e.firstName, e.lastName, e.street, e.zip, e.city, e.email, answer);
     return StoreOnce(appId, mark, [&] {
         QSqlQuery& q =
             Prepared("sweepstake",
                      QStringLiteral("INSERT INTO sweepstake_entries (app_id, content_id, device, "
                                     "first_name, last_name, street, zip, city,"
                                     " email, answer, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        Bind(q, appId, contentId, device, e.firstName, e.lastName, e.street, e.zip, e.city, e.email,
-             e.answer ? QVariant(*e.answer) : QVariant(QMetaType::fromType<QString>()), Database::Now());
+        Bind(q, appId, contentId, device, e.firstName, e.lastName, e.street, e.zip, e.city, e.email, answer,
+             Database::Now());
         Run(q);
         q.finish();
         return true;
@@ -450,14 +482,25 @@ Store::Outcome Store::AddNewsletterRequest(int appId, qint64 contentId, const QS
     // One row per address and client: the last sign-in or sign-out replaces what was there. The
     // unique key makes concurrent requests for one address (from other nodes too) wait for each
     // other, so the row left is the one committed last, and the same request twice leaves one row.
+    static const QLatin1StringView update{
+        " ON CONFLICT (app_id, lower(email)) DO UPDATE SET content_id = excluded.content_id, device ="
+        " excluded.device, action = excluded.action, email = excluded.email, created_at = "
+        "excluded.created_at"};
+    if (_Db.Kind() == Database::Dialect::Postgres && !mark.isEmpty())
+        return StoreMarkedRow(
+            appId, mark, "newslettermarked",
+            QStringLiteral("INSERT INTO newsletter_requests (app_id, content_id, device, action,"
+                           " email, created_at) SELECT CAST(? AS INTEGER), CAST(? AS BIGINT), ?,"
+                           " ?, ?, ? FROM fresh") +
+                update,
+            appId, contentId, device, action, email);
     return StoreOnce(appId, mark, [&] {
         QSqlQuery& q = Prepared(
             "newsletter",
             QStringLiteral(
                 "INSERT INTO newsletter_requests (app_id, content_id, device, action, email, created_at)"
-                " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (app_id, lower(email)) DO UPDATE SET"
-                " content_id = excluded.content_id, device = excluded.device, action = excluded.action,"
-                " email = excluded.email, created_at = excluded.created_at"));
+                " VALUES (?, ?, ?, ?, ?, ?)") +
+                update);
         Bind(q, appId, contentId, device, action, email, Database::Now());
         Run(q);
         q.finish();

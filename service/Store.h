@@ -97,6 +97,12 @@ private:
     QByteArray ReadMediaData(int mediaId);
     // Runs insert (false: nothing stored, AlreadyUsed) in one transaction with the mark.
     template <typename Insert> Outcome StoreOnce(int appId, const QByteArray& mark, const Insert& insert);
+    // PostgreSQL: the mark and a row that is always stored, in one statement; rowInsert reads from
+    // "fresh" (one row when the mark was new) and takes row... then the time.
+    template <typename... Values>
+    Outcome StoreMarkedRow(int appId, const QByteArray& mark, const char* name, const QString& rowInsert,
+                           const Values&... row);
+    void PruneMarks();
 
     Database& _Db;
     QHash<QByteArray, QSqlQuery*> _Queries;

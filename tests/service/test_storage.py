@@ -205,12 +205,14 @@ class RestartTest(unittest.TestCase):
                                    ["ErrorResponse"]))
             finally:
                 pg.resume()
-            # Within seconds of its return everything succeeds again, without a restart of the service.
+            # Within seconds of its return everything succeeds again, without a restart of the service:
+            # once one worker is through, every other one tries again within a second.
             deadline = time.time() + 10
             while time.time() < deadline:
                 if tags(batch(svc, newsletter("signin", "probe@example.org"))) == ["SuccessResponse"]:
                     break
                 time.sleep(0.2)
+            time.sleep(1.2)
             results = [tags(batch(svc, STARTUP, device=f"after-{i}")) for i in range(40)]
             results += [tags(batch(svc, newsletter("signin", f"after{i}@example.org"))) for i in range(20)]
             failed = [r for r in results if "ErrorResponse" in r]
