@@ -145,6 +145,28 @@ bool Matches(const char* pattern, const QString& text)
     return QRegularExpression(QString::fromLatin1(pattern)).match(text).hasMatch();
 }
 
+// The first element nested deeper than limit below root (root at depth one), found without
+// recursion; none when the tree keeps to the limit.
+pugi::xml_node TooDeep(const pugi::xml_node& root, int limit)
+{
+    int depth = 1;
+    pugi::xml_node node = root;
+    for (;;) {
+        if (const pugi::xml_node child = node.first_child()) {
+            node = child;
+            ++depth;
+        } else {
+            while (node != root && !node.next_sibling()) {
+                node = node.parent();
+                --depth;
+            }
+            if (node == root) return {};
+            node = node.next_sibling();
+        }
+        if (depth > limit && node.type() == pugi::node_element) return node;
+    }
+}
+
 bool IsFlag(const QString& value)
 {
     return value == u"true" || value == u"false";
@@ -371,6 +393,13 @@ private:
                 Fail(at, QStringLiteral("contentId \"%1\" differs from the file name").arg(contentId));
                 continue;
             }
+            // Its elements are not walked; the content still counts as there.
+            if (const pugi::xml_node deep = TooDeep(c.root, ClientFolderCheck::MaxDepth)) {
+                Fail(At(file, c.xml, deep),
+                     QStringLiteral("elements nested more than %1 deep").arg(ClientFolderCheck::MaxDepth));
+                contents.insert(id, c);
+                continue;
+            }
             ContentElement(c);
             PageLinks(c);
             contents.insert(id, c);
@@ -514,6 +543,9 @@ private:
             Fail(at, QStringLiteral("text-layout markup is not well-formed (%1)")
                          .arg(parsed ? QStringLiteral("one root element wanted")
                                      : QString::fromUtf8(parsed.description())));
+        else if (TooDeep(doc.document_element(), ClientFolderCheck::MaxDepth))
+            Fail(at, QStringLiteral("text-layout markup nested more than %1 deep")
+                         .arg(ClientFolderCheck::MaxDepth));
     }
 
     // An image reference, named by what holds it: the id alone or "id,x,y,width,height".
