@@ -1,6 +1,7 @@
 #include "ClientFolderCheck.h"
 
 #include "Util/StreamDuration.h"
+#include "Util/Xml.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -143,28 +144,6 @@ bool Has(const pugi::xml_node& node, const char* name)
 bool Matches(const char* pattern, const QString& text)
 {
     return QRegularExpression(QString::fromLatin1(pattern)).match(text).hasMatch();
-}
-
-// The first element nested deeper than limit below root (root at depth one), found without
-// recursion; none when the tree keeps to the limit.
-pugi::xml_node TooDeep(const pugi::xml_node& root, int limit)
-{
-    int depth = 1;
-    pugi::xml_node node = root;
-    for (;;) {
-        if (const pugi::xml_node child = node.first_child()) {
-            node = child;
-            ++depth;
-        } else {
-            while (node != root && !node.next_sibling()) {
-                node = node.parent();
-                --depth;
-            }
-            if (node == root) return {};
-            node = node.next_sibling();
-        }
-        if (depth > limit && node.type() == pugi::node_element) return node;
-    }
 }
 
 bool IsFlag(const QString& value)
@@ -394,9 +373,9 @@ private:
                 continue;
             }
             // Its elements are not walked; the content still counts as there.
-            if (const pugi::xml_node deep = TooDeep(c.root, ClientFolderCheck::MaxDepth)) {
+            if (const pugi::xml_node deep = Util::XmlElement::TooDeep(c.root)) {
                 Fail(At(file, c.xml, deep),
-                     QStringLiteral("elements nested more than %1 deep").arg(ClientFolderCheck::MaxDepth));
+                     QStringLiteral("elements nested more than %1 deep").arg(Util::XmlElement::MaxDepth));
                 contents.insert(id, c);
                 continue;
             }
@@ -543,9 +522,9 @@ private:
             Fail(at, QStringLiteral("text-layout markup is not well-formed (%1)")
                          .arg(parsed ? QStringLiteral("one root element wanted")
                                      : QString::fromUtf8(parsed.description())));
-        else if (TooDeep(doc.document_element(), ClientFolderCheck::MaxDepth))
+        else if (Util::XmlElement::TooDeep(doc.document_element()))
             Fail(at, QStringLiteral("text-layout markup nested more than %1 deep")
-                         .arg(ClientFolderCheck::MaxDepth));
+                         .arg(Util::XmlElement::MaxDepth));
     }
 
     // An image reference, named by what holds it: the id alone or "id,x,y,width,height".

@@ -32,10 +32,6 @@ public:
 class ClientFolderCheck
 {
 public:
-    // Elements of a content, and of the text-layout markup in its texts, nest at most this deep
-    // (the root counts as one); a deeper document is refused whole, before anything walks it.
-    static constexpr int MaxDepth = 64;
-
     // Every problem of the folder, in a stable order; empty when it may be imported.
     static QStringList Run(const QString& dir);
     // Empty when a picture (image/png, image/jpeg) or media item (audio/wav, audio/ogg,
