@@ -1,5 +1,6 @@
 #include "MapView.h"
 
+#include "Core/Platform/ReplyLimit.h"
 #include "Core/Platform/Services.h"
 #include "MapTileSource.h"
 #include "Util/GlobalSettings.h"
@@ -265,6 +266,7 @@ void MapView::RequestVisibleTiles()
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
         request.setTransferTimeout(kTileTimeoutMs);
         QNetworkReply* reply = network->get(request);
+        Core::Platform::ReplyLimit::Apply(reply, TileMaxBytes, TileTotalMs);
         reply->setParent(this);
         _Pending.insert(key, reply);
         _Requested.append(url);
@@ -286,7 +288,7 @@ void MapView::TileFinished(QNetworkReply* reply, const TileKey& key, quint64 gen
     };
     if (reply->error() != QNetworkReply::NoError) return missing();
     QImage image;
-    if (!image.loadFromData(reply->readAll())) return missing();
+    if (!image.loadFromData(Core::Platform::ReplyLimit::ReadAll(reply))) return missing();
     // Opaque tiles stay opaque: they are copied, not blended, when drawn.
     const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
     _Tiles.insert(key, new QImage(image.convertToFormat(format)));

@@ -33,6 +33,9 @@ class MapView : public QQuickItem
 public:
     static constexpr double MinZoom = 1;
     static constexpr double MaxZoom = 19;
+    // A tile answer past this, or not complete within TileTotalMs, is cut off as it arrives.
+    static constexpr qint64 TileMaxBytes = 4 * 1024 * 1024;
+    static constexpr int TileTotalMs = 30000;
 
     struct TileKey
     {
