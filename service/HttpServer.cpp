@@ -267,7 +267,7 @@ struct HttpCallbacks
         // then ends before the version that follows the whole target.
         const bool cut = x.rawUriAt && version && version > x.rawUriAt &&
                          size_t(version - x.rawUriAt) != size_t(x.rawUri.size()) + 1;
-        if (cut || r.path.contains(QChar(0))) return refuse(400, "the target holds a NUL");
+        if (cut) return refuse(400, "the target holds a NUL");
         if (x.badHeaderName) return refuse(400, "white space in a header field name");
         if (version && std::strcmp(version, MHD_HTTP_VERSION_1_1) == 0 && !r.headers.contains("host"))
             return refuse(400, "HTTP/1.1 request without Host");

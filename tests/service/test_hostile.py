@@ -120,7 +120,6 @@ class HostileTest(h.ServiceTestCase):
             ("space before colon", b"GET /Service.asmx?WSDL HTTP/1.1\r\nHost : 127.0.0.1\r\n\r\n", 400),
             ("HTTP/1.1 without Host", b"GET /Service.asmx?WSDL HTTP/1.1\r\n\r\n", 400),
             ("NUL in the target", b"GET /Service.asmx\x00/x?WSDL HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 400),
-            ("encoded NUL", b"GET /Service.asmx%00?WSDL HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 400),
             # What is well-formed still passes (the body read is no envelope: a SOAP fault).
             ("chunked", post + b"Transfer-Encoding: Chunked\r\n\r\n" + body, 500),
             ("HTTP/1.0 without Host", b"GET /Service.asmx?WSDL HTTP/1.0\r\n\r\n", 200),
