@@ -2,6 +2,7 @@
 
 #include "Util/StreamDuration.h"
 #include "Util/UrlSchemes.h"
+#include "Util/Xml.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -399,6 +400,13 @@ private:
                 Fail(at, QStringLiteral("contentId \"%1\" differs from the file name").arg(contentId));
                 continue;
             }
+            // Its elements are not walked; the content still counts as there.
+            if (const pugi::xml_node deep = Util::XmlElement::TooDeep(c.root)) {
+                Fail(At(file, c.xml, deep),
+                     QStringLiteral("elements nested more than %1 deep").arg(Util::XmlElement::MaxDepth));
+                contents.insert(id, c);
+                continue;
+            }
             ContentElement(c);
             PageLinks(c);
             Traps(c);
@@ -544,6 +552,9 @@ private:
             Fail(at, QStringLiteral("text-layout markup is not well-formed (%1)")
                          .arg(parsed ? QStringLiteral("one root element wanted")
                                      : QString::fromUtf8(parsed.description())));
+        else if (Util::XmlElement::TooDeep(doc.document_element()))
+            Fail(at, QStringLiteral("text-layout markup nested more than %1 deep")
+                         .arg(Util::XmlElement::MaxDepth));
     }
 
     // An image reference, named by what holds it: the id alone or "id,x,y,width,height".

@@ -30,7 +30,9 @@ namespace Tavlo::Service {
 struct HttpServer::Exchange
 {
     QByteArray rawUri;
+    const char* rawUriAt = nullptr; // where the daemon holds the target, to find its end again
     bool started = false;
+    bool badHeaderName = false; // white space in a field name ("Host : x")
     HttpRequest request;
     const RouteEntry* route = nullptr;
     std::optional<HttpReply> reply;
@@ -202,6 +204,7 @@ struct HttpCallbacks
     {
         auto* x = new Exchange;
         x->rawUri = QByteArray(uri);
+        x->rawUriAt = uri;
         return x;
     }
 
@@ -231,8 +234,9 @@ struct HttpCallbacks
 
     static MHD_Result Header(void* cls, MHD_ValueKind, const char* key, const char* value)
     {
-        auto* request = static_cast<HttpRequest*>(cls);
-        QByteArray& slot = request->headers[HeaderName(key)];
+        auto* x = static_cast<Exchange*>(cls);
+        if (std::strpbrk(key, " \t")) x->badHeaderName = true;
+        QByteArray& slot = x->request.headers[HeaderName(key)];
         if (!slot.isEmpty()) slot += ", ";
         slot += value ? value : "";
         return MHD_YES;
@@ -266,7 +270,42 @@ struct HttpCallbacks
         }
     }
 
-    static void Start(HttpServer& self, MHD_Connection* connection, const char* method, Exchange& x)
+    // A head that RFC 9112 calls invalid, or a body framed in a way we cannot read: the answer that
+    // refuses it, before any route and before any of the body is waited for.
+    static std::optional<HttpReply> Malformed(const Exchange& x, const char* version)
+    {
+        const HttpRequest& r = x.request;
+        const auto refuse = [](int status, const char* text) {
+            HttpReply reply = Status(status, text);
+            // Where this request ends is unknown, so nothing after it on the connection is read.
+            reply.headers.append({QByteArrayLiteral("Connection"), QByteArrayLiteral("close")});
+            return reply;
+        };
+        // The daemon hands the target as a C string, so a NUL in it cuts it short: what remains
+        // then ends before the version that follows the whole target.
+        const bool cut = x.rawUriAt && version && version > x.rawUriAt &&
+                         size_t(version - x.rawUriAt) != size_t(x.rawUri.size()) + 1;
+        if (cut) return refuse(400, "the target holds a NUL");
+        if (x.badHeaderName) return refuse(400, "white space in a header field name");
+        if (version && std::strcmp(version, MHD_HTTP_VERSION_1_1) == 0 && !r.headers.contains("host"))
+            return refuse(400, "HTTP/1.1 request without Host");
+        if (const auto te = r.headers.constFind("transfer-encoding"); te != r.headers.constEnd()) {
+            if (r.headers.contains("content-length"))
+                return refuse(400, "Content-Length together with Transfer-Encoding");
+            QList<QByteArray> codings;
+            for (const QByteArray& part : te->split(','))
+                if (const QByteArray coding = part.split(';').first().trimmed().toLower(); !coding.isEmpty())
+                    codings.append(coding);
+            // Only a body whose last coding is chunked, applied once, has an end we can find.
+            if (codings.isEmpty() || codings.last() != "chunked" || codings.count("chunked") != 1)
+                return refuse(400, "the body's length cannot be told from its Transfer-Encoding");
+            if (codings.size() > 1) return refuse(501, "transfer coding not supported");
+        }
+        return std::nullopt;
+    }
+
+    static void Start(HttpServer& self, MHD_Connection* connection, const char* method, const char* version,
+                      Exchange& x)
     {
         x.started = true;
         x.readAt = NowUs();
@@ -276,7 +315,7 @@ struct HttpCallbacks
         const QUrl url = QUrl::fromEncoded(x.rawUri);
         r.path = url.path(QUrl::FullyDecoded);
         r.query = QUrlQuery(url.query(QUrl::FullyEncoded));
-        MHD_get_connection_values(connection, MHD_HEADER_KIND, &Header, &r);
+        MHD_get_connection_values(connection, MHD_HEADER_KIND, &Header, &x);
         if (const MHD_ConnectionInfo* info =
                 MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
             r.peer = QHostAddress(info->client_addr);
@@ -286,6 +325,7 @@ struct HttpCallbacks
             x.reply = Busy(self);
             return;
         }
+        if ((x.reply = Malformed(x, version))) return;
         bool pathKnown = false;
         x.route = self.Find(r.method == "HEAD" ? QByteArrayLiteral("GET") : r.method, r.path, &pathKnown);
         if (!x.route) {
@@ -306,13 +346,13 @@ struct HttpCallbacks
     }
 
     static MHD_Result Access(void* cls, MHD_Connection* connection, const char* /*url*/, const char* method,
-                             const char* /*version*/, const char* data, size_t* size, void** state)
+                             const char* version, const char* data, size_t* size, void** state)
     {
         auto& self = *static_cast<HttpServer*>(cls);
         auto* x = static_cast<Exchange*>(*state);
         if (!x) *state = x = new Exchange;
         if (!x->started) {
-            Start(self, connection, method, *x);
+            Start(self, connection, method, version, *x);
             // A refusal goes out before any of the body is read; the connection then closes.
             if (x->reply && !x->draining) return Send(connection, *x, std::move(*x->reply));
             return MHD_YES;
@@ -480,8 +520,8 @@ quint16 HttpServer::Listen(const QHostAddress& address, quint16 port,
                                             : reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
     if (bound) bound(boundPort);
 
-    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC |
-                     MHD_USE_NO_LISTEN_SOCKET;
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME |
+                     MHD_USE_ITC | MHD_USE_NO_LISTEN_SOCKET;
     MHD_OptionItem options[] = {
         {MHD_OPTION_THREAD_POOL_SIZE, std::max(1, _Limits.networkThreads), nullptr},
         {MHD_OPTION_CONNECTION_LIMIT, intptr_t(_Limits.connections), nullptr},

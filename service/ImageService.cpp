@@ -94,11 +94,9 @@ HttpReply ImageService::Handle(const HttpRequest& request)
     if (!widthValue || !heightValue) return Plain("width and height must be whole numbers of pixels", 400);
     const qint64 width = *widthValue, height = *heightValue;
     if (width > MaxSide || height > MaxSide) return Plain("width and height are at most 4096 pixels", 400);
-    QByteArray type = q.Text("type").toLower().toLatin1();
-    // "png" or "jpg" (also as "jpeg" or a media type); anything else leaves the choice to us.
-    if (type.startsWith("image/")) type = type.mid(6);
-    if (type == "jpeg") type = "jpg";
-    if (type != "png" && type != "jpg") type.clear();
+    const std::optional<QByteArray> wantedType = WantedType(q.Text("type"));
+    if (!wantedType) return Plain("type is png or jpg", 400);
+    const QByteArray type = *wantedType;
 
     // The crop is used only when it is complete and not empty, as the app writes it.
     const bool anyCrop = q.Has("cropx") || q.Has("cropy") || q.Has("cropwidth") || q.Has("cropheight");
@@ -139,6 +137,15 @@ HttpReply ImageService::Handle(const HttpRequest& request)
         if (cost < _Scaled.maxCost() / 8) _Scaled.insert(key, new Encoded(result), cost);
     }
     return WithValidators(HttpReply{200, result.type, result.data, {}}, etag);
+}
+
+std::optional<QByteArray> ImageService::WantedType(const QString& text)
+{
+    QByteArray type = text.toLower().toLatin1();
+    if (type.startsWith("image/")) type = type.mid(6);
+    if (type == "jpeg") type = "jpg";
+    if (!type.isEmpty() && type != "png" && type != "jpg") return std::nullopt;
+    return type;
 }
 
 HttpReply ImageService::Original(const HttpRequest& request, int id, const MediaInfo& info)

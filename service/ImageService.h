@@ -8,6 +8,8 @@
 
 #include <QCache>
 
+#include <optional>
+
 namespace Tavlo::Service {
 
 class ImageService
@@ -19,6 +21,10 @@ public:
 
     explicit ImageService(Store& store);
     HttpReply Handle(const HttpRequest& request);
+    // The picture type of a "type" value: "png", "jpg" (also "jpeg" or a media type) or empty, when
+    // the choice is ours; nullopt for a type not made here, which is refused rather than answered in
+    // another one.
+    static std::optional<QByteArray> WantedType(const QString& type);
 
 private:
     struct Encoded

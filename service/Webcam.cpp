@@ -1,5 +1,7 @@
 #include "Webcam.h"
 
+#include "ImageService.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
@@ -118,6 +120,9 @@ std::optional<HttpReply> Webcam::Answer(const HttpRequest& request)
         return std::nullopt;
     if (!IsWebcam(id)) return std::nullopt;
 
+    const std::optional<QByteArray> type = ImageService::WantedType(q.value(QStringLiteral("type")));
+    if (!type) return Failure("type is png or jpg", 400);
+
     QByteArray data = _Store.MediaData(id);
     QBuffer in(&data);
     QImageReader reader(&in);
@@ -147,11 +152,12 @@ std::optional<HttpReply> Webcam::Answer(const HttpRequest& request)
     DrawTime(picture, _Now().time());
 
     HttpReply reply;
-    reply.contentType = "image/jpeg";
+    const bool png = *type == "png";
+    reply.contentType = png ? "image/png" : "image/jpeg";
     QBuffer out(&reply.body);
     out.open(QIODevice::WriteOnly);
-    QImageWriter writer(&out, "jpg");
-    writer.setQuality(85);
+    QImageWriter writer(&out, png ? "png" : "jpg");
+    if (!png) writer.setQuality(85);
     if (!writer.write(picture)) return Failure("the picture cannot be written", 500);
     reply.headers = {{"Cache-Control", "no-store, no-cache, must-revalidate, max-age=0"},
                      {"Pragma", "no-cache"},

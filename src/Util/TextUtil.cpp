@@ -5,6 +5,7 @@
 #include "Xml.h"
 
 #include <QColor>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 #include <cmath>
@@ -209,7 +210,7 @@ QString DeepText(const pugi::xml_node& node)
 }
 
 // Deeper nesting keeps its text but loses its structure.
-constexpr int MaxDepth = 100;
+constexpr int MaxDepth = XmlElement::MaxDepth;
 
 // Walks the markup once and writes both forms; the caller takes the one it needs.
 class Converter
@@ -370,6 +371,68 @@ QString TextUtil::ConvertMarkupToRichText(const QString& markup)
     if (const auto converter = Convert(markup)) return converter->Rich();
     return QStringLiteral("<p style=\"white-space:pre-wrap\">") + markup.toHtmlEscaped() +
            QStringLiteral("</p>");
+}
+
+bool TextUtil::NestsDeeperThan(const QString& markup, int limit)
+{
+    static const QSet<QString> voidElements{u"area"_qs,  u"base"_qs,   u"br"_qs,    u"col"_qs,  u"embed"_qs,
+                                            u"hr"_qs,    u"img"_qs,    u"input"_qs, u"link"_qs, u"meta"_qs,
+                                            u"param"_qs, u"source"_qs, u"track"_qs, u"wbr"_qs};
+    static const QSet<QString> endsItsLike{u"p"_qs,  u"li"_qs, u"dt"_qs, u"dd"_qs,
+                                           u"tr"_qs, u"td"_qs, u"th"_qs, u"option"_qs};
+    QStringList open; // names, innermost last; at most limit + 1
+    const qsizetype size = markup.size();
+    const auto skipPast = [&](qsizetype from, QStringView end) {
+        const qsizetype at = markup.indexOf(end, from);
+        return at < 0 ? size : at + end.size() - 1;
+    };
+    for (qsizetype i = 0; i + 1 < size; ++i) {
+        if (markup[i] != u'<') continue;
+        if (QStringView(markup).sliced(i).startsWith(u"<!--")) {
+            i = skipPast(i + 4, u"-->");
+            continue;
+        }
+        if (QStringView(markup).sliced(i).startsWith(u"<![CDATA[")) {
+            i = skipPast(i + 9, u"]]>");
+            continue;
+        }
+        if (markup[i + 1] == u'!' || markup[i + 1] == u'?') {
+            i = skipPast(i + 2, u">");
+            continue;
+        }
+        const bool closing = markup[i + 1] == u'/';
+        qsizetype at = i + 1 + (closing ? 1 : 0);
+        const qsizetype nameStart = at;
+        while (at < size && (markup[at].isLetterOrNumber() || markup[at] == u':' || markup[at] == u'-' ||
+                             markup[at] == u'_' || markup[at] == u'.'))
+            ++at;
+        if (at == nameStart) continue; // "a < b" is no tag
+        const QString name = markup.mid(nameStart, at - nameStart).toLower();
+        // To the end of the tag, past quoted attribute values.
+        QChar quote;
+        for (; at < size; ++at) {
+            const QChar c = markup[at];
+            if (!quote.isNull()) {
+                if (c == quote) quote = QChar();
+            } else if (c == u'"' || c == u'\'') {
+                quote = c;
+            } else if (c == u'>') {
+                break;
+            }
+        }
+        const bool selfClosed = at < size && markup[at - 1] == u'/';
+        i = at;
+        if (closing) {
+            const qsizetype match = open.lastIndexOf(name);
+            if (match >= 0) open.resize(match);
+            continue;
+        }
+        if (selfClosed || voidElements.contains(name)) continue;
+        if (endsItsLike.contains(name) && !open.isEmpty() && open.last() == name) open.removeLast();
+        open.append(name);
+        if (open.size() > limit) return true;
+    }
+    return false;
 }
 
 QString TextUtil::ConvertMarkupToPlainText(const QString& markup)

@@ -22,6 +22,11 @@ public:
     // Null for a null or empty markup (StringUtil::IsNullOrEmpty); paragraphs joined by "\n", "br"
     // as "\n", "tab" as "\t", runs of blanks and line ends inside texts collapsed to one blank.
     static QString ConvertMarkupToPlainText(const QString& markup);
+    // Whether the tags of markup (layout markup or HTML) nest more than limit deep, the outermost
+    // counting as one: void elements and self-closed tags do not nest, a p, li, td and the like
+    // end an open one of its name. One pass that stops at the limit, so text that Qt's rich-text
+    // display would take quadratic time over is told apart in linear time.
+    static bool NestsDeeperThan(const QString& markup, int limit);
 };
 
 } // namespace Tavlo::Util

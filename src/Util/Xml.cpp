@@ -168,6 +168,26 @@ std::vector<XmlElement> XmlElement::ChildNodes() const
     return out;
 }
 
+pugi::xml_node XmlElement::TooDeep(const pugi::xml_node& root, int limit)
+{
+    int depth = 1;
+    pugi::xml_node node = root;
+    for (;;) {
+        if (const pugi::xml_node child = node.first_child()) {
+            node = child;
+            ++depth;
+        } else {
+            while (node != root && !node.next_sibling()) {
+                node = node.parent();
+                --depth;
+            }
+            if (node == root) return {};
+            node = node.next_sibling();
+        }
+        if (depth > limit && node.type() == pugi::node_element) return node;
+    }
+}
+
 std::vector<XmlElement> XmlElement::Children() const
 {
     std::vector<XmlElement> out;

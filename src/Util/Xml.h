@@ -108,6 +108,14 @@ public:
     // The same node of the same tree; a copy is never equal to its original.
     bool operator==(const XmlElement& o) const;
 
+    // Content documents nest at most this many elements deep, the root counting as one: the
+    // importer refuses a deeper one and the viewer skips an element that goes deeper, so nothing
+    // that walks a tree needs more.
+    static constexpr int MaxDepth = 64;
+    // The first element nested deeper than limit, node counting as one; none when the tree keeps
+    // to it. Found without recursion, in time linear in the nodes up to that element.
+    static pugi::xml_node TooDeep(const pugi::xml_node& node, int limit = MaxDepth);
+
     static constexpr unsigned ParseOptions = pugi::parse_default | pugi::parse_ws_pcdata;
     static constexpr unsigned WriteOptions = pugi::format_raw | pugi::format_no_declaration;
 

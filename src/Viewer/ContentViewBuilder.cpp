@@ -39,6 +39,19 @@ void skip(ContentView& view, const QString& element, const QString& reason)
     if (Util::GlobalSettings::DebugEnabled) qInfo().noquote() << line;
 }
 
+// A child of the content whose elements, or whose text shown as rich text, nest deeper than a
+// content may: the content's root is the first level.
+bool tooDeep(const Util::XmlElement& element)
+{
+    constexpr int limit = Util::XmlElement::MaxDepth;
+    if (Util::XmlElement::TooDeep(element.Node(), limit - 1)) return true;
+    if (element.Name() != ContentViewBuilder::TEXT_ELEMENT) return false;
+    // As the text control reads it: "isHTML" counts only without "isTLF".
+    const bool rich = element.HasAttribute("isTLF") ? ContentControl::AttributeIsTrue(element, "isTLF")
+                                                    : ContentControl::AttributeIsTrue(element, "isHTML");
+    return rich && Util::TextUtil::NestsDeeperThan(ContentControl::OwnText(element), limit);
+}
+
 void placeControl(ContentControl* control)
 {
     // Full width comes from the column; the height is fixed here, before initialisation.
@@ -106,6 +119,10 @@ ContentView* ContentViewBuilder::CreateContentView(const Util::XmlElement& conte
         std::unique_ptr<ContentControl> control(CreateControl(child.Name() + CONTROL_SUFFIX));
         if (!control) {
             skip(*view, child.Name(), SKIPPED_UNKNOWN);
+            continue;
+        }
+        if (tooDeep(child)) {
+            skip(*view, child.Name(), SKIPPED_TOO_DEEP);
             continue;
         }
         placeControl(control.get());

@@ -1,7 +1,9 @@
 #pragma once
 // ContentViewBuilder: turns a content element into a screen. It keeps the registry of control
 // classes by short class name ("TextControl"); a child element N is shown by the class filed as
-// N + "Control". Unregistered and inactive children are skipped; the screen lists them.
+// N + "Control". Unregistered and inactive children are skipped; the screen lists them. So is a
+// child nested deeper than a content may be (Util::XmlElement::MaxDepth), or a text whose rich
+// text nests deeper than that, before any control walks it.
 #include "Util/Xml.h"
 #include "Viewer/Interface/IContentEventHandler.h"
 
@@ -26,6 +28,7 @@ public:
     static constexpr QLatin1StringView CONTENT_ELEMENT{"Content"};
     static inline const QString SKIPPED_UNKNOWN = QStringLiteral("unknown");
     static inline const QString SKIPPED_INACTIVE = QStringLiteral("inactive");
+    static inline const QString SKIPPED_TOO_DEEP = QStringLiteral("tooDeep");
 
     explicit ContentViewBuilder(IContentEventHandler* handler) : _ContentEventHandler(handler) {}
 

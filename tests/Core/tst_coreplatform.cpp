@@ -1,13 +1,17 @@
 #include "Core/Platform/QtServices.h"
 #include "Core/Platform/QtSound.h"
+#include "Core/Platform/ReplyLimit.h"
 #include "TestPictures.h"
 #include "Util/StreamDuration.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
@@ -16,9 +20,19 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
+#include <atomic>
 #include <memory>
+#include <string>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Tavlo::Core::Platform;
 
@@ -83,6 +97,71 @@ QByteArray makeMp3(int seconds)
         mp3 += frame;
     return mp3;
 }
+// A server on a thread of its own, so that it keeps sending while the test's thread is busy: it
+// answers one request with a body without end, as fast as the connection takes it or a byte every
+// pauseMs, and counts what it has sent.
+class EndlessServer
+{
+public:
+    explicit EndlessServer(int pauseMs = 0)
+    {
+        _Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(_Listener, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+            ::listen(_Listener, 4) == 0 &&
+            ::getsockname(_Listener, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            _Port = ntohs(address.sin_port);
+        _Thread = std::thread([this, pauseMs] { Serve(pauseMs); });
+    }
+    ~EndlessServer()
+    {
+        _Stop = true;
+        _Thread.join();
+        ::close(_Listener);
+    }
+    quint16 Port() const { return _Port; }
+    qint64 Sent() const { return _Sent.load(); }
+
+private:
+    void Serve(int pauseMs)
+    {
+        pollfd wait{_Listener, POLLIN, 0};
+        while (!_Stop && ::poll(&wait, 1, 50) <= 0) {
+        }
+        const int s = _Stop ? -1 : ::accept4(_Listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (s < 0) return;
+        const timeval slice{0, 50000}; // blocking calls return now and then to look at _Stop
+        ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &slice, sizeof slice);
+        ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof slice);
+        std::string head;
+        char buffer[4096];
+        while (!_Stop && head.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t n = ::recv(s, buffer, sizeof buffer, 0);
+            if (n == 0) break;
+            if (n > 0) head.append(buffer, size_t(n));
+        }
+        const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n";
+        ::send(s, answer.data(), answer.size(), MSG_NOSIGNAL);
+        const std::string chunk(pauseMs > 0 ? 1 : 64 * 1024, 'x');
+        while (!_Stop) {
+            const ssize_t n = ::send(s, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                break; // closed by the client
+            if (n > 0) _Sent += n;
+            if (pauseMs > 0) QThread::msleep(pauseMs);
+        }
+        ::close(s);
+    }
+
+    int _Listener = -1;
+    quint16 _Port = 0;
+    std::atomic<bool> _Stop{false};
+    std::atomic<qint64> _Sent{0};
+    std::thread _Thread;
+};
 } // namespace
 
 class TestCorePlatform : public QObject
@@ -213,6 +292,46 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(completed.size() + failed.size(), 1, 20000);
         QCOMPARE(completed.size(), loads ? 1 : 0);
         if (loads) QCOMPARE(completed[0][0].value<QImage>().size(), served);
+    }
+
+    // A download is held to its size and total time where the bytes arrive: a flood is cut off
+    // at the cap however long the event loop is busy meanwhile (Qt stops reading from the
+    // connection), and a trickle that is never silent long enough for a transfer time-out ends
+    // once its time is up.
+    void replyLimits_data()
+    {
+        QTest::addColumn<int>("pauseMs"); // between the server's bytes; 0: as fast as it can
+        QTest::addColumn<int>("busyMs");  // this thread busy after the request
+        QTest::addColumn<int>("totalMs");
+        QTest::addColumn<QString>("cutOff");
+        QTest::newRow("flood while busy") << 0 << 1500 << 8000 << "larger than 1048576 bytes";
+        QTest::newRow("trickle") << 50 << 0 << 1500 << "not complete within 1500 ms";
+    }
+    void replyLimits()
+    {
+        QFETCH(int, pauseMs);
+        QFETCH(int, busyMs);
+        QFETCH(int, totalMs);
+        QFETCH(QString, cutOff);
+        EndlessServer server(pauseMs);
+        QVERIFY(server.Port());
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/tile.png").arg(server.Port())));
+        request.setTransferTimeout(5000); // counts silence only
+        std::unique_ptr<QNetworkReply> reply(network.get(request));
+        ReplyLimit::Apply(reply.get(), 1024 * 1024, totalMs);
+        QElapsedTimer clock;
+        clock.start();
+        if (busyMs > 0) {
+            QTRY_VERIFY(server.Sent() > 0);
+            QThread::msleep(ulong(busyMs));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+        QCOMPARE(ReplyLimit::CutOff(reply.get()), cutOff);
+        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+        QVERIFY(clock.elapsed() < totalMs + 2000);
+        // What the connection and Qt's buffers hold, not what the server could send in that time.
+        QVERIFY2(server.Sent() < 16 * 1024 * 1024, qPrintable(QString::number(server.Sent())));
     }
 
     // Held downloads stay pending without going out; on release those still wanted go out, and one

@@ -150,6 +150,30 @@ private slots:
         QVERIFY(TextUtil::ConvertMarkupToRichText(markup).contains("deep text"));
     }
 
+    // How deep the tags of layout markup or HTML nest, told in one pass, with the limit itself
+    // (2 here) and one past it.
+    void nestingDepth_data()
+    {
+        QTest::addColumn<QString>("markup");
+        QTest::addColumn<bool>("deeper"); // than 2
+        QTest::newRow("at the limit") << "<a><b>x</b></a>" << false;
+        QTest::newRow("one past") << "<a><b><c>x</c></b></a>" << true;
+        QTest::newRow("unclosed tags nest") << "<b><i><u>x" << true;
+        QTest::newRow("siblings do not") << "<p><b>1</b><b>2</b><b>3</b></p>" << false;
+        QTest::newRow("void and self-closed") << "<p><b><br><img src='a'><tab/>x</b></p>" << false;
+        QTest::newRow("open p ends the one before") << "<div><p>1<p>2<p>3</div>" << false;
+        QTest::newRow("stray closing tags") << "</b></i><p>x</p></u>" << false;
+        QTest::newRow("> inside a quoted value") << "<a><b title='x>y'><c>x</c></b></a>" << true;
+        QTest::newRow("comment and CDATA hide tags") << "<a><!-- <b><c> --><![CDATA[<b><c>]]>x</a>" << false;
+        QTest::newRow("comparison is no tag") << "<a>1 < 2 <3 <</a>" << false;
+        QTest::newRow("prefixed names") << "<m:a><m:b><m:c/></m:b></m:a>" << false;
+    }
+    void nestingDepth()
+    {
+        QFETCH(QString, markup);
+        QTEST(TextUtil::NestsDeeperThan(markup, 2), "deeper");
+    }
+
     // What the rich-text display makes of the result, which is what the user sees.
     void richTextRenders()
     {

@@ -72,6 +72,32 @@ private slots:
             << "<Content>\n  <A/> words <!-- c --><B/>\n</Content>" << QStringList{"A", "B"} << QStringList{};
         QTest::newRow("TitleBar child is an ordinary control")
             << "<Content><TitleBar/></Content>" << QStringList{"TitleBar"} << QStringList{};
+        // A content nests 64 elements deep at most, its root counting as one; a child that goes
+        // deeper, or a text whose rich text does, is skipped before any control walks it.
+        const auto nested = [](int depth) { // a child A with elements inside, depth levels with the root
+            return "<Content><A>" + QString("<x>").repeated(depth - 2) + QString("</x>").repeated(depth - 2) +
+                   "</A><B/></Content>";
+        };
+        QTest::newRow("elements 64 deep") << nested(64) << QStringList{"A", "B"} << QStringList{};
+        QTest::newRow("elements 65 deep") << nested(65) << QStringList{"B"} << QStringList{"A:tooDeep"};
+        QTest::newRow("elements 20,000 deep")
+            << nested(20000) << QStringList{"B"} << QStringList{"A:tooDeep"};
+        const auto text = [](const QString& flags, const QString& open, int depth) {
+            const QString close = QString(open).insert(1, u'/');
+            return "<Content><Text " + flags + ">" +
+                   (open.repeated(depth) + "x" + close.repeated(depth)).toHtmlEscaped() +
+                   "</Text><B/></Content>";
+        };
+        QTest::newRow("layout markup 64 deep")
+            << text("isTLF='true'", "<span>", 64) << QStringList{"Text", "B"} << QStringList{};
+        QTest::newRow("layout markup 65 deep")
+            << text("isTLF='true'", "<span>", 65) << QStringList{"B"} << QStringList{"Text:tooDeep"};
+        QTest::newRow("HTML 65 deep")
+            << text("isHTML='true'", "<b>", 65) << QStringList{"B"} << QStringList{"Text:tooDeep"};
+        QTest::newRow("HTML 200,000 deep")
+            << text("isHTML='true'", "<b>", 200000) << QStringList{"B"} << QStringList{"Text:tooDeep"};
+        QTest::newRow("plain text of deep tags is no markup")
+            << text("isTLF='false' isHTML='true'", "<b>", 65) << QStringList{"Text", "B"} << QStringList{};
     }
     void childrenBecomeControls()
     {

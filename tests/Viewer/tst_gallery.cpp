@@ -266,6 +266,50 @@ private slots:
         QCOMPARE(strip->property("contentX").toDouble(), 320.0);
     }
 
+    // Pages and dots are made only near the view, however long the gallery: at most 20 dots, those
+    // around the current page.
+    void longGalleriesMakeOnlyWhatIsShown_data()
+    {
+        QTest::addColumn<int>("pictures");
+        QTest::addColumn<int>("page"); // shown
+        QTest::addColumn<int>("dots");
+        QTest::addColumn<int>("currentDot");
+        QTest::newRow("20 pictures") << 20 << 19 << 20 << 19;
+        QTest::newRow("21 pictures") << 21 << 20 << 20 << 19;
+        QTest::newRow("100,000 pictures, start") << 100000 << 0 << 20 << 0;
+        QTest::newRow("100,000 pictures, middle") << 100000 << 50000 << 20 << 10;
+    }
+    void longGalleriesMakeOnlyWhatIsShown()
+    {
+        QFETCH(int, pictures);
+        QFETCH(int, page);
+        QFETCH(int, dots);
+        QFETCH(int, currentDot);
+        QByteArray xml = "<Gallery>";
+        for (int i = 0; i < pictures; ++i)
+            xml += "<Image id='" + QByteArray::number(1 + i % 7) + "'/>";
+        xml += "</Gallery>";
+        auto* gallery = Show(xml.constData());
+        QQuickItem* strip = Scroller(gallery);
+        QVERIFY(strip);
+        QTRY_COMPARE(strip->property("count").toInt(), pictures);
+        strip->setProperty("currentIndex", page);
+        QTRY_COMPARE(strip->property("currentIndex").toInt(), page);
+        QTRY_VERIFY(!Renderers(gallery).isEmpty());
+        QVERIFY2(Renderers(gallery).size() <= 4, qPrintable(QString::number(Renderers(gallery).size())));
+        QQuickItem* row = gallery->skinPart(QStringLiteral("pageDots"));
+        QVERIFY(row);
+        QList<QQuickItem*> made;
+        for (QQuickItem* dot : row->childItems())
+            if (dot->property("current").isValid()) made << dot;
+        QCOMPARE(made.size(), dots);
+        QTRY_VERIFY(made[currentDot]->property("current").toBool());
+        QCOMPARE(std::count_if(made.begin(), made.end(),
+                               [](QQuickItem* d) { return d->property("current").toBool(); }),
+                 1);
+        delete gallery;
+    }
+
     void unloadReleasesPicturesAndResumeGivesThemBack()
     {
         auto* gallery = Show("<Gallery><Image id='1'/><Image id='2'/></Gallery>");

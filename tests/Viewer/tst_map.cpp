@@ -286,6 +286,33 @@ private slots:
         delete map;
     }
 
+    // A tile answer is cut off as it arrives once past the cap; one at the cap is drawn.
+    void tileSizeCap_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("at the cap") << MapView::TileMaxBytes << true;
+        QTest::newRow("one byte past") << MapView::TileMaxBytes + 1 << false;
+    }
+    void tileSizeCap()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, drawn);
+        // A picture with bytes after its end: they are read, and then ignored by the decoder.
+        QByteArray tile = Png(Qt::darkGreen);
+        tile.append(QByteArray(size - tile.size(), '\0'));
+        server->SetFallback({200, "image/png", tile, 0});
+        auto* map = new MapView(window->contentItem());
+        map->setSize({256, 256});
+        map->SetZoomLevel(14);
+        map->CenterAt(kLat, kLong);
+        QTRY_VERIFY(map->IsLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!map->IsLoading(), 10000);
+        for (const auto& key : map->VisibleTiles())
+            QCOMPARE(map->HasTile(key), drawn);
+        delete map;
+    }
+
     // Drag pans, the wheel zooms about the pointer, two fingers pinch.
     void gestures()
     {

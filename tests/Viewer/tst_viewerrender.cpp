@@ -117,6 +117,13 @@ private slots:
             for (int p = 0; p < 3; ++p)
                 QVERIFY2(controls[i]->skinPart(QString::fromLatin1(parts[p]))->isVisible() == visible[i][p],
                          qPrintable(QStringLiteral("control %1 part %2").arg(i).arg(parts[p])));
+        // Hidden, a label still lays out its text: a rich text leaves its plain label empty.
+        for (int i : {1, 3})
+            QCOMPARE(
+                controls[i]->findChild<QQuickItem*>(QStringLiteral("lblText"))->property("text").toString(),
+                QString());
+        QCOMPARE(controls[0]->findChild<QQuickItem*>(QStringLiteral("lblText"))->property("text").toString(),
+                 controls[0]->property("text").toString());
         // Stacked top to bottom without overlap.
         for (int i = 1; i < controls.size(); ++i)
             QCOMPARE(controls[i]->y(), controls[i - 1]->y() + controls[i - 1]->height());

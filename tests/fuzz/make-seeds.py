@@ -113,6 +113,21 @@ def main(out):
     files = ["client.json", "settings.xml", "strings/de.xml", "strings/en.xml", "contents/de/1.xml", "contents/en/1.xml"]
     seeds["importer"].append("\0".join(read(os.path.join(FIXTURE, f)) for f in files))
     feeds(seeds)
+    # Nesting past the limits (20,000 elements deep, markup 70 deep), which a walk by recursion
+    # would not survive; such seeds need the larger -max_len of their targets (tests/fuzz/*/max_len).
+    deep = "<MapButton>" * 20000 + "</MapButton>" * 20000
+    markup = "<flow><p>" + "<span>" * 70 + "x" + "</span>" * 70 + "</p></flow>"
+    for content in ('<Content contentId="1" title="Tief">' + deep + "</Content>",
+                    '<Content contentId="1" title="Tief"><Text isTLF="true">' + escape(markup) + "</Text></Content>"):
+        seeds["importer"].append("\0".join(content if f == "contents/de/1.xml" else read(os.path.join(FIXTURE, f))
+                                           for f in files))
+    seeds["content_builder"] += [
+        '<Content contentId="1" title="Tief"><Text>a</Text>' + deep + "</Content>",
+        '<Content contentId="1" title="Tief"><Text isHTML="true">' + escape("<b>" * 20000 + "x" + "</b>" * 20000) +
+        '</Text><Text isTLF="true">' + escape(markup) + "</Text></Content>",
+    ]
+    seeds["markup"] += ["<Markup>" + "<span>" * 50000 + "<p>x</p>" + "</span>" * 50000 + "</Markup>",
+                        "<Markup><p>" + "<b>" * 50000 + "x" + "</p></Markup>"]
     for name, items in seeds.items():
         folder = os.path.join(out, name)
         os.makedirs(folder, exist_ok=True)

@@ -107,6 +107,33 @@ class HostileTest(h.ServiceTestCase):
                 self.assertTrue(closed_within(s, 2))
         self.assertLess(rss_kib(self.svc.proc.pid) - before, 16 * 1024)
 
+    def test_malformed_heads_are_refused_at_once(self):
+        post = b"POST /Service.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\n"
+        body = b"5\r\nhello\r\n0\r\n\r\n"
+        table = [  # name, request, status
+            ("chunked not last", post + b"Transfer-Encoding: chunked, identity\r\n\r\n" + body, 400),
+            ("no chunked", post + b"Transfer-Encoding: xchunked\r\n\r\n" + body, 400),
+            ("chunked twice", post + b"Transfer-Encoding: chunked, chunked\r\n\r\n" + body, 400),
+            ("unknown coding", post + b"Transfer-Encoding: gzip, chunked\r\n\r\n" + body, 501),
+            ("length and coding", post + b"Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n" + body,
+             400),
+            ("space before colon", b"GET /Service.asmx?WSDL HTTP/1.1\r\nHost : 127.0.0.1\r\n\r\n", 400),
+            ("HTTP/1.1 without Host", b"GET /Service.asmx?WSDL HTTP/1.1\r\n\r\n", 400),
+            ("NUL in the target", b"GET /Service.asmx\x00/x?WSDL HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 400),
+            # What is well-formed still passes (the body read is no envelope: a SOAP fault).
+            ("chunked", post + b"Transfer-Encoding: Chunked\r\n\r\n" + body, 500),
+            ("HTTP/1.0 without Host", b"GET /Service.asmx?WSDL HTTP/1.0\r\n\r\n", 200),
+        ]
+        for name, request, status in table:
+            with self.subTest(name):
+                s = self.connect()
+                s.sendall(request)
+                started = time.monotonic()
+                self.assertEqual(read_answer(s)[0], status)
+                self.assertLess(time.monotonic() - started, TIMEOUT / 2)
+                if status >= 400:  # where the request ends is unknown: nothing more is read
+                    self.assertTrue(closed_within(s, 2))
+
     def test_silent_connections_are_closed(self):
         table = [
             ("idle", b""),

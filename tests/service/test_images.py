@@ -123,7 +123,7 @@ class ImageTest(unittest.TestCase):
             ("id=10&cropX=0&cropY=0&cropWidth=0&cropHeight=20", ("png", 40, 20)),    # empty crop: none
             ("id=10&height=10&width=10&type=jpg", ("jpeg", 10, 10)),
             ("id=10&height=10&width=10&type=image/jpeg", ("jpeg", 10, 10)),
-            ("id=10&type=gif", ("png", 40, 20)),  # a type we do not make: our choice
+            ("id=10&type=", ("png", 40, 20)),  # no type: our choice
             ("id=11&height=0&width=480", ("jpeg", 480, 240)),
             ("id=11&height=15&width=0&type=png", ("png", 30, 15)),
             ("id=11&height=4096&width=4096", ("jpeg", 4096, 4096)),
@@ -200,6 +200,7 @@ class ImageTest(unittest.TestCase):
             ("id=10&cropX=-1&cropY=0&cropWidth=10&cropHeight=10", 400),
             ("id=10&cropX=1.5&cropY=0&cropWidth=10&cropHeight=10", 400),
             ("id=20&width=10", 400),  # a sound is no picture
+            ("id=11&type=gif", 400), ("id=10&type=webp", 400),  # types we do not make
         ]
         for query, status in table:
             with self.subTest(query):

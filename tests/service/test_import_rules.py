@@ -85,6 +85,11 @@ def outside_copy(rel):
     return make
 
 
+def nested(depth):
+    """Map buttons inside each other, making a content that nests depth elements deep."""
+    return "<MapButton>" * (depth - 1) + "</MapButton>" * (depth - 1)
+
+
 def both(*changes):
     def change(root):
         for c in changes:
@@ -158,6 +163,14 @@ class ImportRulesTest(unittest.TestCase):
              "contents/de/75.xml", True, 'only skips with exactly "false"'),
             ("broken text-layout markup", edit("contents/de/23.xml", "</flow>", "</flo>"), "contents/de/23.xml",
              True, "text-layout markup is not well-formed"),
+            # nesting: refused whole, at the element past the limit (64 deep passes, see below)
+            ("content nested 65 deep", edit("contents/de/80.xml", "</Content>", nested(65) + "</Content>"),
+             "contents/de/80.xml", True, "elements nested more than 64 deep"),
+            ("content nested 20,000 deep", edit("contents/de/80.xml", "</Content>", nested(20000) + "</Content>"),
+             "contents/de/80.xml", True, "elements nested more than 64 deep"),
+            ("text-layout markup nested 65 deep",
+             edit("contents/de/23.xml", "</flow>", "<span>" * 64 + "</span>" * 64 + "</flow>"),
+             "contents/de/23.xml", True, "text-layout markup nested more than 64 deep"),
             ("quiz question with three answers", edit("contents/de/61.xml", "<Answer>Tulpe</Answer>", ""),
              "contents/de/61.xml", True, "needs exactly four answers"),
             ("coupon date in another form", edit("contents/de/52.xml", 'to="2027-06-30"', 'to="30.06.2027"'),
@@ -267,6 +280,13 @@ class ImportRulesTest(unittest.TestCase):
                 self.assertIn(words, warnings[0])
                 self.assertRegex(warnings[0], re.escape(os.path.join(folder, where)) + r":\d+:\d+: warning: ")
                 self.assertIn(warnings[0], checked.stdout.splitlines())
+
+    def test_nesting_at_the_limit_passes(self):
+        folder = self.broken_copy(both(
+            edit("contents/de/80.xml", "</Content>", nested(64) + "</Content>"),
+            edit("contents/de/23.xml", "</flow>", "<span>" * 63 + "</span>" * 63 + "</flow>")))
+        checked = h.run_cli("check", folder, check=False)
+        self.assertEqual(checked.returncode, 0, checked.stderr)
 
     def test_demo_passes_both(self):
         db = os.path.join(self.tmp, "demo.db")

@@ -46,12 +46,14 @@ class WebcamTest(unittest.TestCase):
             ("id=41&width=480&height=0", (480, 150)),
             ("id=41&cropX=0&cropY=0&cropWidth=640&cropHeight=640", (640, 640)),
             ("id=41&reload=17", (1024, 320)),  # keys of its own are ignored
+            ("id=41&width=100&height=0&type=png", (100, 31), "png"),
         ]
-        for query, size in table:
+        for query, size, *kind in table:
             with self.subTest(query):
                 status, headers, body = self.get(query)
                 self.assertEqual(status, 200)
-                self.assertEqual(picture_size(body), ("jpeg",) + size)
+                self.assertEqual(picture_size(body), tuple(kind or ["jpeg"]) + size)
+                self.assertEqual(headers["Content-Type"], "image/" + (kind or ["jpeg"])[0])
                 self.assertIn("no-store", headers["Cache-Control"])
                 self.assertIn("no-cache", headers["Cache-Control"])
                 self.assertIsNone(headers.get("ETag"))
@@ -78,6 +80,7 @@ class WebcamTest(unittest.TestCase):
         # Listed but not stored, and malformed requests: the image service's answers.
         self.assertEqual(self.get("id=42")[0], 404)
         self.assertEqual(self.get("id=41&width=5000")[0], 400)
+        self.assertEqual(self.get("id=41&type=gif")[0], 400)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include "QtServices.h"
 
+#include "ReplyLimit.h"
 #include "Services.h"
 #include "Util/Transport.h"
 
@@ -243,21 +244,20 @@ public:
                              _Fresh ? QNetworkRequest::AlwaysNetwork : QNetworkRequest::PreferCache);
         const QtBitmapLoader::Limit limit = QtBitmapLoader::LimitFor(url);
         _Reply = Services::Instance().NetworkAccessManager()->get(request);
-        connect(_Reply, &QNetworkReply::downloadProgress, this, [this, limit](qint64 received, qint64 total) {
-            if (received <= limit.bytes && total <= limit.bytes) return;
-            Abort();
-            emit failed(QStringLiteral("The picture is larger than %1 bytes: ").arg(limit.bytes) +
-                        url.toString());
-        });
+        ReplyLimit::Apply(_Reply, limit.bytes, QtBitmapLoader::TotalMs);
         connect(_Reply, &QNetworkReply::finished, this, [this, limit] {
             QNetworkReply* reply = _Reply;
             _Reply = nullptr;
             reply->deleteLater();
+            if (const QString cut = ReplyLimit::CutOff(reply); !cut.isEmpty()) {
+                emit failed(QStringLiteral("The picture is ") + cut + QStringLiteral(": ") + url.toString());
+                return;
+            }
             if (reply->error() != QNetworkReply::NoError) {
                 emit failed(reply->errorString());
                 return;
             }
-            QByteArray data = reply->readAll();
+            QByteArray data = ReplyLimit::ReadAll(reply);
             QBuffer buffer(&data);
             buffer.open(QIODevice::ReadOnly);
             QImageReader reader(&buffer);

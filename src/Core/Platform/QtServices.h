@@ -87,10 +87,12 @@ class QtBitmapLoader : public IBitmapLoader
 {
 public:
     // What a download may bring: a picture asked for at a size (width/height in the address) may
-    // have at most about twice that on a side; anything else at most MaxSide. Longer downloads are cut
-    // off, larger pictures are not decoded; both fail the load.
+    // have at most about twice that on a side; anything else at most MaxSide. Longer downloads, and
+    // downloads not complete within TotalMs, are cut off, larger pictures are not decoded; each fails
+    // the load.
     static constexpr int MaxSide = 8192;
     static constexpr qint64 MaxBytes = 32 * 1024 * 1024;
+    static constexpr int TotalMs = 60000;
     struct Limit
     {
         QSize pixels;

@@ -13,7 +13,9 @@ Item {
         id: lblText
         objectName: "lblText"
         width: skin.width
-        text: skin.hostComponent.text
+        // Hidden, a label still lays out its text: rich text leaves it empty (the markup's source
+        // is one long line that takes quadratic time to break).
+        text: tlfText.rich ? "" : skin.hostComponent.text
         color: skin.appSettings.fontQColor
         font.family: skin.appSettings.fontFamily
         font.pixelSize: 16

@@ -16,7 +16,8 @@ bool IsWebAddress(const QString& text)
 }
 } // namespace
 
-GalleryControl::GalleryControl(QQuickItem* parent) : ContentControl(parent)
+GalleryControl::GalleryControl(QQuickItem* parent)
+    : ContentControl(parent), _Model(new GalleryItemModel(this))
 {
     SetFitHeightToContainer(true);
     SetAllowVerticalScroll(false);
@@ -30,10 +31,10 @@ GalleryControl::~GalleryControl()
     delete skin();
 }
 
-std::optional<QVariantList> GalleryControl::BuildItems(const Util::XmlElement& element, bool reloadOnClick)
+std::optional<std::vector<GalleryItemModel::Item>> GalleryControl::BuildItems(const Util::XmlElement& element)
 {
     if (element.IsNull() || element.FirstChild("Image").IsNull()) return std::nullopt;
-    QVariantList items;
+    std::vector<GalleryItemModel::Item> items;
     for (const Util::XmlElement& image : element.Children()) {
         if (image.Name() != u"Image") continue;
         if (image.HasAttribute("active") && image.Attribute("active") == u"false") continue;
@@ -45,19 +46,27 @@ std::optional<QVariantList> GalleryControl::BuildItems(const Util::XmlElement& e
             trusted = true;
         }
         if (!IsWebAddress(url)) continue;
-        items.append(QVariantMap{{QStringLiteral("imageSource"), url},
-                                 {QStringLiteral("reloadOnClick"), reloadOnClick},
-                                 {QStringLiteral("isTrustedAccess"), trusted}});
+        items.push_back({url, trusted});
     }
     return items;
+}
+
+QVariantList GalleryControl::dataProvider() const
+{
+    QVariantList list;
+    list.reserve(_Model->rowCount());
+    for (int row = 0; row < _Model->rowCount(); ++row)
+        list.append(_Model->ItemAt(row));
+    return list;
 }
 
 void GalleryControl::InitializeControl()
 {
     Unlock();
-    auto items = BuildItems(ContentElement(), _ReloadOnClickEnabled);
+    auto items = BuildItems(ContentElement());
     if (!items) return;
-    _DataProvider = std::move(items);
+    _HasItems = true;
+    _Model->SetItems(std::move(*items), _ReloadOnClickEnabled);
     emit dataProviderChanged();
 }
 
@@ -80,8 +89,8 @@ void GalleryControl::Unlock()
 
 void GalleryControl::ResumeControl()
 {
-    if (_CachedDataProvider) _DataProvider = std::move(_CachedDataProvider);
-    _CachedDataProvider.reset();
+    if (_CachedItems) _Model->SetItems(std::move(*_CachedItems), _ReloadOnClickEnabled);
+    _CachedItems.reset();
     emit dataProviderChanged();
     Unlock();
 }
@@ -89,8 +98,10 @@ void GalleryControl::ResumeControl()
 void GalleryControl::UnloadControl()
 {
     // The renderers and their pictures go while the screen is not shown.
-    if (_DataProvider) _CachedDataProvider = std::move(_DataProvider);
-    _DataProvider.reset();
+    if (!_CachedItems && _Model->rowCount() > 0) {
+        _CachedItems = _Model->Items();
+        _Model->SetItems({}, _ReloadOnClickEnabled);
+    }
     emit dataProviderChanged();
     Unlock();
 }

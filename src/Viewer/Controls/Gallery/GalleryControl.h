@@ -6,7 +6,9 @@
 //
 // Items come from the "Image" children: the text as a complete address, else the image service's
 // address for "id" and "crop" (drawn smoothed); "active" reading exactly "false" skips a child, and
-// an address that is not http or https is left out like an empty one.
+// an address that is not http or https is left out like an empty one. The strip reads them from a
+// list model and makes its pages only near the view.
+#include "GalleryItemModel.h"
 #include "Viewer/Component/ContentControl.h"
 
 #include <QSet>
@@ -21,16 +23,19 @@ class GalleryControl : public Tavlo::Viewer::ContentControl
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the view builder")
-    // Each item: {imageSource, reloadOnClick, isTrustedAccess}; empty while none.
+    // Each item: {imageSource, reloadOnClick, isTrustedAccess}; empty while none. Made anew on
+    // every read: the strip reads items, one row at a time.
     Q_PROPERTY(QVariantList dataProvider READ dataProvider NOTIFY dataProviderChanged FINAL)
+    Q_PROPERTY(QAbstractListModel* items READ Items CONSTANT FINAL)
     Q_PROPERTY(bool disableScrolling READ disableScrolling NOTIFY disableScrollingChanged FINAL)
 
 public:
     explicit GalleryControl(QQuickItem* parent = nullptr);
     ~GalleryControl() override;
 
-    QVariantList dataProvider() const { return _DataProvider.value_or(QVariantList()); }
-    bool HasDataProvider() const { return _DataProvider.has_value(); }
+    QVariantList dataProvider() const;
+    bool HasDataProvider() const { return _HasItems; }
+    GalleryItemModel* Items() const { return _Model; }
     bool disableScrolling() const { return !_ZoomedRenderers.isEmpty(); }
     bool ReloadOnClickEnabled() const { return _ReloadOnClickEnabled; }
 
@@ -39,7 +44,7 @@ public:
     void SetRendererZoomed(QObject* renderer, bool zoomed);
 
     // The items of a "Gallery" element; none without "Image" children.
-    static std::optional<QVariantList> BuildItems(const Util::XmlElement& element, bool reloadOnClick);
+    static std::optional<std::vector<GalleryItemModel::Item>> BuildItems(const Util::XmlElement& element);
 
     void ResumeControl() override;
     void UnloadControl() override;
@@ -55,8 +60,10 @@ protected:
 private:
     void Unlock();
 
-    std::optional<QVariantList> _DataProvider;
-    std::optional<QVariantList> _CachedDataProvider;
+    GalleryItemModel* _Model;
+    bool _HasItems = false;
+    // The items while the screen is not shown.
+    std::optional<std::vector<GalleryItemModel::Item>> _CachedItems;
     QSet<QObject*> _ZoomedRenderers;
 };
 

@@ -19,7 +19,7 @@ Item {
         highlightMoveDuration: 250
         boundsBehavior: Flickable.StopAtBounds
         interactive: !skin.hostComponent.disableScrolling
-        model: skin.hostComponent.dataProvider
+        model: skin.hostComponent.items
         Accessible.role: Accessible.List
         Accessible.name: (currentIndex + 1) + " / " + count
 
@@ -73,8 +73,13 @@ Item {
         }
     }
 
+    // At most maxDots dots: a longer gallery shows those around the current page.
     Row {
         id: pageDots
+        objectName: "pageDots"
+        readonly property int maxDots: 20
+        readonly property int firstDot: Math.max(0, Math.min(scroller.currentIndex - maxDots / 2,
+                                                             scroller.count - maxDots))
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 10
@@ -83,13 +88,14 @@ Item {
         Accessible.ignored: true
 
         Repeater {
-            model: scroller.count
+            model: Math.min(scroller.count, pageDots.maxDots)
             Rectangle {
+                readonly property bool current: index + pageDots.firstDot === scroller.currentIndex
                 width: 8
                 height: 8
                 radius: 4
-                color: index === scroller.currentIndex ? skin.appSettings.titleButtonBGQColor : skin.appSettings.fontQColor
-                opacity: index === scroller.currentIndex ? 1 : 0.45
+                color: current ? skin.appSettings.titleButtonBGQColor : skin.appSettings.fontQColor
+                opacity: current ? 1 : 0.45
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "BL/AppSettingManager.h"
 #include "BL/GPS/MapSettings.h"
+#include "Core/Platform/ReplyLimit.h"
 #include "Core/Platform/Services.h"
 #include "Util/Transport.h"
 #include "WebMercator.h"
@@ -19,6 +20,7 @@ namespace Tavlo::Viewer {
 
 namespace {
 constexpr int kMetadataTimeoutMs = 15000;
+constexpr qint64 kMetadataMaxBytes = 1024 * 1024;
 
 bool IsWebAddress(const QUrl& url)
 {
@@ -110,6 +112,7 @@ void MapTileSource::Resolve()
     request.setTransferTimeout(kMetadataTimeoutMs);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
     QNetworkReply* reply = Core::Platform::Services::Instance().NetworkAccessManager()->get(request);
+    Core::Platform::ReplyLimit::Apply(reply, kMetadataMaxBytes, kMetadataTimeoutMs);
     _Reply = reply;
     reply->setParent(this); // a late answer dies with the source
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
@@ -118,7 +121,7 @@ void MapTileSource::Resolve()
         _Reply = nullptr;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const auto metadata = reply->error() == QNetworkReply::NoError && status == 200
-                                  ? ParseMetadata(reply->readAll())
+                                  ? ParseMetadata(Core::Platform::ReplyLimit::ReadAll(reply))
                                   : std::nullopt;
         if (!metadata) {
             emit failed(QStringLiteral("imagery metadata unavailable"));

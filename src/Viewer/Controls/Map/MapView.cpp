@@ -1,6 +1,7 @@
 #include "MapView.h"
 
 #include "BL/AppStringTableManager.h"
+#include "Core/Platform/ReplyLimit.h"
 #include "Core/Platform/Services.h"
 #include "MapTileSource.h"
 #include "Util/GlobalSettings.h"
@@ -52,8 +53,7 @@ MapView::MapView(QQuickItem* parent) : QQuickItem(parent), _Source(new MapTileSo
     });
     // Without imagery the map stays plain, and is complete as it is; the guest is told why.
     connect(_Source, &MapTileSource::failed, this, [this] {
-        _UnavailableText =
-            BL::AppStringTableManager::Instance().ReadNonBlank(UNAVAILABLE_KEY);
+        _UnavailableText = BL::AppStringTableManager::Instance().ReadNonBlank(UNAVAILABLE_KEY);
         emit unavailableChanged();
         update();
     });
@@ -286,6 +286,7 @@ void MapView::RequestVisibleTiles()
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
         request.setTransferTimeout(kTileTimeoutMs);
         QNetworkReply* reply = network->get(request);
+        Core::Platform::ReplyLimit::Apply(reply, TileMaxBytes, TileTotalMs);
         reply->setParent(this);
         _Pending.insert(key, reply);
         _Requested.append(url);
@@ -307,7 +308,7 @@ void MapView::TileFinished(QNetworkReply* reply, const TileKey& key, quint64 gen
     };
     if (reply->error() != QNetworkReply::NoError) return missing();
     QImage image;
-    if (!image.loadFromData(reply->readAll())) return missing();
+    if (!image.loadFromData(Core::Platform::ReplyLimit::ReadAll(reply))) return missing();
     // Opaque tiles stay opaque: they are copied, not blended, when drawn.
     const QImage::Format format =
         image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;

@@ -41,6 +41,9 @@ public:
     // While a tile loads, a cached tile of up to this many levels coarser is drawn scaled in its place.
     static constexpr int FallbackLevels = 4;
     static inline const QString UNAVAILABLE_KEY = QStringLiteral("Label_Map_Unavailable");
+    // A tile answer past this, or not complete within TileTotalMs, is cut off as it arrives.
+    static constexpr qint64 TileMaxBytes = 4 * 1024 * 1024;
+    static constexpr int TileTotalMs = 30000;
 
     struct TileKey
     {
