@@ -529,7 +529,7 @@ void BatchProcessor::HandlePost(Context& c, const Util::XmlElement& r)
         QString address;
         if ((type != u"signin" && type != u"signout") || !email(&address))
             return refuse(Refusal::InvalidData);
-        _Store.AddNewsletterRequest(appId, contentId, c.device, type, address, mark);
+        _Store.AddNewsletterRequest(appId, contentId, c.device, type, address);
     } else {
         return refuse(Refusal::UnknownForm);
     }

@@ -475,37 +475,23 @@ Store::Outcome Store::AddSweepstakeEntry(int appId, qint64 contentId, const QStr
     });
 }
 
-Store::Outcome Store::AddNewsletterRequest(int appId, qint64 contentId, const QString& device,
-                                           const QString& action, const QString& email,
-                                           const QByteArray& mark)
+void Store::AddNewsletterRequest(int appId, qint64 contentId, const QString& device, const QString& action,
+                                 const QString& email)
 {
     // One row per address and client: the last sign-in or sign-out replaces what was there. The
     // unique key makes concurrent requests for one address (from other nodes too) wait for each
-    // other, so the row left is the one committed last, and the same request twice leaves one row.
-    static const QLatin1StringView update{
-        " ON CONFLICT (app_id, lower(email)) DO UPDATE SET content_id = excluded.content_id, device ="
-        " excluded.device, action = excluded.action, email = excluded.email, created_at = "
-        "excluded.created_at"};
-    if (_Db.Kind() == Database::Dialect::Postgres && !mark.isEmpty())
-        return StoreMarkedRow(
-            appId, mark, "newslettermarked",
-            QStringLiteral("INSERT INTO newsletter_requests (app_id, content_id, device, action,"
-                           " email, created_at) SELECT CAST(? AS INTEGER), CAST(? AS BIGINT), ?,"
-                           " ?, ?, ? FROM fresh") +
-                update,
-            appId, contentId, device, action, email);
-    return StoreOnce(appId, mark, [&] {
-        QSqlQuery& q = Prepared(
-            "newsletter",
-            QStringLiteral(
-                "INSERT INTO newsletter_requests (app_id, content_id, device, action, email, created_at)"
-                " VALUES (?, ?, ?, ?, ?, ?)") +
-                update);
-        Bind(q, appId, contentId, device, action, email, Database::Now());
-        Run(q);
-        q.finish();
-        return true;
-    });
+    // other, so the row left is the one committed last. The same request again (a resend whose
+    // first answer was lost) leaves the same one row, so it needs no mark: one statement.
+    const Database::WriteTurn turn = _Db.TakeWriteTurn();
+    QSqlQuery& q = Prepared(
+        "newsletter",
+        QStringLiteral("INSERT INTO newsletter_requests (app_id, content_id, device, action, email, created_at)"
+                       " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (app_id, lower(email)) DO UPDATE SET"
+                       " content_id = excluded.content_id, device = excluded.device, action = excluded.action,"
+                       " email = excluded.email, created_at = excluded.created_at"));
+    Bind(q, appId, contentId, device, action, email, Database::Now());
+    Write(q);
+    q.finish();
 }
 
 std::optional<MediaInfo> Store::Media(int mediaId)

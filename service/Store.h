@@ -67,13 +67,13 @@ public:
     enum class Outcome { Stored, Repeat, AlreadyUsed };
     // Each returns only after the row is committed; throws on failure. AddUsedCoupon is AlreadyUsed
     // (and stores nothing) when this device has used the coupon already; AddNewsletterRequest keeps
-    // one row per address, the last.
+    // one row per address, the last (a repeat leaves that row as it was: it takes no mark).
     Outcome AddUsedCoupon(int appId, qint64 contentId, const QString& device, qint64 couponId,
                           const QByteArray& mark = {});
     Outcome AddSweepstakeEntry(int appId, qint64 contentId, const QString& device, const SweepstakeEntry& e,
                                const QByteArray& mark = {});
-    Outcome AddNewsletterRequest(int appId, qint64 contentId, const QString& device, const QString& action,
-                                 const QString& email, const QByteArray& mark = {});
+    void AddNewsletterRequest(int appId, qint64 contentId, const QString& device, const QString& action,
+                              const QString& email);
 
     std::optional<MediaInfo> Media(int mediaId);
     QByteArray MediaData(int mediaId);
