@@ -10,10 +10,8 @@
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/ViewContainer.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <malloc.h>
-#include <unistd.h>
 
 namespace {
 constexpr double kPictures = 40;    // the screen that leads to the galleries
@@ -21,14 +19,6 @@ constexpr double kGalleryId = 4100; // a screen of our own below it
 // Twenty pictures of the demo client.
 constexpr int kIds[] = {1301, 1302, 1303, 1304, 1305, 1306, 1307, 1308, 1311, 1312,
                         1401, 1402, 1403, 1404, 1405, 1406, 1407, 1408, 1501, 1502};
-
-double ResidentMegabytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -56,7 +46,7 @@ int main(int argc, char** argv)
     auto measure = [&] {
         settle();
         malloc_trim(0);
-        return ResidentMegabytes();
+        return Bench::ResidentMegabytes();
     };
 
     viewer->ContentSelected(kPictures);
@@ -88,7 +78,7 @@ int main(int argc, char** argv)
         strip->setProperty("currentIndex", page);
         strip->setProperty("contentX", strip->width() * page);
         settle();
-        peak = std::max(peak, ResidentMegabytes());
+        peak = std::max(peak, Bench::ResidentMegabytes());
     }
 
     viewer->ContentSelected(kPictures); // back, from the view cache

@@ -1,8 +1,8 @@
 // bench-libs: TavloApp
 // Start-up: from process start to the first frame that shows the start content, the viewer
-// against the local service offscreen, against a minimal Qt Quick program that shows one Text.
-// Both are child processes timed the same way: from the spawn to the line they print at their
-// first such frame. Medians of alternating runs. Prints one ratio line.
+// against the local service offscreen, against startup_floor, a program of its own that links
+// only Qt Quick and shows one Text. Both are child processes timed the same way: from the spawn
+// to the line they print at their first such frame. Medians of alternating runs. Prints one ratio line.
 #include "bench_viewer_support.h"
 
 #include "App/ViewerAppBase.h"
@@ -10,9 +10,6 @@
 #include "App/ViewerRunner.h"
 
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
 
 namespace {
 constexpr int kRuns = 7;
@@ -23,24 +20,6 @@ void ReportFrameAndExit()
     std::printf("%s\n", FrameLine);
     std::fflush(stdout);
     QCoreApplication::exit(0);
-}
-
-// The floor of this stack: a window with one Text.
-int RunBaseline(int argc, char** argv)
-{
-    QGuiApplication app(argc, argv);
-    QQmlEngine engine;
-    QQuickWindow window;
-    window.resize(480, 800);
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nText { text: \"Hotel Glimmerhorn\"; font.pixelSize: 30 }", QUrl());
-    auto* text = qobject_cast<QQuickItem*>(component.create());
-    if (!text) return 1;
-    text->setParentItem(window.contentItem());
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &app, ReportFrameAndExit,
-                     Qt::SingleShotConnection);
-    window.show();
-    return app.exec();
 }
 
 int RunViewer(int argc, char** argv, const QString& wsdl)
@@ -65,12 +44,12 @@ int RunViewer(int argc, char** argv, const QString& wsdl)
 }
 
 // Milliseconds from the spawn to the child's frame line; negative on failure.
-double TimeChild(const QStringList& arguments)
+double TimeChild(const QString& program, const QStringList& arguments)
 {
     QProcess child;
     QElapsedTimer timer;
     timer.start();
-    child.start(QCoreApplication::applicationFilePath(), arguments);
+    child.start(program, arguments);
     QByteArray out;
     while (!out.contains(FrameLine)) {
         if (!child.waitForReadyRead(30000)) break;
@@ -84,12 +63,13 @@ double TimeChild(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && qstrcmp(argv[1], "--child-baseline") == 0) return RunBaseline(argc, argv);
     if (argc >= 3 && qstrcmp(argv[1], "--child-viewer") == 0)
         return RunViewer(argc, argv, QString::fromLocal8Bit(argv[2]));
 
     QCoreApplication app(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString floor =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("startup_floor"));
     QTemporaryDir dir;
     QProcess service;
     const QString wsdl = Bench::StartDemoService(service, dir, "bench_startup");
@@ -98,15 +78,17 @@ int main(int argc, char** argv)
     const bool ok = Bench::AlternatingMedians(
         kRuns,
         [&] {
-            return TimeChild({QStringLiteral("--child-viewer"), wsdl});
+            return TimeChild(QCoreApplication::applicationFilePath(),
+                             {QStringLiteral("--child-viewer"), wsdl});
         },
-        [] { return TimeChild({QStringLiteral("--child-baseline")}); }, &v, &b);
+        [&] { return TimeChild(floor, {}); }, &v, &b);
     Bench::StopService(service);
     if (!ok) {
         std::fprintf(stderr, "bench_startup: a run did not reach its first frame\n");
         return 1;
     }
-    std::fprintf(stderr, "startup: viewer %.1f ms, one Text %.1f ms (medians of %d)\n", v, b, kRuns);
+    std::fprintf(stderr, "startup: viewer %.1f ms, one Text (startup_floor) %.1f ms (medians of %d)\n", v, b,
+                 kRuns);
     Bench::PrintRatio("startup", v / b, "<=", 1.25);
     return 0;
 }

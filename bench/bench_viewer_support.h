@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <unistd.h>
 
 namespace Bench {
 
@@ -114,6 +116,15 @@ inline bool AlternatingMedians(int runs, const std::function<double()>& viewer,
     *viewerMs = Median(v);
     *baselineMs = Median(b);
     return true;
+}
+
+// The process's resident memory (RSS) in megabytes.
+inline double ResidentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
 inline void PrintRatio(const char* name, double value, const char* op, double target)

@@ -10,6 +10,7 @@
 #include "Viewer/Event/ContentSelectedEvent.h"
 #include "Viewer/Event/DataSubmittedEvent.h"
 #include "Viewer/Interface/IContentEventHandler.h"
+#include "Viewer/ViewCacheBudget.h"
 
 #include <QPointer>
 #include <functional>
@@ -67,6 +68,8 @@ public:
     // they were built from, so back from one always leads to its main content.
     ContentView* CachedSubView(double mainContentId, const Util::XmlElement& subContent) const;
     int CachedViewCount() const { return int(_ViewStack.size() + _SubViewStack.size()); }
+    // How many screens and controls the cache keeps at most (ViewCacheBudget's defaults).
+    void SetCacheBudget(int maxScreens, int maxControls) { _CacheBudget.SetLimits(maxScreens, maxControls); }
     const Util::XmlElement& CurrentMainContentXML() const { return _CurrentMainContentXML; }
     bool IsCreationComplete() const { return _IsCreationComplete; }
 
@@ -100,6 +103,8 @@ private:
     bool IsTurnSinceBuilt() const;
     void Release(ContentView* view);
     bool IsCached(const ContentView* view) const;
+    // Drops the least recently shown screens the budget has no room for.
+    void DropOverBudget();
     QQuickItem* GroupContainer() const;
     QQuickItem* GroupBackgroundImage() const;
     void PlaceBackgroundImage();
@@ -111,6 +116,7 @@ private:
     Util::XmlElement _CurrentMainContentXML;
     std::map<double, QPointer<ContentView>> _ViewStack;
     std::map<QString, QPointer<ContentView>> _SubViewStack;
+    ViewCacheBudget _CacheBudget;
     // The container's size when the current main content was built.
     QSizeF _BuiltSize;
     bool _IsCreationComplete = false;

@@ -100,7 +100,9 @@ void ContentView::AddContentControl(ContentControl* control)
         connect(this, &ContentView::backButtonCustomEvent, control,
                 [control] { control->CustomBackButtonHandler(); });
     MergeControlFlags(control);
-    _ContentContainer->Relayout();
+    // One layout for all the controls of a screen, not one per control added: before the next
+    // frame, or when the builder is done.
+    _ContentContainer->polish();
 }
 
 QList<ContentControl*> ContentView::ContentControls() const
