@@ -2,9 +2,11 @@
 // Building a screen: a content of 200 (and of 10,000) "TextMenuButton" elements, from ShowContent
 // to its first frame, against a plain QML Repeater of as many delegates showing the same visible
 // items (card with gradient, label, second line, info, arrow), both offscreen at the phone's
-// scale. Medians of alternating runs. Then what each costs in resident memory: a screen of 2,000
-// menu buttons on display against a Repeater of 2,000 delegates, each less the window before it,
-// after handing free heap pages back to the system (malloc_trim). Prints three ratio lines.
+// scale. The viewer's time runs until every button is made and drawn (the screen shows its first
+// viewport earlier). Medians of alternating runs. Then what each costs in resident memory: a screen
+// of 2,000 menu buttons on display against a Repeater of 2,000 delegates, each in a child process
+// of its own and less the window before it, after handing free heap pages back to the system
+// (malloc_trim). Prints three ratio lines.
 #include "bench_viewer_support.h"
 
 #include "BL/AppSettingManager.h"
@@ -27,6 +29,7 @@ constexpr int kRuns = 9;
 constexpr int kLargeItems = 10000;
 constexpr int kLargeRuns = 3;
 constexpr int kMemoryItems = 2000;
+constexpr int kMemoryRuns = 3;
 constexpr double kScale = 1.2;
 
 QByteArray Content(int items)
@@ -89,8 +92,21 @@ Item {
 )";
 } // namespace
 
+// Kilobytes per item from a child run with that argument; negative on failure.
+double ChildKilobytesPerItem(const QString& side)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child-memory"), side});
+    if (!child.waitForFinished(60000) || child.exitCode() != 0) return -1;
+    bool ok = false;
+    const double kb = child.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok ? kb : -1;
+}
+
 int main(int argc, char** argv)
 {
+    const bool memoryChild = argc >= 3 && qstrcmp(argv[1], "--child-memory") == 0;
+    const bool plainChild = memoryChild && qstrcmp(argv[2], "plain") == 0;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QPA_UPDATE_IDLE_TIME", "0"); // frames as soon as asked, on both sides alike
     QGuiApplication app(argc, argv);
@@ -121,6 +137,10 @@ int main(int argc, char** argv)
         if (component->isError()) std::fprintf(stderr, "%s\n", qPrintable(component->errorString()));
         return component;
     };
+    auto built = [&] {
+        Bench::WaitUntil([&] { return !container->CurrentView()->HasUnplacedControls(); });
+        Bench::WaitForFrame(&window);
+    };
     auto settle = [&] {
         Bench::WaitForFrame(&window);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -140,7 +160,7 @@ int main(int argc, char** argv)
             QElapsedTimer timer;
             timer.start();
             container->ShowContent(content);
-            Bench::WaitForFrame(&window);
+            built();
             const double ms = double(timer.nsecsElapsed()) / 1e6;
             container->ClearViewStack();
             return ms;
@@ -162,6 +182,24 @@ int main(int argc, char** argv)
         return Bench::AlternatingMedians(runs, timeViewer, timeBaseline, v, b);
     };
 
+    if (memoryChild) {
+        // One side built on an empty window: what it adds per item.
+        container->setVisible(!plainChild);
+        const auto baseline = baselineOf(kMemoryItems);
+        const double before = settle();
+        if (plainChild) {
+            auto* item = qobject_cast<QQuickItem*>(baseline->create());
+            item->setParentItem(stage);
+            item->setSize(stage->size());
+        } else {
+            container->ShowContent(Tavlo::Util::XmlElement::Parse(Content(kMemoryItems)));
+            built();
+        }
+        const double after = settle();
+        std::printf("%f\n", (after - before) * 1024 / kMemoryItems);
+        return 0;
+    }
+
     double v = 0, b = 0;
     if (!compare(200, kRuns, &v, &b)) return 1;
     std::fprintf(stderr, "screen-build-200: viewer %.1f ms, Repeater %.1f ms (medians of %d)\n", v, b, kRuns);
@@ -171,26 +209,22 @@ int main(int argc, char** argv)
                  kLargeRuns);
     Bench::PrintRatio("screen-build-10000", v / b, "<=", 1.2);
 
-    // Memory: each side built on an empty window, measured, and taken away again.
-    container->ShowContent(empty);
-    container->ClearViewStack();
-    const double viewerBefore = settle();
-    container->ShowContent(Tavlo::Util::XmlElement::Parse(Content(kMemoryItems)));
-    const double viewerAfter = settle();
-    container->ShowContent(empty);
-    container->ClearViewStack();
-    container->setVisible(false);
-    const auto baseline = baselineOf(kMemoryItems);
-    const double plainBefore = settle();
-    auto* item = qobject_cast<QQuickItem*>(baseline->create());
-    item->setParentItem(stage);
-    item->setSize(stage->size());
-    const double plainAfter = settle();
-    delete item;
-    const double perButton = (viewerAfter - viewerBefore) * 1024 / kMemoryItems;
-    const double perDelegate = (plainAfter - plainBefore) * 1024 / kMemoryItems;
-    std::fprintf(stderr, "control-memory: %.1f KB per menu button, %.1f KB per delegate (%d of each)\n",
-                 perButton, perDelegate, kMemoryItems);
+    QList<double> buttons, delegates;
+    for (int i = 0; i < kMemoryRuns; ++i) {
+        buttons << ChildKilobytesPerItem(QStringLiteral("viewer"));
+        delegates << ChildKilobytesPerItem(QStringLiteral("plain"));
+    }
+    if (std::any_of(buttons.begin(), buttons.end(), [](double kb) { return kb < 0; }) ||
+        std::any_of(delegates.begin(), delegates.end(), [](double kb) { return kb < 0; })) {
+        std::fprintf(stderr, "bench_screen_build: a memory run failed\n");
+        return 1;
+    }
+    const double perButton = Bench::Median(buttons), perDelegate = Bench::Median(delegates);
+
+    std::fprintf(stderr,
+                 "control-memory: %.1f KB per menu button, %.1f KB per delegate (%d of each, medians of "
+                 "%d)\n",
+                 perButton, perDelegate, kMemoryItems, kMemoryRuns);
     Bench::PrintRatio("control-memory", perButton / perDelegate, "<=", 1.5);
     return 0;
 }

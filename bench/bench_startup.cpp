@@ -2,7 +2,9 @@
 // Start-up: from process start to the first frame that shows the start content, the viewer
 // against the local service offscreen, against startup_floor, a program of its own that links
 // only Qt Quick and shows one Text. Both are child processes timed the same way: from the spawn
-// to the line they print at their first such frame. Medians of alternating runs. Prints one ratio line.
+// to the line they print at their first such frame. Then the viewer's start with a start content
+// of 1,000 elements (a text and menu buttons) against one of 10, each a copy of the demo client
+// with only its start content replaced. Medians of alternating runs. Prints two ratio lines.
 #include "bench_viewer_support.h"
 
 #include "App/ViewerAppBase.h"
@@ -13,6 +15,8 @@
 
 namespace {
 constexpr int kRuns = 7;
+constexpr int kSmallStart = 10;
+constexpr int kLargeStart = 1000;
 const char* const FrameLine = "frame";
 
 void ReportFrameAndExit()
@@ -59,6 +63,26 @@ double TimeChild(const QString& program, const QStringList& arguments)
     if (!child.waitForFinished(10000)) child.kill();
     return ms;
 }
+
+// A copy of the demo client in `dir` whose start content holds `elements` elements; empty on failure.
+QString ClientWithStartOf(const QTemporaryDir& dir, int elements)
+{
+    const QString copy = dir.filePath(QStringLiteral("client-%1").arg(elements));
+    if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), Bench::DemoDir(), copy}) != 0)
+        return {};
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Content contentId=\"1\" title=\"Hotel "
+                     "Glimmerhorn\">\n<Text header=\"Welcome\">Your family hotel at 1,340 metres.</Text>\n";
+    for (int i = 1; i < elements; ++i)
+        xml += "<MenuButton contentId=\"" + QByteArray::number(10 * (1 + i % 9)) + "\" label=\"Entry " +
+               QByteArray::number(i) + "\" icon=\"" + QByteArray::number(1201 + i % 10) + "\" />\n";
+    xml += "</Content>\n";
+    for (const char* language : {"de", "en"}) {
+        QFile file(copy + QStringLiteral("/contents/") + QLatin1String(language) + QStringLiteral("/1.xml"));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(xml) != xml.size())
+            return {};
+    }
+    return copy;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -90,5 +114,31 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "startup: viewer %.1f ms, one Text (startup_floor) %.1f ms (medians of %d)\n", v, b,
                  kRuns);
     Bench::PrintRatio("startup", v / b, "<=", 1.25);
+
+    QTemporaryDir smallDir, largeDir;
+    QProcess small, large;
+    const QString smallWsdl =
+        Bench::StartDemoService(small, smallDir, "bench_startup", ClientWithStartOf(smallDir, kSmallStart));
+    const QString largeWsdl =
+        Bench::StartDemoService(large, largeDir, "bench_startup", ClientWithStartOf(largeDir, kLargeStart));
+    if (smallWsdl.isEmpty() || largeWsdl.isEmpty()) return 1;
+    auto viewer = [](const QString& at) {
+        return [at] {
+            return TimeChild(QCoreApplication::applicationFilePath(), {QStringLiteral("--child-viewer"), at});
+        };
+    };
+    const bool largeOk = Bench::AlternatingMedians(kRuns, viewer(largeWsdl), viewer(smallWsdl), &v, &b);
+    Bench::StopService(small);
+    Bench::StopService(large);
+    if (!largeOk) {
+        std::fprintf(stderr,
+                     "bench_startup: a run with a generated start content did not reach its first frame\n");
+        return 1;
+    }
+    std::fprintf(
+        stderr,
+        "startup-1000: start content of %d elements %.1f ms, of %d elements %.1f ms (medians of %d)\n",
+        kLargeStart, v, kSmallStart, b, kRuns);
+    Bench::PrintRatio("startup-1000", v / b, "<=", 1.5);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QSGSimpleRectNode>
+#include <QTimer>
 
 namespace Tavlo::Viewer {
 
@@ -91,8 +92,13 @@ void ContentView::SetTitlebarControl(QQuickItem* titleBar)
 void ContentView::AddContentControl(ContentControl* control)
 {
     control->setParent(this);
-    control->setParentItem(_ContentContainer);
     _Controls.append(control);
+    // A control's skin is made as it enters the window, so a long screen would make every skin
+    // before its first frame: the column waits for the window instead.
+    if (window() && _Unplaced.isEmpty())
+        control->setParentItem(_ContentContainer);
+    else
+        _Unplaced.append(control);
     if (control->EnableConfigurationEvent())
         connect(control, &ContentControl::controlConfigurationChangedEvent, this,
                 &ContentView::OnConfigurationChanged);
@@ -213,6 +219,28 @@ void ContentView::itemChange(ItemChange change, const ItemChangeData& value)
 {
     QQuickItem::itemChange(change, value);
     if (change == ItemParentHasChanged) FollowParentSize();
+    if (change == ItemSceneChange && value.window && !_Unplaced.isEmpty()) PlaceControls(false);
+}
+
+void ContentView::PlaceControls(bool all)
+{
+    // Enough for the first viewport and half of the next: a small scroll right after the first
+    // frame finds its controls, too.
+    const double enough = _ContentScroller->height() * 1.5;
+    double placed = _ContentContainer->height();
+    while (!_Unplaced.isEmpty() && (all || placed < enough)) {
+        const QPointer<ContentControl> control = _Unplaced.takeFirst();
+        if (!control) continue;
+        control->setParentItem(_ContentContainer); // its skin is made here, with its height
+        if (control->isVisible()) placed += control->FillsScrollArea() ? enough : control->implicitHeight();
+    }
+    _ContentContainer->Relayout();
+    if (_Unplaced.isEmpty() || !window()) return;
+    // The rest right after the first frame; a window that draws nothing gets them soon all the same.
+    connect(
+        window(), &QQuickWindow::frameSwapped, this, [this] { PlaceControls(true); },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QTimer::singleShot(100, this, [this] { PlaceControls(true); });
 }
 
 void ContentView::FollowParentSize()
