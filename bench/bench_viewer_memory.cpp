@@ -7,11 +7,7 @@
 // Prints one ratio line.
 #include "bench_demo_viewer.h"
 
-#include "Viewer/Component/ContentView.h"
-#include "Viewer/ViewContainer.h"
-
 #include <QGuiApplication>
-#include <malloc.h>
 
 namespace {
 constexpr double kMenu = 1;
@@ -35,38 +31,19 @@ QByteArray Screen(int n)
 
 int main(int argc, char** argv)
 {
-    using namespace Tavlo::App;
-    ViewerRunner::PrepareEnvironment();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::DemoViewer::PrepareProcess();
     QGuiApplication app(argc, argv);
     Bench::DemoViewer demo;
     if (!demo.Start("bench_viewer_memory")) return 1;
-    ViewerRunner& runner = *demo.runner;
-    Tavlo::Viewer::ViewContainer* viewer = runner.App()->Viewer();
-    QQuickWindow* window = runner.Window();
-    auto settle = [&] {
-        bool done = false;
-        runner.WhenSettled(10000, [&] { done = true; });
-        Bench::WaitUntil([&] { return done; });
-        Bench::WaitForFrame(window);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    };
-    auto shows = [&](double id) {
-        return [viewer, id] { return viewer->CurrentView() && viewer->CurrentView()->ContentId() == id; };
-    };
-    auto measure = [&] {
-        settle();
-        Bench::WaitForFrame(window);
-        malloc_trim(0);
-        return Bench::ResidentMegabytes();
-    };
+    auto& runner = *demo.runner;
+    auto* viewer = demo.Viewer();
     auto visit = [&](int n) {
         viewer->ShowContent(Tavlo::Util::XmlElement::Parse(Screen(n)));
-        if (!shows(6000 + n)()) return false;
-        settle();
+        if (!Bench::Shows(viewer, 6000 + n)()) return false;
+        Bench::Settle(runner);
         viewer->ContentSelected(kMenu); // back, from the view cache
-        if (!Bench::WaitUntil(shows(kMenu))) return false;
-        settle();
+        if (!Bench::WaitUntil(Bench::Shows(viewer, kMenu))) return false;
+        Bench::Settle(runner);
         return true;
     };
 
@@ -76,9 +53,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "bench_viewer_memory: screen %d or the way back did not come\n", n);
             return 1;
         }
-        if (n + 1 == kFirst) first = measure();
+        if (n + 1 == kFirst) first = Bench::SettledResidentMegabytes(runner);
     }
-    const double last = measure();
+    const double last = Bench::SettledResidentMegabytes(runner);
     const int cached = viewer->CachedViewCount();
     Bench::StopService(demo.service);
     std::fprintf(stderr,
