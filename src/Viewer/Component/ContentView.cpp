@@ -222,6 +222,16 @@ void ContentView::itemChange(ItemChange change, const ItemChangeData& value)
     if (change == ItemSceneChange && value.window && !_Unplaced.isEmpty()) PlaceControls(false);
 }
 
+void ContentView::PositionNow(QQuickItem* item)
+{
+    // Columns, rows and layouts find their size only when the window polishes them, before the
+    // frame; the height of a control that stacks its parts is needed before that. Innermost first.
+    const auto children = item->childItems();
+    for (QQuickItem* child : children)
+        PositionNow(child);
+    if (item->inherits("QQuickBasePositioner") || item->inherits("QQuickLayout")) item->ensurePolished();
+}
+
 void ContentView::PlaceControls(bool all)
 {
     // Enough for the first viewport and half of the next: a small scroll right after the first
@@ -231,7 +241,11 @@ void ContentView::PlaceControls(bool all)
     while (!_Unplaced.isEmpty() && (all || placed < enough)) {
         const QPointer<ContentControl> control = _Unplaced.takeFirst();
         if (!control) continue;
-        control->setParentItem(_ContentContainer); // its skin is made here, with its height
+        // At the column's width first: its skin is made as it enters the column, and lays its
+        // texts out once, at that width, which gives its height.
+        control->setWidth(_ContentContainer->width());
+        control->setParentItem(_ContentContainer);
+        if (!all) PositionNow(control);
         if (control->isVisible()) placed += control->FillsScrollArea() ? enough : control->implicitHeight();
     }
     _ContentContainer->Relayout();

@@ -98,6 +98,8 @@ private:
     void FollowParentSize();
     // Gives the column the waiting controls: all, or those that fill the first viewport.
     void PlaceControls(bool all);
+    // Lays out the columns and rows inside the item now, so that its height is known.
+    static void PositionNow(QQuickItem* item);
     template <typename Hook> void ForEachControl(Hook hook);
 
     Util::XmlElement _ContentXML;
