@@ -3,6 +3,11 @@
 // and the viewer started against it, offscreen, up to its start content.
 #include "bench_app_support.h"
 
+#include "Viewer/Component/ContentView.h"
+#include "Viewer/ViewContainer.h"
+
+#include <malloc.h>
+
 namespace Bench {
 
 struct DemoViewer
@@ -20,6 +25,39 @@ struct DemoViewer
         return runner != nullptr;
     }
     ~DemoViewer() { StopService(service); }
+
+    // Before the application object: the viewer's environment, offscreen.
+    static void PrepareProcess()
+    {
+        Tavlo::App::ViewerRunner::PrepareEnvironment();
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    Tavlo::Viewer::ViewContainer* Viewer() const { return runner->App()->Viewer(); }
 };
+
+// Until the app has settled, drawn a frame, deleted what it let go of and drawn again.
+inline void Settle(Tavlo::App::ViewerRunner& runner)
+{
+    bool done = false;
+    runner.WhenSettled(10000, [&] { done = true; });
+    WaitUntil([&] { return done; });
+    WaitForFrame(runner.Window());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    WaitForFrame(runner.Window());
+}
+
+// Settled, with free heap pages handed back to the system (malloc_trim): what the app still holds.
+inline double SettledResidentMegabytes(Tavlo::App::ViewerRunner& runner)
+{
+    Settle(runner);
+    malloc_trim(0);
+    return ResidentMegabytes();
+}
+
+// Whether the viewer shows the screen of that content id.
+inline std::function<bool()> Shows(Tavlo::Viewer::ViewContainer* viewer, double id)
+{
+    return [viewer, id] { return viewer->CurrentView() && viewer->CurrentView()->ContentId() == id; };
+}
 
 } // namespace Bench

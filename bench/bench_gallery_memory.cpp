@@ -7,13 +7,8 @@
 #include "bench_demo_viewer.h"
 
 #include "Viewer/Component/ContentControl.h"
-#include "Viewer/Component/ContentView.h"
-#include "Viewer/ViewContainer.h"
 
-#include <QFile>
 #include <QGuiApplication>
-#include <malloc.h>
-#include <unistd.h>
 
 namespace {
 constexpr double kPictures = 40;    // the screen that leads to the galleries
@@ -21,50 +16,23 @@ constexpr double kGalleryId = 4100; // a screen of our own below it
 // Twenty pictures of the demo client.
 constexpr int kIds[] = {1301, 1302, 1303, 1304, 1305, 1306, 1307, 1308, 1311, 1312,
                         1401, 1402, 1403, 1404, 1405, 1406, 1407, 1408, 1501, 1502};
-
-double ResidentMegabytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    using namespace Tavlo::App;
-    ViewerRunner::PrepareEnvironment();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::DemoViewer::PrepareProcess();
     QGuiApplication app(argc, argv);
     Bench::DemoViewer demo;
     if (!demo.Start("bench_gallery_memory")) return 1;
-    ViewerRunner& runner = *demo.runner;
-    Tavlo::Viewer::ViewContainer* viewer = runner.App()->Viewer();
-    QQuickWindow* window = runner.Window();
-    auto settle = [&] {
-        bool done = false;
-        runner.WhenSettled(10000, [&] { done = true; });
-        Bench::WaitUntil([&] { return done; });
-        Bench::WaitForFrame(window);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Bench::WaitForFrame(window);
-    };
-    auto shows = [&](double id) {
-        return [viewer, id] { return viewer->CurrentView() && viewer->CurrentView()->ContentId() == id; };
-    };
-    auto measure = [&] {
-        settle();
-        malloc_trim(0);
-        return ResidentMegabytes();
-    };
+    auto& runner = *demo.runner;
+    auto* viewer = demo.Viewer();
 
     viewer->ContentSelected(kPictures);
-    if (!Bench::WaitUntil(shows(kPictures))) {
+    if (!Bench::WaitUntil(Bench::Shows(viewer, kPictures))) {
         std::fprintf(stderr, "bench_gallery_memory: the pictures screen did not come\n");
         return 1;
     }
-    const double before = measure();
+    const double before = Bench::SettledResidentMegabytes(runner);
 
     QByteArray xml = "<Content contentId=\"" + QByteArray::number(kGalleryId) + "\" parentId=\"" +
                      QByteArray::number(kPictures) + "\" title=\"Galerie\"><Gallery>";
@@ -87,16 +55,16 @@ int main(int argc, char** argv)
     for (int page = 0; page < int(std::size(kIds)); ++page) {
         strip->setProperty("currentIndex", page);
         strip->setProperty("contentX", strip->width() * page);
-        settle();
-        peak = std::max(peak, ResidentMegabytes());
+        Bench::Settle(runner);
+        peak = std::max(peak, Bench::ResidentMegabytes());
     }
 
     viewer->ContentSelected(kPictures); // back, from the view cache
-    if (!Bench::WaitUntil(shows(kPictures))) {
+    if (!Bench::WaitUntil(Bench::Shows(viewer, kPictures))) {
         std::fprintf(stderr, "bench_gallery_memory: going back did not work\n");
         return 1;
     }
-    const double after = measure();
+    const double after = Bench::SettledResidentMegabytes(runner);
     Bench::StopService(demo.service);
     std::fprintf(stderr,
                  "gallery-memory: %.1f MB before the gallery, %.1f MB at most inside it, %.1f MB after going "

@@ -1,8 +1,10 @@
 // bench-libs: TavloApp
 // Start-up: from process start to the first frame that shows the start content, the viewer
-// against the local service offscreen, against a minimal Qt Quick program that shows one Text.
-// Both are child processes timed the same way: from the spawn to the line they print at their
-// first such frame. Medians of alternating runs. Prints one ratio line.
+// against the local service offscreen, against startup_floor, a program of its own that links
+// only Qt Quick and shows one Text. Both are child processes timed the same way: from the spawn
+// to the line they print at their first such frame. Then the viewer's start with a start content
+// of 1,000 elements (a text and menu buttons) against one of 10, each a copy of the demo client
+// with only its start content replaced. Medians of alternating runs. Prints two ratio lines.
 #include "bench_viewer_support.h"
 
 #include "App/ViewerAppBase.h"
@@ -10,12 +12,11 @@
 #include "App/ViewerRunner.h"
 
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
 
 namespace {
 constexpr int kRuns = 7;
+constexpr int kSmallStart = 10;
+constexpr int kLargeStart = 1000;
 const char* const FrameLine = "frame";
 
 void ReportFrameAndExit()
@@ -23,24 +24,6 @@ void ReportFrameAndExit()
     std::printf("%s\n", FrameLine);
     std::fflush(stdout);
     QCoreApplication::exit(0);
-}
-
-// The floor of this stack: a window with one Text.
-int RunBaseline(int argc, char** argv)
-{
-    QGuiApplication app(argc, argv);
-    QQmlEngine engine;
-    QQuickWindow window;
-    window.resize(480, 800);
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nText { text: \"Hotel Glimmerhorn\"; font.pixelSize: 30 }", QUrl());
-    auto* text = qobject_cast<QQuickItem*>(component.create());
-    if (!text) return 1;
-    text->setParentItem(window.contentItem());
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &app, ReportFrameAndExit,
-                     Qt::SingleShotConnection);
-    window.show();
-    return app.exec();
 }
 
 int RunViewer(int argc, char** argv, const QString& wsdl)
@@ -65,12 +48,12 @@ int RunViewer(int argc, char** argv, const QString& wsdl)
 }
 
 // Milliseconds from the spawn to the child's frame line; negative on failure.
-double TimeChild(const QStringList& arguments)
+double TimeChild(const QString& program, const QStringList& arguments)
 {
     QProcess child;
     QElapsedTimer timer;
     timer.start();
-    child.start(QCoreApplication::applicationFilePath(), arguments);
+    child.start(program, arguments);
     QByteArray out;
     while (!out.contains(FrameLine)) {
         if (!child.waitForReadyRead(30000)) break;
@@ -80,16 +63,37 @@ double TimeChild(const QStringList& arguments)
     if (!child.waitForFinished(10000)) child.kill();
     return ms;
 }
+
+// A copy of the demo client in `dir` whose start content holds `elements` elements; empty on failure.
+QString ClientWithStartOf(const QTemporaryDir& dir, int elements)
+{
+    const QString copy = dir.filePath(QStringLiteral("client-%1").arg(elements));
+    if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), Bench::DemoDir(), copy}) != 0)
+        return {};
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Content contentId=\"1\" title=\"Hotel "
+                     "Glimmerhorn\">\n<Text header=\"Welcome\">Your family hotel at 1,340 metres.</Text>\n";
+    for (int i = 1; i < elements; ++i)
+        xml += "<MenuButton contentId=\"" + QByteArray::number(10 * (1 + i % 9)) + "\" label=\"Entry " +
+               QByteArray::number(i) + "\" icon=\"" + QByteArray::number(1201 + i % 10) + "\" />\n";
+    xml += "</Content>\n";
+    for (const char* language : {"de", "en"}) {
+        QFile file(copy + QStringLiteral("/contents/") + QLatin1String(language) + QStringLiteral("/1.xml"));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(xml) != xml.size())
+            return {};
+    }
+    return copy;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && qstrcmp(argv[1], "--child-baseline") == 0) return RunBaseline(argc, argv);
     if (argc >= 3 && qstrcmp(argv[1], "--child-viewer") == 0)
         return RunViewer(argc, argv, QString::fromLocal8Bit(argv[2]));
 
     QCoreApplication app(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString floor =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("startup_floor"));
     QTemporaryDir dir;
     QProcess service;
     const QString wsdl = Bench::StartDemoService(service, dir, "bench_startup");
@@ -98,15 +102,43 @@ int main(int argc, char** argv)
     const bool ok = Bench::AlternatingMedians(
         kRuns,
         [&] {
-            return TimeChild({QStringLiteral("--child-viewer"), wsdl});
+            return TimeChild(QCoreApplication::applicationFilePath(),
+                             {QStringLiteral("--child-viewer"), wsdl});
         },
-        [] { return TimeChild({QStringLiteral("--child-baseline")}); }, &v, &b);
+        [&] { return TimeChild(floor, {}); }, &v, &b);
     Bench::StopService(service);
     if (!ok) {
         std::fprintf(stderr, "bench_startup: a run did not reach its first frame\n");
         return 1;
     }
-    std::fprintf(stderr, "startup: viewer %.1f ms, one Text %.1f ms (medians of %d)\n", v, b, kRuns);
+    std::fprintf(stderr, "startup: viewer %.1f ms, one Text (startup_floor) %.1f ms (medians of %d)\n", v, b,
+                 kRuns);
     Bench::PrintRatio("startup", v / b, "<=", 1.25);
+
+    QTemporaryDir smallDir, largeDir;
+    QProcess small, large;
+    const QString smallWsdl =
+        Bench::StartDemoService(small, smallDir, "bench_startup", ClientWithStartOf(smallDir, kSmallStart));
+    const QString largeWsdl =
+        Bench::StartDemoService(large, largeDir, "bench_startup", ClientWithStartOf(largeDir, kLargeStart));
+    if (smallWsdl.isEmpty() || largeWsdl.isEmpty()) return 1;
+    auto viewer = [](const QString& at) {
+        return [at] {
+            return TimeChild(QCoreApplication::applicationFilePath(), {QStringLiteral("--child-viewer"), at});
+        };
+    };
+    const bool largeOk = Bench::AlternatingMedians(kRuns, viewer(largeWsdl), viewer(smallWsdl), &v, &b);
+    Bench::StopService(small);
+    Bench::StopService(large);
+    if (!largeOk) {
+        std::fprintf(stderr,
+                     "bench_startup: a run with a generated start content did not reach its first frame\n");
+        return 1;
+    }
+    std::fprintf(
+        stderr,
+        "startup-1000: start content of %d elements %.1f ms, of %d elements %.1f ms (medians of %d)\n",
+        kLargeStart, v, kSmallStart, b, kRuns);
+    Bench::PrintRatio("startup-1000", v / b, "<=", 1.5);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <unistd.h>
 
 namespace Bench {
 
@@ -33,9 +35,10 @@ inline QString ProgramPath(const QString& name)
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/") + name);
 }
 
-// Imports the demo into a fresh SQLite file and serves it on a free loopback port; the WSDL
-// address, or empty after saying so on stderr under the benchmark's name.
-inline QString StartDemoService(QProcess& service, const QTemporaryDir& dir, const char* benchmark)
+// Imports the demo (or a client in the demo's form) into a fresh SQLite file and serves it on a free loopback
+// port; the WSDL address, or empty after saying so on stderr under the benchmark's name.
+inline QString StartDemoService(QProcess& service, const QTemporaryDir& dir, const char* benchmark,
+                                const QString& demoDir = DemoDir())
 {
     auto fail = [benchmark] {
         std::fprintf(stderr, "%s: cannot start tavlo-service with the demo\n", benchmark);
@@ -45,7 +48,7 @@ inline QString StartDemoService(QProcess& service, const QTemporaryDir& dir, con
     const QString program = ProgramPath(QStringLiteral("tavlo-service"));
     QProcess import;
     import.setStandardOutputFile(QProcess::nullDevice());
-    import.start(program, {QStringLiteral("import"), DemoDir(), QStringLiteral("--db"), db});
+    import.start(program, {QStringLiteral("import"), demoDir, QStringLiteral("--db"), db});
     if (!import.waitForFinished(60000) || import.exitCode() != 0) return fail();
     service.start(program, {QStringLiteral("serve"), QStringLiteral("--listen"),
                             QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), db});
@@ -114,6 +117,15 @@ inline bool AlternatingMedians(int runs, const std::function<double()>& viewer,
     *viewerMs = Median(v);
     *baselineMs = Median(b);
     return true;
+}
+
+// The process's resident memory (RSS) in megabytes.
+inline double ResidentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
 inline void PrintRatio(const char* name, double value, const char* op, double target)

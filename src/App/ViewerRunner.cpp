@@ -266,7 +266,9 @@ bool ViewerRunner::IsBusy() const
 {
     return LoadingImageCount() > 0 ||
            Core::Platform::Services::Instance().BitmapLoader().PendingCount() > 0 ||
-           (_App && _App->CurrentLoadingBox()) || Core::PopUpManager::Instance().LingeringCount() > 0;
+           (_App && _App->CurrentLoadingBox()) || Core::PopUpManager::Instance().LingeringCount() > 0 ||
+           (_App && _App->Viewer() && _App->Viewer()->CurrentView() &&
+            _App->Viewer()->CurrentView()->HasUnplacedControls());
 }
 
 void ViewerRunner::WhenSettled(int timeoutMs, std::function<void()> done)

@@ -6,6 +6,7 @@
 #include "Util/Trace.h"
 #include "Viewer/Component/ContentControl.h"
 #include "Viewer/Component/ContentView.h"
+#include "Viewer/Component/VerticalGroup.h"
 #include "Viewer/Controls/TitleBar/TitleBarControl.h"
 #include "Viewer/Interface/IShareBar.h"
 
@@ -157,6 +158,7 @@ ContentView* ContentViewBuilder::CreateContentView(const Util::XmlElement& conte
             view->AddContentControl(bar.release());
         }
     }
+    view->ContentContainer()->Relayout();
     return view.release();
 }
 

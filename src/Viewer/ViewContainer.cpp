@@ -205,7 +205,29 @@ void ViewContainer::ShowView(ContentView* view, bool mayCache)
     SetBackgroundImage(view->AllowBackgroundImage());
     if (window()) forceActiveFocus();
     if (previous != view) Release(previous);
+    DropOverBudget();
     emit currentViewChanged();
+}
+
+void ViewContainer::DropOverBudget()
+{
+    _CacheBudget.Shown(_CurrentContentView);
+    // The back key walks up the parent ids from the screen on display: those screens stay.
+    QList<const ContentView*> backPath;
+    for (const ContentView* at = _CurrentContentView; at && !backPath.contains(at);) {
+        backPath.append(at);
+        at = at->ParentContentId() > 0 ? CachedView(at->ParentContentId()) : nullptr;
+    }
+    QList<ContentView*> cached;
+    for (const auto& [id, view] : _ViewStack)
+        if (view) cached.append(view);
+    const auto drop =
+        _CacheBudget.OverBudget(cached, [&](const ContentView* view) { return backPath.contains(view); });
+    for (ContentView* view : drop) {
+        trace(QStringLiteral("dropping content view: ") + idText(view->ContentId()));
+        std::erase_if(_ViewStack, [view](const auto& entry) { return entry.second == view; });
+        Release(view);
+    }
 }
 
 void ViewContainer::ContentSelected(double contentId, const QStringList& paramKeys)

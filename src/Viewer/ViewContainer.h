@@ -10,6 +10,7 @@
 #include "Viewer/Event/ContentSelectedEvent.h"
 #include "Viewer/Event/DataSubmittedEvent.h"
 #include "Viewer/Interface/IContentEventHandler.h"
+#include "Viewer/ViewCacheBudget.h"
 
 #include <QPointer>
 #include <functional>
@@ -64,6 +65,8 @@ public:
     ContentView* CurrentView() const { return _CurrentContentView; }
     ContentView* CachedView(double contentId) const;
     int CachedViewCount() const { return int(_ViewStack.size()); }
+    // How many screens and controls the cache keeps at most (ViewCacheBudget's defaults).
+    void SetCacheBudget(int maxScreens, int maxControls) { _CacheBudget.SetLimits(maxScreens, maxControls); }
     const Util::XmlElement& CurrentMainContentXML() const { return _CurrentMainContentXML; }
     bool IsCreationComplete() const { return _IsCreationComplete; }
 
@@ -96,6 +99,8 @@ private:
     bool IsTurnSinceBuilt() const;
     void Release(ContentView* view);
     bool IsCached(const ContentView* view) const;
+    // Drops the least recently shown screens the budget has no room for.
+    void DropOverBudget();
     QQuickItem* GroupContainer() const;
     QQuickItem* GroupBackgroundImage() const;
     void PlaceBackgroundImage();
@@ -106,6 +111,7 @@ private:
     QPointer<ContentView> _CurrentContentView;
     Util::XmlElement _CurrentMainContentXML;
     std::map<double, QPointer<ContentView>> _ViewStack;
+    ViewCacheBudget _CacheBudget;
     // The container's size when the current main content was built.
     QSizeF _BuiltSize;
     bool _IsCreationComplete = false;

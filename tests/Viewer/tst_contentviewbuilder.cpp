@@ -7,6 +7,7 @@
 #include "Viewer/ContentViewBuilder.h"
 #include "Viewer/Interface/IShareBar.h"
 
+#include <QQuickWindow>
 #include <memory>
 
 using namespace ViewerTest;
@@ -289,7 +290,11 @@ private slots:
                                             c->SetFitHeightToContainer(true);
                                         }));
         std::unique_ptr<ContentView> view(builder->CreateContentView(Xml("<Content><Fill/><A/></Content>")));
+        // The column takes its controls once the screen is in a window.
+        QQuickWindow window;
+        view->setParentItem(window.contentItem());
         view->setSize({400, 600});
+        QTRY_VERIFY(!view->HasUnplacedControls());
         QList<ContentControl*> controls = view->ContentControls();
         controls[1]->setImplicitHeight(100);
         view->ContentContainer()->Relayout();

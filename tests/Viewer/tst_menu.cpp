@@ -122,9 +122,11 @@ private slots:
         MenuButton* button = Show(control);
         QVERIFY(button);
         QCOMPARE(button->hasIcon(), shown);
+        // Only a button with an icon makes the picture.
         auto* image = qobject_cast<ImageControl*>(button->skinPart(QStringLiteral("imageIcon")));
-        QVERIFY(image);
-        QCOMPARE(image->isVisible(), shown);
+        QCOMPARE(image != nullptr, shown);
+        if (!image) return;
+        QVERIFY(image->isVisible());
         // The image control gets both; a non-empty address is what it loads.
         if (!iconURL.isEmpty()) QTRY_COMPARE(image->ImageURL(), iconURL);
     }

@@ -194,6 +194,63 @@ private slots:
         QCOMPARE(container->CurrentView(), first);
     }
 
+    // The cache keeps the most recently shown screens within a count of screens and of controls;
+    // the screen on display and those the back key leads through stay even past it. Steps:
+    // "show ID[>PARENT]" builds a content, "select ID" picks it (from the cache when there).
+    void cacheBudget_data()
+    {
+        QTest::addColumn<int>("maxScreens");
+        QTest::addColumn<int>("maxControls");
+        QTest::addColumn<int>("controlsPerScreen");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QList<int>>("cached");
+        const QStringList four{"show 1", "show 2", "show 3", "show 4"};
+        QTest::newRow("at the screen budget") << 4 << 100 << 1 << four << QList<int>{1, 2, 3, 4};
+        QTest::newRow("one screen past it") << 3 << 100 << 1 << four << QList<int>{2, 3, 4};
+        QTest::newRow("a screen shown again goes last")
+            << 3 << 100 << 1 << QStringList{"show 1", "show 2", "show 3", "select 1", "show 4"}
+            << QList<int>{1, 3, 4};
+        QTest::newRow("at the control budget") << 10 << 8 << 2 << four << QList<int>{1, 2, 3, 4};
+        QTest::newRow("one control past it") << 10 << 7 << 2 << four << QList<int>{2, 3, 4};
+        QTest::newRow("the back path stays past the budget")
+            << 2 << 100 << 1 << QStringList{"show 1", "show 2>1", "show 3>2"} << QList<int>{1, 2, 3};
+        QTest::newRow("off the back path it goes again")
+            << 2 << 100 << 1 << QStringList{"show 1", "show 2>1", "show 3>2", "show 4>3", "show 5"}
+            << QList<int>{4, 5};
+        QTest::newRow("the shown screen stays alone") << 1 << 1 << 3 << four << QList<int>{4};
+    }
+    void cacheBudget()
+    {
+        QFETCH(int, maxScreens);
+        QFETCH(int, maxControls);
+        QFETCH(int, controlsPerScreen);
+        QFETCH(QStringList, steps);
+        QFETCH(QList<int>, cached);
+        container->SetCacheBudget(maxScreens, maxControls);
+        std::map<int, QPointer<ContentView>> built;
+        for (const QString& step : steps) {
+            const QStringList words = step.split(u' ');
+            const QStringList ids = words[1].split(u'>');
+            const int id = ids[0].toInt();
+            if (words[0] == QLatin1String("select")) {
+                container->ContentSelected(id);
+                QCOMPARE(container->CurrentView()->ContentId(), double(id));
+                continue;
+            }
+            QString xml = QStringLiteral("<Content contentId='%1'").arg(id);
+            if (ids.size() > 1) xml += QStringLiteral(" parentId='%1'").arg(ids[1]);
+            xml += u'>' + QStringLiteral("<A/>").repeated(controlsPerScreen) + QStringLiteral("</Content>");
+            built[id] = show(qPrintable(xml));
+        }
+        QList<int> kept;
+        for (const auto& [id, view] : built)
+            if (container->CachedView(id)) kept.append(id);
+        QCOMPARE(kept, cached);
+        QCOMPARE(container->CachedViewCount(), int(cached.size()));
+        for (const auto& [id, view] : built)
+            if (!cached.contains(id)) QTRY_VERIFY(view.isNull()); // a dropped screen goes
+    }
+
     void selectingTheShownScreen()
     {
         // A fresh cached screen on display is resumed, unloaded and shown again.

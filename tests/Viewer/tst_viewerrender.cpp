@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <memory>
 
 using namespace ViewerTest;
@@ -241,6 +242,39 @@ private slots:
 
         container->ShowContent(Xml("<Content><Text header='x'/><Still/></Content>"));
         QCOMPARE(container->CurrentView()->ContentScroller()->property("interactive").toBool(), false);
+    }
+
+    // A long screen makes what fills its first viewport before its first frame and the rest right
+    // after it; once all are in, the column is the same as if all had been made at once.
+    void longScreenFirstViewportFirst()
+    {
+        QString xml = QStringLiteral("<Content contentId='41' title='Sehr lang'>");
+        for (int i = 0; i < 200; ++i)
+            xml += QStringLiteral("<Text header='Abschnitt %1'>Ein Absatz.</Text>").arg(i);
+        xml += QStringLiteral("</Content>");
+        container->ShowContent(XmlElement::Parse(xml));
+        ContentView* view = container->CurrentView();
+        QQuickItem* scroller = view->ContentScroller();
+        VerticalGroup* column = view->ContentContainer();
+        const auto controls = view->ContentControls();
+        QCOMPARE(controls.size(), 200);
+        const qsizetype first = column->childItems().size();
+        QVERIFY(view->HasUnplacedControls());
+        QVERIFY2(first > 1 && first < 50, qPrintable(QString::number(first)));
+        QVERIFY(column->height() >= scroller->height()); // the first viewport is full
+        QSignalSpy frames(window.get(), &QQuickWindow::frameSwapped);
+        QTRY_VERIFY(!view->HasUnplacedControls());
+        QVERIFY(frames.count() >= 1); // the rest came after the first frame
+        QCOMPARE(column->childItems().size(), 200);
+        grab(QStringLiteral("viewer-very-long.png"));
+        double y = 0;
+        for (ContentControl* control : controls) {
+            QCOMPARE(control->parentItem(), column);
+            QCOMPARE(control->y(), y);
+            y += control->height();
+        }
+        QCOMPARE(column->height(), y);
+        QCOMPARE(scroller->property("contentHeight").toDouble(), y);
     }
 
     void cachedScreenComesBackAsLeft()

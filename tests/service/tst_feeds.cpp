@@ -608,7 +608,8 @@ private slots:
             QThread::msleep(1500);
         });
         QTRY_VERIFY_WITH_TIMEOUT(done.loadAcquire() != 0, 30'000);
-        QVERIFY(busy.loadAcquire());
+        // (The cap may be reached before the other fetch has begun to keep the thread busy.)
+        QTRY_VERIFY_WITH_TIMEOUT(busy.loadAcquire(), 10'000);
         QCOMPARE(done.loadAcquire(), 2);
         QVERIFY2(error.contains(u"larger than"), qPrintable(error));
         QTest::qWait(200); // what was on its way when the fetch ended

@@ -14,6 +14,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QSGSimpleRectNode>
+#include <QTimer>
 
 namespace Tavlo::Viewer {
 
@@ -93,8 +94,13 @@ void ContentView::SetTitlebarControl(QQuickItem* titleBar)
 void ContentView::AddContentControl(ContentControl* control)
 {
     control->setParent(this);
-    control->setParentItem(_ContentContainer);
     _Controls.append(control);
+    // A control's skin is made as it enters the window, so a long screen would make every skin
+    // before its first frame: the column waits for the window instead.
+    if (window() && _Unplaced.isEmpty())
+        control->setParentItem(_ContentContainer);
+    else
+        _Unplaced.append(control);
     if (control->EnableConfigurationEvent())
         connect(control, &ContentControl::controlConfigurationChangedEvent, this,
                 &ContentView::OnConfigurationChanged);
@@ -102,7 +108,9 @@ void ContentView::AddContentControl(ContentControl* control)
         connect(this, &ContentView::backButtonCustomEvent, control,
                 [control] { control->CustomBackButtonHandler(); });
     MergeControlFlags(control);
-    _ContentContainer->Relayout();
+    // One layout for all the controls of a screen, not one per control added: before the next
+    // frame, or when the builder is done.
+    _ContentContainer->polish();
 }
 
 QList<ContentControl*> ContentView::ContentControls() const
@@ -220,6 +228,42 @@ void ContentView::itemChange(ItemChange change, const ItemChangeData& value)
 {
     QQuickItem::itemChange(change, value);
     if (change == ItemParentHasChanged) FollowParentSize();
+    if (change == ItemSceneChange && value.window && !_Unplaced.isEmpty()) PlaceControls(false);
+}
+
+void ContentView::PositionNow(QQuickItem* item)
+{
+    // Columns, rows and layouts find their size only when the window polishes them, before the
+    // frame; the height of a control that stacks its parts is needed before that. Innermost first.
+    const auto children = item->childItems();
+    for (QQuickItem* child : children)
+        PositionNow(child);
+    if (item->inherits("QQuickBasePositioner") || item->inherits("QQuickLayout")) item->ensurePolished();
+}
+
+void ContentView::PlaceControls(bool all)
+{
+    // Enough for the first viewport and half of the next: a small scroll right after the first
+    // frame finds its controls, too.
+    const double enough = _ContentScroller->height() * 1.5;
+    double placed = _ContentContainer->height();
+    while (!_Unplaced.isEmpty() && (all || placed < enough)) {
+        const QPointer<ContentControl> control = _Unplaced.takeFirst();
+        if (!control) continue;
+        // At the column's width first: its skin is made as it enters the column, and lays its
+        // texts out once, at that width, which gives its height.
+        control->setWidth(_ContentContainer->width());
+        control->setParentItem(_ContentContainer);
+        if (!all) PositionNow(control);
+        if (control->isVisible()) placed += control->FillsScrollArea() ? enough : control->implicitHeight();
+    }
+    _ContentContainer->Relayout();
+    if (_Unplaced.isEmpty() || !window()) return;
+    // The rest right after the first frame; a window that draws nothing gets them soon all the same.
+    connect(
+        window(), &QQuickWindow::frameSwapped, this, [this] { PlaceControls(true); },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QTimer::singleShot(100, this, [this] { PlaceControls(true); });
 }
 
 void ContentView::FollowParentSize()

@@ -45,8 +45,12 @@ public:
     void SetTitlebarControl(QQuickItem* titleBar);
     QQuickItem* TitlebarControl() const { return _TitleBar; }
 
-    // Appends the control to the scrolling column and merges its flags into the screen.
+    // Appends the control to the scrolling column and merges its flags into the screen. The
+    // column takes it when the screen enters a window: the controls that fill the first viewport
+    // (and half a viewport more) before the screen's first frame, the rest right after that frame.
     void AddContentControl(ContentControl* control);
+    // Controls still waiting for the column (until the frame after the screen was first shown).
+    bool HasUnplacedControls() const { return !_Unplaced.isEmpty(); }
     QList<ContentControl*> ContentControls() const;
     // Content elements the builder did not show: the element's name and why ("unknown": no
     // control class of that name; "inactive": switched off by the content).
@@ -97,6 +101,10 @@ private:
     void CreateScroller();
     void LayoutParts();
     void FollowParentSize();
+    // Gives the column the waiting controls: all, or those that fill the first viewport.
+    void PlaceControls(bool all);
+    // Lays out the columns and rows inside the item now, so that its height is known.
+    static void PositionNow(QQuickItem* item);
     template <typename Hook> void ForEachControl(Hook hook);
 
     Util::XmlElement _ContentXML;
@@ -115,6 +123,7 @@ private:
     QQuickItem* _ContentScroller = nullptr;
     VerticalGroup* _ContentContainer = nullptr;
     QList<QPointer<ContentControl>> _Controls;
+    QList<QPointer<ContentControl>> _Unplaced;
     QList<SkippedElement> _Skipped;
     QMetaObject::Connection _ParentWidth, _ParentHeight;
 };

@@ -50,31 +50,36 @@ Item {
         Behavior on opacity { NumberAnimation { duration: 120 } }
     }
 
-    Rectangle {
-        id: iconMask
-        objectName: "iconMask"
-        visible: skin.hostComponent.hasIcon
+    // The icon and its mask are made only for a button that has an icon: a long menu of plain
+    // entries pays for no pictures.
+    Loader {
+        id: icon
+        active: skin.hostComponent.hasIcon
         x: face.x + 10
         anchors.verticalCenter: face.verticalCenter
         width: 46
         height: 46
-        radius: 10
-        color: Qt.rgba(skin.iconColor.r, skin.iconColor.g, skin.iconColor.b, skin.iconColor.a * 0.2)
+        sourceComponent: Rectangle {
+            objectName: "iconMask"
+            radius: 10
+            color: Qt.rgba(skin.iconColor.r, skin.iconColor.g, skin.iconColor.b, skin.iconColor.a * 0.2)
+        }
     }
-    ImageControl {
-        id: imageIcon
-        objectName: "imageIcon"
-        visible: skin.hostComponent.hasIcon
-        anchors.centerIn: iconMask
+    Loader {
+        active: skin.hostComponent.hasIcon
+        anchors.centerIn: icon
         width: 40
         height: 40
-        imageData: skin.hostComponent.iconData
-        imageURL: skin.hostComponent.iconURL
+        sourceComponent: ImageControl {
+            objectName: "imageIcon"
+            imageData: skin.hostComponent.iconData
+            imageURL: skin.hostComponent.iconURL
+        }
     }
 
     Column {
         id: labels
-        x: skin.hostComponent.hasIcon ? iconMask.x + iconMask.width + 12 : face.x + 16
+        x: skin.hostComponent.hasIcon ? icon.x + icon.width + 12 : face.x + 16
         width: arrowNext.x - 10 - x
         anchors.verticalCenter: face.verticalCenter
         spacing: 2
