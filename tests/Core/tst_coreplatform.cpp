@@ -458,7 +458,8 @@ private slots:
         QString folder = dir.filePath(QStringLiteral("data"));
         QDir().mkpath(folder);
         const QString file = folder + QStringLiteral("/Sorvi-Tavlo.ini");
-        const QByteArray garbage("\xff\xfe\x00[[[=\n\x00DeviceIdentifier", 30);
+        static const char bytes[] = "\xff\xfe\x00[[[=\n\x00DeviceIdentifier";
+        const QByteArray garbage(bytes, sizeof bytes - 1);
         if (fault == u"folder is a file") {
             QFile blocker(dir.filePath(QStringLiteral("blocker")));
             QVERIFY(blocker.open(QIODevice::WriteOnly));
