@@ -27,6 +27,7 @@ constexpr BuiltInText kTexts[] = {
     // Forms of numbers and dates.
     {"Format_Language", "de", "en"},
     {"Format_Date", "DD.MM.YYYY", "DD/MM/YYYY"},
+    {"Format_Gallery_Position", "{0} / {1}", "{0} / {1}"},
 
     // Contact rows.
     {"Label_Contact_Address", "Adresse", "Address"},
