@@ -237,9 +237,7 @@ void JourneyRunner::Next()
         auto target = std::make_shared<QQuickItem*>(nullptr);
         WaitFor(
             kElementLimitMs, QStringLiteral("enabled element \"%1\"").arg(name),
-            [this, idle, name, target] {
-                return idle() && ((*target = FindTappable(name)) || (*target = FindTouchable(name)));
-            },
+            [this, idle, name, target] { return idle() && (*target = FindTarget(name)); },
             [this, target] {
                 if (qobject_cast<Viewer::MessageBoxButton*>(*target)) {
                     QMetaObject::invokeMethod(*target, "click");
@@ -311,8 +309,7 @@ void JourneyRunner::Next()
         WaitFor(
             kElementLimitMs, QStringLiteral("element \"%1\"").arg(name),
             [this, idle, name, target] {
-                return idle() && AtRest(_Runner.Window()->contentItem()) &&
-                       ((*target = FindTappable(name)) || (*target = FindTouchable(name)));
+                return idle() && AtRest(_Runner.Window()->contentItem()) && (*target = FindTarget(name));
             },
             [this, target] {
                 // A finger presses only what is on the screen: the list is scrolled to it first.
@@ -359,6 +356,12 @@ QQuickItem* JourneyRunner::FindTappable(const QString& name) const
         return false;
     });
     return found;
+}
+
+QQuickItem* JourneyRunner::FindTarget(const QString& name) const
+{
+    if (QQuickItem* button = FindTappable(name)) return button;
+    return FindTouchable(name);
 }
 
 QQuickItem* JourneyRunner::FindTouchable(const QString& name) const
