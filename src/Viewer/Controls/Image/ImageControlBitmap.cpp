@@ -116,6 +116,7 @@ void ImageControlBitmap::setSource(const QUrl& source)
         return;
     }
     SetStatus(Loading);
+    _LoadClock.start();
     // The download starts on the next turn of the event loop, so that building a screen full of
     // pictures is not held up by cache lookups and its first frame comes sooner.
     const int generation = ++_Generation;
@@ -146,9 +147,10 @@ void ImageControlBitmap::StartLoad(bool fresh)
         if (_Request != request) return;
         _Request = nullptr;
         request->deleteLater();
-        // A picture that comes into an empty place fades in; a picture loaded anew over the one
-        // shown (a webcam's) replaces it at once.
-        const bool fadeIn = _Image.isNull() && FadeInMs > 0;
+        // A picture that comes late into an empty place fades in. One that comes with its screen
+        // (from the cache, a near service) is part of how the screen appears, and one loaded anew
+        // over the picture shown (a webcam's) replaces it at once.
+        const bool fadeIn = _Image.isNull() && _LoadClock.isValid() && _LoadClock.elapsed() >= FadeAfterMs;
         _Image = image;
         _TextureStale = true;
         if (fadeIn) {

@@ -5,9 +5,11 @@
 // device pixels it covers, so a picture fetched for its box at the viewer's scale is drawn pixel
 // for pixel, not enlarged by the scale the viewer draws at. `status`, `progress` and `sourceSize`
 // read like those of a QML Image, so tools that wait for pictures see these too. A picture that comes
-// into an empty place fades in over FadeInMs (`fading` meanwhile, which the same tools wait for).
+// into an empty place FadeAfterMs or more after it was asked for fades in over FadeInMs (`fading`
+// meanwhile, which the same tools wait for).
 #include "Core/Platform/IBitmapLoader.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QQuickItem>
@@ -49,6 +51,7 @@ public:
     const QImage& Image() const { return _Image; }
     bool fading() const;
     static constexpr int FadeInMs = 150;
+    static constexpr int FadeAfterMs = 100;
     // Where the picture is drawn, in the item's coordinates.
     QRectF PictureRect() const;
     // The picture fills the whole box, enlarged where needed, instead of being fitted in.
@@ -84,6 +87,7 @@ private:
     QPointer<Core::Platform::BitmapRequest> _Request;
     int _Generation = 0;
     QPropertyAnimation* _Fade;
+    QElapsedTimer _LoadClock; // since the picture was asked for
 };
 
 } // namespace Tavlo::Viewer
