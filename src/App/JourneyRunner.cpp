@@ -242,6 +242,7 @@ void JourneyRunner::Next()
                 if (qobject_cast<Viewer::MessageBoxButton*>(*target)) {
                     QMetaObject::invokeMethod(*target, "click");
                 } else { // a picture or a map: a finger's tap on its middle
+                    if (!BringIntoView(*target)) return Fail(QStringLiteral("the element is off the screen"));
                     const QPoint at = CentreOf(*target, _Runner.Window()->size());
                     QTest::touchEvent(_Runner.Window(), TouchScreen()).press(0, at);
                     QTest::touchEvent(_Runner.Window(), TouchScreen()).release(0, at);
@@ -312,13 +313,8 @@ void JourneyRunner::Next()
                 return idle() && AtRest(_Runner.Window()->contentItem()) && (*target = FindTarget(name));
             },
             [this, target] {
-                // A finger presses only what is on the screen: the list is scrolled to it first.
-                Viewer::FormFlow::KeepInView(*target);
+                if (!BringIntoView(*target)) return Fail(QStringLiteral("the element is off the screen"));
                 const QPoint at = CentreOf(*target, _Runner.Window()->size());
-                if ((*target)
-                        ->mapToScene(QPointF((*target)->width() / 2, (*target)->height() / 2))
-                        .toPoint() != at)
-                    return Fail(QStringLiteral("the element is off the screen"));
                 QTest::touchEvent(_Runner.Window(), TouchScreen()).press(0, at);
                 QTimer::singleShot(kLongPressMs, this, [this, at] {
                     if (_Finished) return;
@@ -366,19 +362,33 @@ QQuickItem* JourneyRunner::FindTarget(const QString& name) const
 
 QQuickItem* JourneyRunner::FindTouchable(const QString& name) const
 {
-    // A picture, a map or another part a finger acts on: named, enabled and with its middle on the
-    // window (a gallery's other pages lie beside it).
+    // A picture, a map or another part a finger acts on: named and enabled. One whose middle is on
+    // the window comes first (a gallery's other pages lie beside it), else one further down the
+    // screen, which the step scrolls to.
     if (Core::PopUpManager::Instance().Count() > 0) return nullptr;
     const QRectF window(QPointF(0, 0), _Runner.Window()->size());
-    QQuickItem* found = nullptr;
+    QQuickItem* shown = nullptr;
+    QQuickItem* further = nullptr;
     AnyItem(_Runner.Window()->contentItem(), [&](QQuickItem* item) {
         if (!item->isEnabled() || item->width() <= 0 || item->height() <= 0) return false;
         if (item->objectName() != name && AccessibleName(item) != name) return false;
-        if (!window.contains(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)))) return false;
-        found = item;
-        return true;
+        const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        if (window.contains(middle)) {
+            shown = item;
+            return true;
+        }
+        if (!further && middle.x() >= 0 && middle.x() < window.width()) further = item;
+        return false;
     });
-    return found;
+    return shown ? shown : further;
+}
+
+bool JourneyRunner::BringIntoView(QQuickItem* item) const
+{
+    // A finger presses only what is on the screen: the list is scrolled to it first.
+    Viewer::FormFlow::KeepInView(item);
+    const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    return QRectF(QPointF(0, 0), _Runner.Window()->size()).contains(middle);
 }
 
 void JourneyRunner::Gesture(const QJsonObject& step, QPoint from)
@@ -448,9 +458,7 @@ void JourneyRunner::Gesture(const QJsonObject& step, QPoint from)
     auto scroller = [window, from]() -> QQuickItem* {
         QQuickItem* item = nullptr;
         AnyItem(window->contentItem(), [&](QQuickItem* candidate) {
-            if (candidate->inherits("QQuickFlickable") &&
-                candidate->property("contentHeight").toDouble() > candidate->height() + 1 &&
-                candidate->contains(candidate->mapFromScene(from)))
+            if (candidate->inherits("QQuickFlickable") && candidate->contains(candidate->mapFromScene(from)))
                 item = candidate; // the deepest one under the finger wins
             return false;
         });
@@ -458,6 +466,8 @@ void JourneyRunner::Gesture(const QJsonObject& step, QPoint from)
     };
     QQuickItem* list = scroller();
     if (!list) return Fail(QStringLiteral("nothing under the finger scrolls"));
+    // A list that fits its view is at both of its ends.
+    if (list->property("contentHeight").toDouble() <= list->height() + 1) return Next();
     const char* edge = toEnd ? "atYEnd" : "atYBeginning";
     auto strokes = std::make_shared<int>(0);
     auto stroke = std::make_shared<std::function<void()>>();

@@ -65,6 +65,8 @@ private:
     QQuickItem* FindInput(const QString& name) const;
     // A named part a finger acts on (a picture, a map) whose middle is on the window.
     QQuickItem* FindTouchable(const QString& name) const;
+    // Scrolls the list to the item; whether its middle is then on the window.
+    bool BringIntoView(QQuickItem* item) const;
     // A button of that name, else a part a finger acts on.
     QQuickItem* FindTarget(const QString& name) const;
     // Plays a swipe, pinch or scroll step from `from` (window coordinates) and goes on once at rest.
