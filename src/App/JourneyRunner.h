@@ -8,6 +8,14 @@
 //   {"back": true}                       the device's back key
 //   {"box": "OK"}                        presses that button of the open message box
 //   {"picture": "after.png"}             writes a picture of the window once its pictures are in
+//   {"swipe": "left"}                    a finger drawn across the middle (left, right, up, down);
+//                                        fails when it moved nothing
+//   {"pinch": 2.0}                       two fingers spread (or closed) by that factor at the middle
+//   {"scroll": "end"}                    swipes until the list under the middle is at its end (start)
+//   {"longpress": "Webcam"}              holds a finger on that element for 800 ms
+// Swipe, pinch and scroll take "on": a part name or text, to act on that element's middle. A tap
+// also finds a picture or a map by its part name, and is then a finger's tap. Gestures are touch
+// events of a touch screen and end once nothing moves any more.
 // Each step waits for its condition up to a limit. The first step that cannot be done ends the run:
 // its number (from 1), the step and the reason go to stderr and the exit code is 1; 0 when every
 // step was done. Nothing a step taps may leave the app: the addresses are recorded, not opened,
@@ -17,6 +25,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -54,6 +63,14 @@ private:
 
     QQuickItem* FindTappable(const QString& name) const;
     QQuickItem* FindInput(const QString& name) const;
+    // A named part a finger acts on (a picture, a map) whose middle is on the window.
+    QQuickItem* FindTouchable(const QString& name) const;
+    // Scrolls the list to the item; whether its middle is then on the window.
+    bool BringIntoView(QQuickItem* item) const;
+    // A button of that name, else a part a finger acts on.
+    QQuickItem* FindTarget(const QString& name) const;
+    // Plays a swipe, pinch or scroll step from `from` (window coordinates) and goes on once at rest.
+    void Gesture(const QJsonObject& step, QPoint from);
 
     ViewerRunner& _Runner;
     QString _File;

@@ -252,6 +252,8 @@ int ViewerRunner::LoadingImageCount() const
             mo->indexOfProperty("sourceSize") >= 0) {
             if (mo->property(statusIndex).read(item).toInt() == 2) // Image.Loading
                 ++loading;
+            else if (item->property("fading").toBool()) // a picture in, still fading in
+                ++loading;
         }
         if (auto* map = qobject_cast<Viewer::MapView*>(item); map && map->IsLoading()) ++loading;
         const auto children = item->childItems();

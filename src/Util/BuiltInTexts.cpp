@@ -27,6 +27,7 @@ constexpr BuiltInText kTexts[] = {
     // Forms of numbers and dates.
     {"Format_Language", "de", "en"},
     {"Format_Date", "DD.MM.YYYY", "DD/MM/YYYY"},
+    {"Format_Gallery_Position", "{0} / {1}", "{0} / {1}"},
 
     // Contact rows.
     {"Label_Contact_Address", "Adresse", "Address"},
@@ -129,13 +130,16 @@ constexpr BuiltInText kTexts[] = {
     {"Label_Map_JumpTarget", "Zum Ziel", "Go to the destination"},
     {"Label_Map_JumpMe", "Mein Standort", "My location"},
     {"Label_MapButton_Open", "Karte öffnen", "Open the map"},
-    {"Label_Map_Unavailable", "Die Karte ist derzeit nicht verfügbar.", "The map is not available at the moment."},
+    {"Label_Map_Unavailable", "Die Karte ist derzeit nicht verfügbar.",
+     "The map is not available at the moment."},
     {"Label_GPS_Searching", "Position wird ermittelt …", "Finding your position …"},
-    {"Label_Weather_Unavailable", "Wetterdaten derzeit nicht verfügbar", "Weather data currently unavailable"},
+    {"Label_Weather_Unavailable", "Wetterdaten derzeit nicht verfügbar",
+     "Weather data currently unavailable"},
     {"Label_News_Unavailable", "Nachrichten derzeit nicht verfügbar", "News currently unavailable"},
     {"Label_Webcam_Reloading", "Bild wird aktualisiert …", "Updating the picture …"},
     {"Label_Webcam_Reloaded", "Bild aktualisiert", "Picture updated"},
-    {"Label_Webcam_ReloadFailed", "Das Bild konnte nicht aktualisiert werden.", "The picture could not be updated."},
+    {"Label_Webcam_ReloadFailed", "Das Bild konnte nicht aktualisiert werden.",
+     "The picture could not be updated."},
     {"Label_Link_CannotOpen", "Diese Adresse kann auf diesem Gerät nicht geöffnet werden.",
      "This address cannot be opened on this device."},
 

@@ -20,6 +20,12 @@ struct ShareBar : RecordingControl, IShareBar
     void SetShareContent(const ShareContent& content) override { received = content; }
 };
 
+// A gallery, a map or a web page: content that takes the whole width.
+struct WideControl : RecordingControl
+{
+    bool UsesFullWidth() const override { return true; }
+};
+
 QStringList tags(ContentView* view)
 {
     QStringList list;
@@ -115,6 +121,36 @@ private slots:
         auto* titleBar = static_cast<RecordingControl*>(view->TitlebarControl());
         QVERIFY(titleBar);
         QCOMPARE(titleBar->Tag(), QStringLiteral("Content"));
+    }
+
+    // Wider than a phone, a screen keeps its content in a readable column in the middle while its
+    // title bar fills the width; a screen with wide content uses all of it.
+    void readableColumnOnATablet_data()
+    {
+        QTest::addColumn<QString>("xml");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("columnX");
+        QTest::addColumn<double>("columnWidth");
+        QTest::newRow("phone") << "<Content><A/></Content>" << 400.0 << 0.0 << 400.0;
+        QTest::newRow("at the limit") << "<Content><A/></Content>" << 600.0 << 0.0 << 600.0;
+        QTest::newRow("past it") << "<Content><A/></Content>" << 602.0 << 1.0 << 600.0;
+        QTest::newRow("tablet") << "<Content><A/><B/></Content>" << 1000.0 << 200.0 << 600.0;
+        QTest::newRow("tablet, wide content") << "<Content><A/><Wide/></Content>" << 1000.0 << 0.0 << 1000.0;
+    }
+    void readableColumnOnATablet()
+    {
+        QFETCH(QString, xml);
+        QFETCH(double, width);
+        QFETCH(double, columnX);
+        QFETCH(double, columnWidth);
+        builder->RegisterContentControl(QStringLiteral("WideControl"), [] { return new WideControl; });
+        std::unique_ptr<ContentView> view(builder->CreateContentView(XmlElement::Parse(xml)));
+        view->setSize({width, 800});
+        auto* column = view->findChild<QQuickItem*>(QStringLiteral("contentContainer"));
+        QVERIFY(column);
+        QCOMPARE(column->x(), columnX);
+        QCOMPARE(column->width(), columnWidth);
+        QCOMPARE(view->TitlebarControl()->width(), width);
     }
 
     void laterRegistrationReplaces()

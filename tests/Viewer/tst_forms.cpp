@@ -110,6 +110,12 @@ class FormsTest : public QObject
             if (MobileTextInput* input = Input(c, part)) errors << input->errorString();
         return errors;
     }
+    // Key presses into the window's focus, a character at a time.
+    void TypeKeys(const char* text)
+    {
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(window.get(), *c);
+    }
     static QStringList Texts(ContentControl* c)
     {
         QStringList texts;
@@ -381,8 +387,8 @@ private slots:
         QCOMPARE(c->skinPart("btnValidateUsed")->property("enabled").toBool(), isUsed);
         c->ValidateButtonClick();
         QVERIFY(topBox());
-        QCOMPARE(topBox()->message(),
-                 BuiltInText(isUsed ? CouponListButtonControl::USED_KEY : CouponListButtonControl::QUESTION_KEY));
+        QCOMPARE(topBox()->message(), BuiltInText(isUsed ? CouponListButtonControl::USED_KEY
+                                                         : CouponListButtonControl::QUESTION_KEY));
         QCOMPARE(topBox()->buttons(), isUsed ? MessageBox::BUTTON_OK : MessageBox::BUTTON_YESNO);
         QVERIFY(handler.sent.isEmpty());
     }
@@ -478,6 +484,87 @@ private slots:
         Input(s, "txtFirstName")->focusInput();
         Input(s, "txtFirstName")->accept();
         QTRY_VERIFY(Input(s, "txtLastName")->skinPart("textDisplay")->hasActiveFocus());
+    }
+
+    // The keyboard walks the form: Tab and Return go down it in reading order, Shift+Tab back up,
+    // and Return on the last field sends it.
+    void keysWalkAndSendTheForm()
+    {
+        window->show();
+        auto* s = Show<SweepstakeControl>(kSweepstake);
+        QVERIFY(s);
+        auto focused = [s] {
+            for (const QString& part : kInputs)
+                if (Input(s, part)->skinPart("textDisplay")->hasActiveFocus()) return part;
+            return QString();
+        };
+        Input(s, "txtFirstName")->focusInput();
+        QTest::keyClick(window.get(), Qt::Key_Tab);
+        QCOMPARE(focused(), QString("txtLastName"));
+        QTest::keyClick(window.get(), Qt::Key_Backtab);
+        QCOMPARE(focused(), QString("txtFirstName"));
+        for (int i = 0; i < kInputs.size(); ++i) {
+            QCOMPARE(focused(), kInputs[i]);
+            QCOMPARE(Input(s, kInputs[i])->enterKeyType(),
+                     i + 1 < kInputs.size() ? Qt::EnterKeyNext : Qt::EnterKeySend);
+            TypeKeys(i == 5 ? "anna@alpen.travel" : "Anna");
+            QTest::keyClick(window.get(), Qt::Key_Return);
+        }
+        QCOMPARE(s->skinState(), SweepstakeControl::STATE_CONFIRM);
+    }
+
+    // Sending a form with marks scrolls to the first one and focuses it; a mark goes as soon as
+    // the field's value is right, and an address still wrong keeps its own mark while it is typed.
+    void marksLeadToTheFirstAndGoOnceFixed()
+    {
+        window->show();
+        auto* s = Show<SweepstakeControl>(kSweepstake);
+        QVERIFY(s);
+        s->setHeight(300); // a short screen: the form is scrolled down to its button
+        QQuickItem* scroller = s->skinPart("scroller");
+        QVERIFY(scroller);
+        QTRY_VERIFY(scroller->property("contentHeight").toDouble() > 300);
+        Fill(s, {"Anna", "", "Dorfstraße 1", "6456", "Sonnwies", "anna@", "Zirbe"});
+        scroller->setProperty("contentY", scroller->property("contentHeight").toDouble() - 300);
+        s->HandleButtonSendClick();
+        MobileTextInput* last = Input(s, "txtLastName");
+        QTRY_VERIFY(last->skinPart("textDisplay")->hasActiveFocus());
+        const QRectF field = last->mapRectToItem(s, QRectF(0, 0, last->width(), last->height()));
+        QVERIFY2(field.top() >= 0 && field.bottom() <= 300, qPrintable(QString::number(field.top())));
+
+        TypeKeys("B");
+        QCOMPARE(last->errorString(), QString());
+        MobileTextInput* email = Input(s, "txtEmail");
+        const QString wrong = email->errorString();
+        QVERIFY(!wrong.isEmpty());
+        email->focusInput();
+        TypeKeys("alpen");
+        QCOMPARE(email->errorString(), wrong);
+        TypeKeys(".at");
+        QCOMPARE(email->errorString(), QString());
+        // A field without a mark gets none while it is typed, even when emptied.
+        MobileTextInput* city = Input(s, "txtCity");
+        city->focusInput();
+        city->setText(QString());
+        QCOMPARE(city->errorString(), QString());
+    }
+
+    // The field with the focus stays in view when the window shrinks (the on-screen keyboard of a
+    // phone takes its room from the bottom).
+    void focusedFieldStaysAboveTheKeyboard()
+    {
+        window->show();
+        auto* s = Show<SweepstakeControl>(kSweepstake);
+        QVERIFY(s);
+        MobileTextInput* answer = Input(s, "txtAnswer");
+        answer->focusInput();
+        QTRY_VERIFY(answer->inputFocus());
+        window->resize(400, 260);
+        s->setHeight(260);
+        QTRY_VERIFY2(answer->mapRectToItem(s, QRectF(0, 0, answer->width(), answer->height())).bottom() <=
+                         260,
+                     "the focused field is under the keyboard");
+        window->resize(400, 700);
     }
 };
 

@@ -252,6 +252,10 @@ private slots:
         QTest::touchEvent(window.get(), touchscreen).release(0, {20, 200});
         QTRY_COMPARE(strip->property("currentIndex").toInt(), 2);
         QTRY_COMPARE(strip->property("moving").toBool(), false);
+        // The page's number beside the dots follows the page.
+        QQuickItem* position = gallery->skinPart(QStringLiteral("pagePosition"));
+        QVERIFY(position && position->isVisible());
+        QCOMPARE(position->childItems().first()->property("text").toString(), QStringLiteral("3 / 3"));
         // Back to the second page for what follows.
         strip->setProperty("currentIndex", 1);
         QTRY_COMPARE(strip->property("contentX").toDouble(), 320.0);

@@ -11,6 +11,7 @@
 
 #include <QAnimationDriver>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QPropertyAnimation>
@@ -78,6 +79,11 @@ class ImageTest : public QObject
         image->setParentItem(window->contentItem());
         image->setParent(window->contentItem());
         return image;
+    }
+
+    static ImageControlBitmap* Bitmap(ImageControl* image)
+    {
+        return qobject_cast<ImageControlBitmap*>(image->skinPart(QStringLiteral("image")));
     }
 
 private slots:
@@ -451,6 +457,7 @@ private slots:
         image->setPosition({5, 5});
         image->setSize({40, 40});
         QTRY_VERIFY(image->isImageLoaded());
+        QTRY_VERIFY(!Bitmap(image)->fading());
 
         const QImage shown = window->grabWindow().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown.copy(16, 16, 48, 48), pattern);
@@ -486,6 +493,55 @@ private slots:
         }
         QCOMPARE(server.requests, 1);
         Services::Instance().SetNetworkAccessManager(nullptr);
+    }
+
+    // A picture that comes late into an empty place fades in, over about 150 ms, and is drawn
+    // whole once the fade is over (tools that wait for pictures wait for it). One that comes
+    // with its screen shows at once, and one loaded anew over the one shown replaces it at once.
+    void pictureFadesInWhenLate_data()
+    {
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("fades");
+        QTest::newRow("with its screen") << 0 << false;
+        QTest::newRow("just past the limit") << ImageControlBitmap::FadeAfterMs + 10 << true;
+        QTest::newRow("late") << 400 << true;
+    }
+    void pictureFadesInWhenLate()
+    {
+        QFETCH(int, delayMs);
+        QFETCH(bool, fades);
+        window->show();
+        QImage red(20, 20, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        const QUrl url(QStringLiteral("http://images.test/red.png"));
+        loader->images[url] = red;
+        loader->answerAutomatically = false;
+        auto* image = new ImageControl;
+        image->SetImageURL(url.toString());
+        image->setParentItem(window->contentItem());
+        image->setParent(window->contentItem());
+        image->setSize({20, 20});
+        QTRY_COMPARE(loader->pending.size(), 1);
+        if (delayMs > 0) QTest::qWait(delayMs);
+        loader->Answer(loader->pending.takeFirst());
+        QTRY_VERIFY(image->isImageLoaded());
+        ImageControlBitmap* bitmap = Bitmap(image);
+        QCOMPARE(bitmap->fading(), fades);
+        QCOMPARE(bitmap->opacity() < 1, fades);
+        QElapsedTimer fade;
+        fade.start();
+        QTRY_VERIFY(!bitmap->fading());
+        if (fades)
+            QVERIFY2(fade.elapsed() >= ImageControlBitmap::FadeInMs / 2, qPrintable(QString::number(fade.elapsed())));
+        QCOMPARE(bitmap->opacity(), 1.0);
+        QTRY_COMPARE(QColor(window->grabWindow().pixel(10, 10)), QColor(Qt::red));
+
+        bitmap->reload();
+        QTRY_COMPARE(loader->pending.size(), 1);
+        QTest::qWait(ImageControlBitmap::FadeAfterMs + 10);
+        loader->Answer(loader->pending.takeFirst());
+        QTRY_COMPARE(bitmap->status(), int(ImageControlBitmap::Ready));
+        QVERIFY(!bitmap->fading());
     }
 };
 

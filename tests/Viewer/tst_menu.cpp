@@ -140,6 +140,38 @@ private slots:
         QCOMPARE(pressed.first().first().value<MenuButtonPressedEvent>().ContentId, 44.0);
     }
 
+    // A label that does not fit takes a second line at its own size, and only a third line's
+    // worth is cut: no entry of a list shrinks its font, and the button grows with its lines.
+    void longLabelsWrapBeforeTheyAreCut_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("one line") << "Willkommen" << 1 << false;
+        QTest::newRow("two lines") << "Neue Panorama-Sauna eröffnet mit Blick auf den Gletscher" << 2
+                                   << false;
+        QTest::newRow("past two lines")
+            << "Neue Panorama-Sauna eröffnet mit Blick auf den Gletscher, dazu ein Ruheraum, ein Tauchbecken "
+               "und ein Garten mit Liegen"
+            << 2 << true;
+    }
+    void longLabelsWrapBeforeTheyAreCut()
+    {
+        QFETCH(QString, label);
+        QFETCH(int, lines);
+        QFETCH(bool, cut);
+        auto* control = Make<MenuButtonControl>("<MenuButton contentId='1'/>", nullptr);
+        MenuButton* button = Show(control);
+        QVERIFY(button);
+        button->setWidth(320);
+        button->setText(label);
+        QQuickItem* text = button->skinPart(QStringLiteral("labelText"));
+        QVERIFY(text);
+        QTRY_COMPARE(text->property("lineCount").toInt(), lines);
+        QCOMPARE(text->property("truncated").toBool(), cut);
+        QVERIFY(button->implicitHeight() >= text->height());
+    }
+
     void textMenuButton()
     {
         auto* full =

@@ -3,10 +3,12 @@
 // holds the rows; the service is killed (SIGKILL) right after its answers and the rows survive its
 // restart. A second visit finds the coupon used, and a journey that cannot go on says which step.
 // Answers lost after the commit (the client's HTTP layer sends the submission again) store nothing
-// twice, and the guest is told what was stored.
+// twice, and the guest is told what was stored. Journeys with a finger's gestures (touch events)
+// swipe the gallery, pinch a picture that springs back, tap the webcam and pan the map.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -201,6 +203,34 @@ private slots:
         QCOMPARE(rows("sweepstake"), 2); // the header and one entry
         QCOMPARE(rows("coupons"), 2);
         QCOMPARE(rows("newsletter"), 2);
+    }
+
+    // Swipes page the gallery, a pinch zooms its picture, and closing the fingers on the fitted
+    // picture lets it spring back to exactly where it stood; a tap on the webcam picture, a long
+    // press on a menu entry, scrolling the menu to its end and a drag on the map all reach the app.
+    void gesturesPlayAsTouch()
+    {
+        const QString wsdl = startService();
+        QVERIFY(!wsdl.isEmpty());
+        Run run = journey(wsdl, QStringLiteral("gestures-gallery.json"));
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        const auto picture = [&](const char* name) {
+            return QImage(_Dir.filePath(QString::fromLatin1(name))).convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage fitted = picture("gallery-fitted.png");
+        QVERIFY(!fitted.isNull());
+        QVERIFY(picture("gallery-zoomed.png") != fitted);
+        QCOMPARE(picture("gallery-sprung.png"), fitted);
+
+        run = journey(wsdl, QStringLiteral("gestures-webcam-map.json"));
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QVERIFY(picture("map-moved.png") != picture("map-opened.png"));
+
+        // A gesture that moves nothing is a failed step, not a silent one.
+        run = journey(wsdl, QStringLiteral("swipe-moves-nothing.json"));
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("step 2 {\"swipe\":\"left\"}: the swipe moved nothing")),
+                 qPrintable(run.err));
     }
 
     void badJourneyIsRefused()

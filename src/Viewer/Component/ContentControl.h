@@ -71,6 +71,9 @@ public:
     virtual void ResumeControl() {}                 // the screen comes back from the view cache
     virtual void UnloadControl() {}                 // the screen is replaced by another
     virtual void DisposeControl() {}
+    // Wide content (a gallery, a map, a web page) takes a tablet's whole width; the rest of a
+    // screen keeps a readable column.
+    virtual bool UsesFullWidth() const { return false; }
 
     // "true" in any letter case, the form of every attribute flag in content XML.
     static bool IsTrue(const QString& text) { return text.compare(u"true", Qt::CaseInsensitive) == 0; }

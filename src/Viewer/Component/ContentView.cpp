@@ -129,6 +129,10 @@ void ContentView::MergeControlFlags(ContentControl* control)
     if (control->EnableCustomBackButtonHandling()) _EnableCustomBackButtonHandler = true;
     if (!control->AllowBackgroundImage()) _AllowBackgroundImage = false;
     if (control->AllowAutoOrientation()) _AllowAutoOrientation = true;
+    if (control->UsesFullWidth() && !_FullWidth) {
+        _FullWidth = true;
+        if (width() > ReadableWidth) LayoutParts();
+    }
 }
 
 void ContentView::OnConfigurationChanged(const ControlConfigurationChangedEvent& event)
@@ -293,7 +297,11 @@ void ContentView::LayoutParts()
     _ContentScroller->setSize({width(), scrollHeight});
     if (_ContentScroller->metaObject()->indexOfProperty("contentWidth") >= 0)
         _ContentScroller->setProperty("contentWidth", width());
-    _ContentContainer->setWidth(width());
+    // On a screen wider than a phone the content keeps a readable column in the middle, while
+    // the title bar and the background fill the width; wide content takes all of it.
+    const double column = _FullWidth ? width() : std::min(width(), ReadableWidth);
+    _ContentContainer->setX(std::round((width() - column) / 2));
+    _ContentContainer->setWidth(column);
     if (!_FillHeightHeld) _ContentContainer->SetFillHeight(scrollHeight);
     _ContentContainer->Relayout();
 }

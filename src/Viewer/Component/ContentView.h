@@ -21,6 +21,8 @@ class ContentView : public QQuickItem
 
 public:
     static constexpr QLatin1StringView BACKBUTTON_CUSTOMEVENT{"backButtonCustomEvent"};
+    // The widest column of content on a tablet, in layout units (a phone's screen is narrower).
+    static constexpr double ReadableWidth = 600;
 
     // Records the creation time (the app's clock) and builds the title area and the scroller.
     explicit ContentView(const Util::XmlElement& contentXML, QQuickItem* parent = nullptr);
@@ -118,6 +120,7 @@ private:
     bool _FillHeightHeld = false;
     bool _AllowAutoOrientation = false;
     bool _VerticalScrollEnabled = true;
+    bool _FullWidth = false; // a gallery, a map or a web page: no readable column
 
     QPointer<QQuickItem> _TitleBar;
     QQuickItem* _ContentScroller = nullptr;

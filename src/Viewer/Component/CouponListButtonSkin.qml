@@ -68,8 +68,9 @@ Item {
             font.family: skin.family
             font.pixelSize: 17
             font.bold: true
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: 13
+            // A long title takes a second line at its own size before it is cut.
+            maximumLineCount: 2
+            wrapMode: Text.Wrap
             elide: Text.ElideRight
             textFormat: Text.PlainText
         }

@@ -6,7 +6,7 @@ Item {
     id: skin
     property MenuButton hostComponent
     property AppSettings appSettings
-    implicitHeight: 68
+    implicitHeight: Math.max(68, labels.implicitHeight + 24)
 
     readonly property color baseColor: skin.appSettings ? skin.appSettings.titleButtonBGQColor : "#3863e6"
     readonly property color textColor: skin.appSettings ? skin.appSettings.titleButtonFontQColor : "#ffffff"
@@ -94,8 +94,9 @@ Item {
             font.family: skin.family
             font.pixelSize: 19
             font.bold: true
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: 15
+            // A long label takes a second line at its own size before it is cut.
+            maximumLineCount: 2
+            wrapMode: Text.Wrap
             elide: Text.ElideRight
             textFormat: Text.PlainText
             style: Text.Raised

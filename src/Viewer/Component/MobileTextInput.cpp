@@ -51,6 +51,15 @@ void MobileTextInput::setMaximumLength(int length)
     assign(this, _MaximumLength, length, &MobileTextInput::maximumLengthChanged);
 }
 
+void MobileTextInput::setEnterKeyType(int type)
+{
+    assign(this, _EnterKeyType, type, &MobileTextInput::enterKeyTypeChanged);
+}
+void MobileTextInput::setInputFocus(bool on)
+{
+    assign(this, _InputFocus, on, &MobileTextInput::inputFocusChanged);
+}
+
 void MobileTextInput::setLabelColor(const QColor& color)
 {
     assign(this, _LabelColor, color, &MobileTextInput::labelColorChanged);

@@ -2,7 +2,8 @@
 // MobileTextInput: the one-line text input of the forms in the mobile look: a caption above, the
 // field, and an error text below it (empty: no error). The skin ("MobileTextInputSkin", or the skin
 // the application names for "TextInput") edits through the part `textDisplay` and hands each edit
-// back through `text`; the return key raises `accepted`, which forms use to move to the next field.
+// back through `text`; the return key raises `accepted` and Tab `nextRequested`, which forms (FormFlow) use
+// to move from field to field.
 #include "Core/SkinnableComponent.h"
 
 #include <QColor>
@@ -26,6 +27,10 @@ class MobileTextInput : public Tavlo::Core::SkinnableComponent
     // The caption's colour: dark by default, for a form on a light card.
     Q_PROPERTY(QColor labelColor READ labelColor WRITE setLabelColor NOTIFY labelColorChanged FINAL)
     Q_PROPERTY(int maximumLength READ maximumLength WRITE setMaximumLength NOTIFY maximumLengthChanged FINAL)
+    // What the keyboard's action key says (Qt::EnterKeyNext, Qt::EnterKeySend, ...); forms set it.
+    Q_PROPERTY(int enterKeyType READ enterKeyType WRITE setEnterKeyType NOTIFY enterKeyTypeChanged FINAL)
+    // The field has the keyboard focus (the skin tells).
+    Q_PROPERTY(bool inputFocus READ inputFocus WRITE setInputFocus NOTIFY inputFocusChanged FINAL)
 
 public:
     static inline const QString StyleSelector = QStringLiteral("TextInput");
@@ -48,11 +53,17 @@ public:
     void setLabelColor(const QColor& color);
     int maximumLength() const { return _MaximumLength; }
     void setMaximumLength(int length);
+    int enterKeyType() const { return _EnterKeyType; }
+    void setEnterKeyType(int type);
+    bool inputFocus() const { return _InputFocus; }
+    void setInputFocus(bool on);
 
     // Puts the keyboard focus into the field.
     Q_INVOKABLE void focusInput();
     // The skin's return key.
     Q_INVOKABLE void accept() { emit accepted(); }
+    // The skin's Tab (forward) and Shift+Tab.
+    Q_INVOKABLE void moveFocus(bool forward) { emit nextRequested(forward); }
 
 signals:
     void textChanged();
@@ -64,6 +75,9 @@ signals:
     void maximumLengthChanged();
     void labelColorChanged();
     void accepted();
+    void nextRequested(bool forward);
+    void enterKeyTypeChanged();
+    void inputFocusChanged();
 
 protected:
     QString skinClassName() const override;
@@ -78,6 +92,8 @@ private:
     int _InputMethodHints = 0;
     bool _Secret = false;
     int _MaximumLength = 1000;
+    int _EnterKeyType = Qt::EnterKeyDefault;
+    bool _InputFocus = false;
     QColor _LabelColor{0x3a, 0x45, 0x50};
 };
 

@@ -36,6 +36,7 @@ Item {
         }
         Rectangle {
             id: field
+            objectName: "field"
             width: parent.width
             height: 44
             radius: 8
@@ -44,6 +45,17 @@ Item {
             border.color: skin.hostComponent.skinState === "error" ? skin.errorColor
                           : textDisplay.activeFocus ? skin.accent : "#b8c0c8"
 
+            // The focus ring: a wide soft halo outside the border, plain at every scale.
+            Rectangle {
+                objectName: "focusRing"
+                anchors { fill: parent; margins: -4 }
+                radius: parent.radius + 4
+                color: "transparent"
+                border.width: 3
+                border.color: skin.hostComponent.skinState === "error" ? skin.errorColor : skin.accent
+                opacity: 0.45
+                visible: textDisplay.activeFocus
+            }
             Text {
                 id: placeholderDisplay
                 anchors { left: parent.left; right: parent.right; leftMargin: 12; rightMargin: 12
@@ -63,6 +75,10 @@ Item {
                 text: skin.hostComponent.text
                 onTextEdited: skin.hostComponent.text = text
                 onAccepted: skin.hostComponent.accept()
+                onActiveFocusChanged: skin.hostComponent.inputFocus = activeFocus
+                Keys.onTabPressed: skin.hostComponent.moveFocus(true)
+                Keys.onBacktabPressed: skin.hostComponent.moveFocus(false)
+                EnterKey.type: skin.hostComponent.enterKeyType
                 enabled: skin.hostComponent.enabled
                 color: "#1f2933"
                 selectionColor: skin.accent

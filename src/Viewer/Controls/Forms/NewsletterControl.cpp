@@ -2,6 +2,7 @@
 
 #include "BL/AppStringTableManager.h"
 #include "Util/EmailAddress.h"
+#include "Viewer/Component/FormFlow.h"
 #include "Viewer/Component/MessageBox.h"
 #include "Viewer/Component/MobileTextInput.h"
 
@@ -32,6 +33,8 @@ void NewsletterControl::partAdded(const QString& name, QQuickItem* part)
     auto* input = qobject_cast<MobileTextInput*>(part);
     if (name != u"txtEmail" || !input) return;
     input->setText(_Email);
+    // Return sends through the skin; the flow keeps the field above the keyboard.
+    (new FormFlow(this, {}))->Add(input);
     connect(input, &MobileTextInput::textChanged, this, [this, input] { setEmail(input->text()); });
 }
 

@@ -3,12 +3,13 @@
 #include "BL/AppStringTableManager.h"
 #include "Util/EmailAddress.h"
 #include "Util/GlobalSettings.h"
+#include "Viewer/Component/FormFlow.h"
 #include "Viewer/Component/MobileTextInput.h"
 
 namespace Tavlo::Viewer {
 
 namespace {
-// The inputs in the order of the form (the return key walks it) and the element each fills.
+// The inputs in reading order (Next and Return walk it) and the element each fills.
 struct Field
 {
     const char* part;
@@ -45,6 +46,14 @@ void SweepstakeControl::InitializeControl()
 
 void SweepstakeControl::StartControl()
 {
+    if (!_Flow) {
+        // Next goes down the form, Return on the last field sends it, and marks go once fixed.
+        _Flow = new FormFlow(
+            this, [this] { HandleButtonSendClick(); },
+            [this](MobileTextInput* input) { return FieldError(input->objectName(), input); });
+        for (const Field& f : kFields)
+            _Flow->Add(Input(QString::fromLatin1(f.part)));
+    }
     // Without a question the answer row holds nothing.
     if (_ShowAnswerGroup) return;
     if (QQuickItem* group = skinPart(kGroupAnswer)) {
@@ -65,54 +74,30 @@ QStringList SweepstakeControl::requiredSkinParts() const
     return parts;
 }
 
-void SweepstakeControl::partAdded(const QString& name, QQuickItem* part)
-{
-    // The return key goes on to the next field; after the last one the keyboard closes.
-    auto* input = qobject_cast<MobileTextInput*>(part);
-    if (!input) return;
-    connect(input, &MobileTextInput::accepted, this, [this, name] {
-        bool after = false;
-        for (const Field& f : kFields) {
-            const QString part = QString::fromLatin1(f.part);
-            if (after) {
-                if (MobileTextInput* next = Input(part); next && next->isVisible()) return next->focusInput();
-                continue;
-            }
-            after = part == name;
-        }
-        forceActiveFocus();
-    });
-}
-
 MobileTextInput* SweepstakeControl::Input(const QString& part) const
 {
     return qobject_cast<MobileTextInput*>(skinPart(part));
 }
 
+QString SweepstakeControl::FieldError(const QString& part, const MobileTextInput* input) const
+{
+    const auto& strings = BL::AppStringTableManager::Instance();
+    if (part == kAnswerPart && !_ShowAnswerGroup) return {};
+    if (input->text().isEmpty()) return strings.ReadNonBlank(REQUIRED_KEY);
+    if (part == kEmailPart && !Util::EmailAddress::IsValid(Util::EmailAddress::Normalized(input->text())))
+        return strings.ReadNonBlank(WRONG_EMAIL_KEY);
+    return {};
+}
+
 bool SweepstakeControl::Validate()
 {
     bool valid = true;
-    const auto& strings = BL::AppStringTableManager::Instance();
-    const QString required = strings.ReadNonBlank(REQUIRED_KEY);
-    const QString wrongEmail = strings.ReadNonBlank(WRONG_EMAIL_KEY);
-    auto mark = [&](MobileTextInput* input, const QString& error) {
-        if (!input) return;
-        input->setErrorString(error);
-        if (!error.isEmpty()) valid = false;
-    };
-    if (_ShowAnswerGroup)
-        if (MobileTextInput* answer = Input(kAnswerPart))
-            mark(answer, answer->text().isEmpty() ? required : QString());
-    if (MobileTextInput* email = Input(kEmailPart)) {
-        const QString address = Util::EmailAddress::Normalized(email->text());
-        mark(email, email->text().isEmpty()                 ? required
-                    : !Util::EmailAddress::IsValid(address) ? wrongEmail
-                                                            : QString());
-    }
     for (const Field& f : kFields) {
         const QString part = QString::fromLatin1(f.part);
-        if (part == kEmailPart || part == kAnswerPart) continue;
-        if (MobileTextInput* input = Input(part)) mark(input, input->text().isEmpty() ? required : QString());
+        MobileTextInput* input = Input(part);
+        if (!input) continue;
+        input->setErrorString(FieldError(part, input));
+        if (!input->errorString().isEmpty()) valid = false;
     }
     return valid;
 }
@@ -133,7 +118,11 @@ Util::XmlElement SweepstakeControl::EntryXML() const
 
 void SweepstakeControl::HandleButtonSendClick()
 {
-    if (_CurrentState != STATE_INPUT || !Validate()) return;
+    if (_CurrentState != STATE_INPUT) return;
+    if (!Validate()) {
+        if (_Flow) _Flow->FocusFirstError();
+        return;
+    }
     SetAllowVerticalScroll(false);
     SetState(STATE_CONFIRM);
     forceActiveFocus();

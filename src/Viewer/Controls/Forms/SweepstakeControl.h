@@ -11,6 +11,7 @@
 
 namespace Tavlo::Viewer {
 
+class FormFlow;
 class MobileTextInput;
 
 class SweepstakeControl : public Tavlo::Viewer::ContentControl
@@ -51,6 +52,8 @@ public:
 
     // Checks every input, so all marks show at once; true when the entry may be sent.
     bool Validate();
+    // The mark the input of that part shows for its value; empty when it is fine.
+    QString FieldError(const QString& part, const MobileTextInput* input) const;
     // The entry as it is sent: FirstName, LastName, Street, ZIP, City, Email and, with the answer
     // field, Answer.
     Util::XmlElement EntryXML() const;
@@ -66,7 +69,6 @@ protected:
     void StartControl() override;
     QString getCurrentSkinState() const override { return _CurrentState; }
     QStringList requiredSkinParts() const override;
-    void partAdded(const QString& name, QQuickItem* part) override;
 
 private:
     MobileTextInput* Input(const QString& part) const;
@@ -78,6 +80,7 @@ private:
     QString _CurrentState = STATE_INPUT;
     bool _ShowAnswerGroup = false;
     FormSubmission _Submission;
+    QPointer<FormFlow> _Flow;
 };
 
 } // namespace Tavlo::Viewer

@@ -30,6 +30,7 @@ class GalleryControl : public Tavlo::Viewer::ContentControl
     Q_PROPERTY(bool disableScrolling READ disableScrolling NOTIFY disableScrollingChanged FINAL)
 
 public:
+    bool UsesFullWidth() const override { return true; }
     explicit GalleryControl(QQuickItem* parent = nullptr);
     ~GalleryControl() override;
 

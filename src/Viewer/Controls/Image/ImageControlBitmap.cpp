@@ -6,6 +6,7 @@
 #include <QLineF>
 #include <QPainter>
 #include <QPixmap>
+#include <QPropertyAnimation>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGRenderNode>
@@ -46,6 +47,7 @@ public:
         QPainter* painter = SoftwarePainter(_Window, this, state);
         if (!painter) return;
         painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter->setOpacity(inheritedOpacity());
         const QTransform world = matrix()->toTransform();
         const qreal ratio = _Pixmap.devicePixelRatio();
         if (const auto corner = OneToOneCorner(world, _Rect, _Pixmap.size(), ratio)) {
@@ -59,14 +61,18 @@ public:
     StateFlags changedStates() const override { return {}; }
     RenderingFlags flags() const override
     {
-        return _Pixmap.hasAlphaChannel() ? BoundedRectRendering : BoundedRectRendering | OpaqueRendering;
+        return _Pixmap.hasAlphaChannel() || _Translucent ? BoundedRectRendering
+                                                         : BoundedRectRendering | OpaqueRendering;
     }
+    // While the picture fades in, what lies below it shows through.
+    void SetTranslucent(bool on) { _Translucent = on; }
     QRectF rect() const override { return _Rect; }
 
 private:
     QQuickWindow* _Window;
     QPixmap _Pixmap;
     QRectF _Rect;
+    bool _Translucent = false;
 };
 
 bool SoftwareRendered(const QQuickWindow* window)
@@ -75,9 +81,23 @@ bool SoftwareRendered(const QQuickWindow* window)
 }
 } // namespace
 
-ImageControlBitmap::ImageControlBitmap(QQuickItem* parent) : QQuickItem(parent)
+ImageControlBitmap::ImageControlBitmap(QQuickItem* parent)
+    : QQuickItem(parent), _Fade(new QPropertyAnimation(this, "opacity", this))
 {
     setFlag(ItemHasContents, true);
+    _Fade->setDuration(FadeInMs);
+    _Fade->setStartValue(0.0);
+    _Fade->setEndValue(1.0);
+    _Fade->setEasingCurve(QEasingCurve::OutCubic);
+    connect(_Fade, &QAbstractAnimation::stateChanged, this, [this] {
+        update(); // the node is opaque again once the fade is over
+        emit fadingChanged();
+    });
+}
+
+bool ImageControlBitmap::fading() const
+{
+    return _Fade->state() == QAbstractAnimation::Running;
 }
 
 void ImageControlBitmap::setSource(const QUrl& source)
@@ -96,6 +116,7 @@ void ImageControlBitmap::setSource(const QUrl& source)
         return;
     }
     SetStatus(Loading);
+    _LoadClock.start();
     // The download starts on the next turn of the event loop, so that building a screen full of
     // pictures is not held up by cache lookups and its first frame comes sooner.
     const int generation = ++_Generation;
@@ -126,8 +147,16 @@ void ImageControlBitmap::StartLoad(bool fresh)
         if (_Request != request) return;
         _Request = nullptr;
         request->deleteLater();
+        // A picture that comes late into an empty place fades in. One that comes with its screen
+        // (from the cache, a near service) is part of how the screen appears, and one loaded anew
+        // over the picture shown (a webcam's) replaces it at once.
+        const bool fadeIn = _Image.isNull() && _LoadClock.isValid() && _LoadClock.elapsed() >= FadeAfterMs;
         _Image = image;
         _TextureStale = true;
+        if (fadeIn) {
+            _Fade->stop();
+            _Fade->start();
+        }
         UpdateImplicitSize();
         update();
         SetStatus(Ready);
@@ -249,6 +278,7 @@ QSGNode* ImageControlBitmap::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         if (!node) node = new DevicePixelNode(window());
         if (remake) node->SetPicture(_DeviceImage, window()->effectiveDevicePixelRatio());
         node->SetRect(target);
+        node->SetTranslucent(fading());
         return node;
     }
     auto* node = static_cast<QSGImageNode*>(old);

@@ -4,14 +4,19 @@
 // `imageScale`, fitted into its box without distortion. The picture goes into a texture of the
 // device pixels it covers, so a picture fetched for its box at the viewer's scale is drawn pixel
 // for pixel, not enlarged by the scale the viewer draws at. `status`, `progress` and `sourceSize`
-// read like those of a QML Image, so tools that wait for pictures see these too.
+// read like those of a QML Image, so tools that wait for pictures see these too. A picture that comes
+// into an empty place FadeAfterMs or more after it was asked for fades in over FadeInMs (`fading`
+// meanwhile, which the same tools wait for).
 #include "Core/Platform/IBitmapLoader.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QQuickItem>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+
+class QPropertyAnimation;
 
 namespace Tavlo::Viewer {
 
@@ -24,6 +29,7 @@ class ImageControlBitmap : public QQuickItem
     Q_PROPERTY(int status READ status NOTIFY statusChanged FINAL)
     Q_PROPERTY(double progress READ progress NOTIFY statusChanged FINAL)
     Q_PROPERTY(QSize sourceSize READ sourceSize NOTIFY statusChanged FINAL)
+    Q_PROPERTY(bool fading READ fading NOTIFY fadingChanged FINAL)
 
 public:
     enum Status { Null = 0, Ready = 1, Loading = 2, Error = 3 };
@@ -43,6 +49,9 @@ public:
     double progress() const { return _Status == Ready ? 1.0 : 0.0; }
     QSize sourceSize() const { return _Image.size(); }
     const QImage& Image() const { return _Image; }
+    bool fading() const;
+    static constexpr int FadeInMs = 150;
+    static constexpr int FadeAfterMs = 100;
     // Where the picture is drawn, in the item's coordinates.
     QRectF PictureRect() const;
     // The picture fills the whole box, enlarged where needed, instead of being fitted in.
@@ -54,6 +63,7 @@ signals:
     void statusChanged();
     void completed();
     void ioError(const QString& text);
+    void fadingChanged();
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
@@ -76,6 +86,8 @@ private:
     bool _TextureStale = true;
     QPointer<Core::Platform::BitmapRequest> _Request;
     int _Generation = 0;
+    QPropertyAnimation* _Fade;
+    QElapsedTimer _LoadClock; // since the picture was asked for
 };
 
 } // namespace Tavlo::Viewer

@@ -43,6 +43,7 @@ public:
     static constexpr int GPS_INTERVAL_MS = 3000;
 
     explicit MapControl(QQuickItem* parent = nullptr);
+    bool UsesFullWidth() const override { return true; }
     ~MapControl() override;
 
     QString mapStyle() const { return _MapStyle; }

@@ -53,6 +53,7 @@ Item {
             inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhNoPredictiveText
             onTextChanged: skin.hostComponent.HandleTextInputCodeChange()
             onAccepted: skin.hostComponent.HandleButtonCodeClick()
+            enterKeyType: Qt.EnterKeyDone
             Accessible.role: Accessible.EditableText
             Accessible.name: labelCaption.text
         }

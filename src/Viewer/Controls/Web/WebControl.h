@@ -19,6 +19,7 @@ public:
     static constexpr QLatin1StringView INFO_TEXT_KEY{"Label_Web_Fallback"};
 
     explicit WebControl(QQuickItem* parent = nullptr);
+    bool UsesFullWidth() const override { return true; }
 
     QString webURL() const { return _WebURL; }
     QString infoText() const;
