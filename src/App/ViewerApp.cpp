@@ -37,6 +37,13 @@ void ViewerApp::RegisterApplicationControls(Viewer::ViewContainer& viewer)
                            [] { return new WebControl(); });
 }
 
+ViewerApp::~ViewerApp()
+{
+    // A run that ends early (a journey file that is no journey) ends while the fonts are still
+    // being read and measured on their thread, which then meets a font database being torn down.
+    if (EmbeddedFonts().valid()) EmbeddedFonts().wait();
+}
+
 void ViewerApp::OnStartupBatchSent()
 {
     // The font database starts slowly (fontconfig reads its configuration and caches); it is

@@ -12,6 +12,8 @@ class ViewerApp : public ViewerAppBase
     Q_OBJECT
 public:
     explicit ViewerApp(QQuickItem* parent = nullptr);
+    // Waits for the fonts' background start: it must not outlive the application object.
+    ~ViewerApp() override;
     // Registers the embedded fonts under the family "Arial" (waiting for the background start if
     // one runs); true when both are available.
     static bool RegisterEmbeddedFonts();
