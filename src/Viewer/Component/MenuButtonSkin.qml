@@ -7,6 +7,9 @@ Item {
     property MenuButton hostComponent
     property AppSettings appSettings
     implicitHeight: 68
+    Accessible.role: Accessible.Button
+    Accessible.name: skin.hostComponent.text
+    Accessible.description: skin.hostComponent.info
 
     readonly property color baseColor: skin.appSettings ? skin.appSettings.titleButtonBGQColor : "#3863e6"
     readonly property color textColor: skin.appSettings ? skin.appSettings.titleButtonFontQColor : "#ffffff"
