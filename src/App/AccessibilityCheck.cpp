@@ -66,7 +66,8 @@ bool TextEntry(const QQuickItem* item)
 
 bool Tappable(const QQuickItem* item)
 {
-    if (!item->isEnabled()) return false;
+    // A mouse area's own "enabled" switches its taps off, apart from the item's.
+    if (!item->isEnabled() || !item->property("enabled").toBool()) return false;
     if (HasChild(item, "QQuickTapHandler")) return true;
     if (!(item->acceptedMouseButtons() & Qt::LeftButton)) return false;
     // Surfaces that take every touch (a swipe, a scroller, a modal's input sink, a map, a zoomable
