@@ -152,8 +152,9 @@ double MeasuredContrast(const QQuickItem* text, const QImage& picture, double pi
     // the text has hardly any contrast and every pixel counts.
     QList<QRgb> behind;
     for (QRgb p : std::as_const(all)) {
-        const int apart = std::max({std::abs(qRed(p) - declared.red()), std::abs(qGreen(p) - declared.green()),
-                                    std::abs(qBlue(p) - declared.blue())});
+        const int apart =
+            std::max({std::abs(qRed(p) - declared.red()), std::abs(qGreen(p) - declared.green()),
+                      std::abs(qBlue(p) - declared.blue())});
         if (apart > 24) behind.append(p);
     }
     if (behind.size() * 10 < all.size() * 3) behind = all;
@@ -183,10 +184,11 @@ void CollectPainted(QQuickItem* item, Painted& painted)
     const int order = int(painted.order.size());
     painted.order.insert(item, order);
     if (EffectiveOpacity(item) >= 1) {
-        if (auto* bitmap = qobject_cast<Viewer::ImageControlBitmap*>(item); bitmap && bitmap->sourceSize().isValid())
+        if (auto* bitmap = qobject_cast<Viewer::ImageControlBitmap*>(item);
+            bitmap && bitmap->sourceSize().isValid())
             painted.covers.append({order, bitmap->mapRectToScene(bitmap->PictureRect())});
-        else if (item->inherits("QQuickRectangle") && item->property("color").value<QColor>().alpha() == 255 &&
-                 NoGradient(item))
+        else if (item->inherits("QQuickRectangle") &&
+                 item->property("color").value<QColor>().alpha() == 255 && NoGradient(item))
             painted.covers.append({order, item->mapRectToScene(item->boundingRect())});
     }
     QList<QQuickItem*> children = item->childItems();
@@ -250,13 +252,15 @@ QList<AccessibilityFinding> Check(QQuickItem* root, const QImage& picture, doubl
             if (text.isEmpty()) return;
             const QFont font = item->property("font").value<QFont>();
             const double size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 4 / 3;
-            const bool large = size >= kLargePixels || (font.weight() >= QFont::Bold && size >= kLargeBoldPixels);
+            const bool large =
+                size >= kLargePixels || (font.weight() >= QFont::Bold && size >= kLargeBoldPixels);
             const double needed = large ? kLargeRatio : kNormalRatio;
             if (Hidden(item, item->mapRectToScene(TextRect(item)), painted)) return;
             const double contrast = MeasuredContrast(item, picture, pixelRatio);
             if (contrast > 0 && contrast < needed)
-                findings.append({QStringLiteral("contrast"), item, text,
-                                 QStringLiteral("contrast %1, needs %2").arg(Ratio(contrast), Ratio(needed))});
+                findings.append(
+                    {QStringLiteral("contrast"), item, text,
+                     QStringLiteral("contrast %1, needs %2").arg(Ratio(contrast), Ratio(needed))});
         }
         if (const QString alternative = alternatives.value(item); !alternative.isEmpty()) {
             bool named = Named(item, root);

@@ -27,10 +27,10 @@ struct AccessibilityFinding
 
 namespace AccessibilityCheck {
 
-constexpr double kMinTarget = 44;     // layout units, each side
-constexpr double kNormalRatio = 4.5;  // contrast of body text
-constexpr double kLargeRatio = 3.0;   // contrast of large text
-constexpr double kLargePixels = 24;   // 18 pt
+constexpr double kMinTarget = 44;          // layout units, each side
+constexpr double kNormalRatio = 4.5;       // contrast of body text
+constexpr double kLargeRatio = 3.0;        // contrast of large text
+constexpr double kLargePixels = 24;        // 18 pt
 constexpr double kLargeBoldPixels = 18.66; // 14 pt
 
 // Relative luminance of an opaque colour (sRGB), 0 to 1.

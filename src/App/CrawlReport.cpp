@@ -50,7 +50,8 @@ QList<Screen> ScreensOf(const QJsonObject& site)
         QStringList path;
         for (const QJsonValue& id : entry.value(u"path").toArray())
             path << QString::number(id.toDouble(), 'g', 17);
-        const QString base = QString::number(entry.value(u"contentId").toDouble(), 'g', 17) + u'@' + path.join(u'/');
+        const QString base =
+            QString::number(entry.value(u"contentId").toDouble(), 'g', 17) + u'@' + path.join(u'/');
         const int n = seen[base]++;
         screens.append({n == 0 ? base : base + u'#' + QString::number(n + 1), entry});
     }
@@ -61,7 +62,8 @@ QList<Screen> ScreensOf(const QJsonObject& site)
 QString Address(const QString& url)
 {
     const QUrl u(url);
-    return u.isValid() && !u.host().isEmpty() ? u.path() + (u.hasQuery() ? u'?' + u.query() : QString()) : url;
+    return u.isValid() && !u.host().isEmpty() ? u.path() + (u.hasQuery() ? u'?' + u.query() : QString())
+                                              : url;
 }
 
 QString Pictures(const QJsonArray& images)
@@ -181,7 +183,8 @@ QString Heading(const QString& kind, const QJsonObject& screen)
         path << QString::number(id.toDouble(), 'g', 17);
     return QStringLiteral("<h2 class=\"%1\">%2: %3 (content %4, path %5)</h2>")
         .arg(kind.toLower(), kind, Escape(screen.value(u"title").toString()),
-             QString::number(screen.value(u"contentId").toDouble(), 'g', 17), path.join(QStringLiteral(" &rarr; ")));
+             QString::number(screen.value(u"contentId").toDouble(), 'g', 17),
+             path.join(QStringLiteral(" &rarr; ")));
 }
 
 QString Differences(const QStringList& gone, const QStringList& come)
@@ -202,12 +205,13 @@ QString AccessibilityTable(const QJsonArray& findings)
     for (const QJsonValue& value : findings) {
         const QJsonObject f = value.toObject();
         const int control = f.value(u"control").toInt(-1);
-        html += QStringLiteral("<tr><td>%1 (content %2)</td><td>%3%4</td><td>%5</td><td>%6</td><td>%7</td></tr>")
-                    .arg(Escape(f.value(u"file").toString()),
-                         QString::number(f.value(u"contentId").toDouble(), 'g', 17),
-                         control >= 0 ? QStringLiteral("#%1 ").arg(control) : QString(),
-                         Escape(f.value(u"class").toString()), Escape(f.value(u"check").toString()),
-                         Escape(f.value(u"text").toString()), Escape(f.value(u"detail").toString()));
+        html +=
+            QStringLiteral("<tr><td>%1 (content %2)</td><td>%3%4</td><td>%5</td><td>%6</td><td>%7</td></tr>")
+                .arg(Escape(f.value(u"file").toString()),
+                     QString::number(f.value(u"contentId").toDouble(), 'g', 17),
+                     control >= 0 ? QStringLiteral("#%1 ").arg(control) : QString(),
+                     Escape(f.value(u"class").toString()), Escape(f.value(u"check").toString()),
+                     Escape(f.value(u"text").toString()), Escape(f.value(u"detail").toString()));
     }
     return html + QStringLiteral("</table>");
 }
@@ -243,7 +247,8 @@ Summary Write(const QString& newDir, const QString& oldDir)
     Summary summary;
     const QDir now(newDir), before(oldDir);
     QJsonObject newSite, oldSite;
-    if (!ReadSite(before, &oldSite, &summary.error) || !ReadSite(now, &newSite, &summary.error)) return summary;
+    if (!ReadSite(before, &oldSite, &summary.error) || !ReadSite(now, &newSite, &summary.error))
+        return summary;
     const QList<Screen> newScreens = ScreensOf(newSite), oldScreens = ScreensOf(oldSite);
     QHash<QString, QJsonObject> oldByKey, newByKey;
     for (const Screen& s : oldScreens)
@@ -256,7 +261,8 @@ Summary Write(const QString& newDir, const QString& oldDir)
         if (!oldByKey.contains(s.key)) {
             ++summary.added;
             body += Heading(QStringLiteral("Added"), s.entry) + QStringLiteral("<div class=\"pictures\">") +
-                    Figure(QStringLiteral("new"), QUrl(s.entry.value(u"file").toString()).toString(QUrl::FullyEncoded)) +
+                    Figure(QStringLiteral("new"),
+                           QUrl(s.entry.value(u"file").toString()).toString(QUrl::FullyEncoded)) +
                     QStringLiteral("</div>");
             continue;
         }
@@ -272,7 +278,8 @@ Summary Write(const QString& newDir, const QString& oldDir)
         }
         ++summary.changed;
         body += Heading(QStringLiteral("Changed"), s.entry) +
-                QStringLiteral("<p>%1 pixels differ.</p>").arg(pixels) + QStringLiteral("<div class=\"pictures\">") +
+                QStringLiteral("<p>%1 pixels differ.</p>").arg(pixels) +
+                QStringLiteral("<div class=\"pictures\">") +
                 Figure(QStringLiteral("before"), DataUri(oldPicture)) +
                 Figure(QStringLiteral("after"), DataUri(newPicture)) +
                 Figure(QStringLiteral("changed pixels"), DataUri(marked)) + QStringLiteral("</div>") +
@@ -282,17 +289,21 @@ Summary Write(const QString& newDir, const QString& oldDir)
         if (newByKey.contains(s.key)) continue;
         ++summary.removed;
         body += Heading(QStringLiteral("Removed"), s.entry) + QStringLiteral("<div class=\"pictures\">") +
-                Figure(QStringLiteral("before"), DataUri(Picture(before, s.entry))) + QStringLiteral("</div>");
+                Figure(QStringLiteral("before"), DataUri(Picture(before, s.entry))) +
+                QStringLiteral("</div>");
     }
     const QJsonArray findings = newSite.value(u"accessibility").toArray();
     summary.findings = int(findings.size());
 
     const QString html =
-        QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Crawl report</title><style>") +
+        QStringLiteral(
+            "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Crawl report</title><style>") +
         QLatin1String(Style) + QStringLiteral("</style></head><body><h1>Crawl report</h1>") +
-        QStringLiteral("<p>%1 compared with %2</p>").arg(Escape(now.absolutePath()), Escape(before.absolutePath())) +
+        QStringLiteral("<p>%1 compared with %2</p>")
+            .arg(Escape(now.absolutePath()), Escape(before.absolutePath())) +
         QStringLiteral("<p class=\"summary\">%1</p>").arg(Escape(summary.Line())) + body +
-        QStringLiteral("<h2>Accessibility</h2>") + AccessibilityTable(findings) + QStringLiteral("</body></html>\n");
+        QStringLiteral("<h2>Accessibility</h2>") + AccessibilityTable(findings) +
+        QStringLiteral("</body></html>\n");
     QFile file(now.filePath(QStringLiteral("report.html")));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(html.toUtf8()) < 0)
         summary.error = QStringLiteral("Cannot write ") + file.fileName();

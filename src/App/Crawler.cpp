@@ -2,12 +2,12 @@
 
 #include "AccessibilityCheck.h"
 #include "AccessibleName.h"
-#include "CrawlReport.h"
 #include "BL/Controller.h"
 #include "Controls/WebControl.h"
 #include "Core/Platform/Fakes.h"
 #include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
+#include "CrawlReport.h"
 #include "ErrorStartupScreen.h"
 #include "Util/GlobalSettings.h"
 #include "Util/NumberText.h"
@@ -152,14 +152,15 @@ QList<Viewer::WebLink*> WebLinks(QQuickItem* root)
 // class), the title bar, or a box over the screen.
 QJsonObject FindingEntry(Viewer::ContentView* view, const AccessibilityFinding& finding)
 {
-    QJsonObject entry{{QStringLiteral("check"), finding.check},
-                      {QStringLiteral("text"), finding.text},
-                      {QStringLiteral("detail"), finding.detail},
-                      {QStringLiteral("element"), ShortName(finding.item) + (finding.item->objectName().isEmpty()
-                                                                                ? QString()
-                                                                                : u'#' + finding.item->objectName())},
-                      {QStringLiteral("control"), -1},
-                      {QStringLiteral("class"), QStringLiteral("Dialog")}};
+    QJsonObject entry{
+        {QStringLiteral("check"), finding.check},
+        {QStringLiteral("text"), finding.text},
+        {QStringLiteral("detail"), finding.detail},
+        {QStringLiteral("element"),
+         ShortName(finding.item) +
+             (finding.item->objectName().isEmpty() ? QString() : u'#' + finding.item->objectName())},
+        {QStringLiteral("control"), -1},
+        {QStringLiteral("class"), QStringLiteral("Dialog")}};
     const auto controls = view->ContentControls();
     for (const QQuickItem* up = finding.item; up; up = up->parentItem()) {
         const auto at = std::find(controls.begin(), controls.end(), up);
@@ -645,8 +646,8 @@ void Crawler::CheckAccessibility(Viewer::ContentView* view, const QImage& pictur
 {
     _ScreenFindings = {};
     QQuickWindow* window = _Runner.Window();
-    const auto findings = AccessibilityCheck::Check(window->contentItem(), picture,
-                                                    window->effectiveDevicePixelRatio(), PictureAlternatives(view));
+    const auto findings = AccessibilityCheck::Check(
+        window->contentItem(), picture, window->effectiveDevicePixelRatio(), PictureAlternatives(view));
     for (const AccessibilityFinding& finding : findings)
         _ScreenFindings.append(FindingEntry(view, finding));
 }

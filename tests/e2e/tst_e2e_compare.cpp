@@ -105,15 +105,18 @@ private slots:
         const QString before = Folder(QStringLiteral("before")), after = Folder(QStringLiteral("after"));
         QVERIFY(CopyFolder(DemoDir, before));
         for (const char* language : {"de", "en"})
-            QVERIFY(Write(QStringLiteral("%1/contents/%2/1.xml").arg(before, QLatin1String(language)), StartMenu(true)));
+            QVERIFY(Write(QStringLiteral("%1/contents/%2/1.xml").arg(before, QLatin1String(language)),
+                          StartMenu(true)));
         QVERIFY(CopyFolder(before, after));
         // The edits: the restaurant's header says something else and its picture moves to the
         // top; the newsletter's entry goes, and its screen with it.
         for (const char* language : {"de", "en"})
-            QVERIFY(Write(QStringLiteral("%1/contents/%2/1.xml").arg(after, QLatin1String(language)), StartMenu(false)));
+            QVERIFY(Write(QStringLiteral("%1/contents/%2/1.xml").arg(after, QLatin1String(language)),
+                          StartMenu(false)));
         const QString restaurant = after + QStringLiteral("/contents/de/30.xml");
         QByteArray xml = Read(restaurant);
-        QVERIFY(xml.contains("header=\"Restaurant Zirbenstube\"") && xml.contains("  <Image id=\"1404\" />\n"));
+        QVERIFY(xml.contains("header=\"Restaurant Zirbenstube\"") &&
+                xml.contains("  <Image id=\"1404\" />\n"));
         xml.replace("header=\"Restaurant Zirbenstube\"", "header=\"Unsere Zirbenstube\"");
         xml.replace("  <Image id=\"1404\" />\n", "");
         xml.insert(int(xml.indexOf("  <Text header=")), "  <Image id=\"1404\" />\n");
@@ -126,7 +129,8 @@ private slots:
         Run run = Crawl(Folder(QStringLiteral("before")), first);
         QVERIFY2(run.code == 0, qPrintable(run.err));
         // Every finding is one of the client's colours: the app's own looks pass.
-        const QJsonObject site = QJsonDocument::fromJson(Read(QDir(first).filePath(QStringLiteral("site.json")))).object();
+        const QJsonObject site =
+            QJsonDocument::fromJson(Read(QDir(first).filePath(QStringLiteral("site.json")))).object();
         QVERIFY(site.value(QStringLiteral("accessibility")).isArray());
         for (const QJsonValue& finding : site.value(QStringLiteral("accessibility")).toArray())
             QVERIFY2(finding.toObject().value(QStringLiteral("check")).toString() == u"contrast",
@@ -134,7 +138,8 @@ private slots:
 
         run = Crawl(Folder(QStringLiteral("before")), second, {QStringLiteral("--compare"), first});
         QVERIFY2(run.code == 0, qPrintable(run.out + run.err));
-        QVERIFY2(run.out.contains(QStringLiteral("0 added, 0 removed, 0 changed, 4 unchanged")), qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("0 added, 0 removed, 0 changed, 4 unchanged")),
+                 qPrintable(run.out));
         const QString report = QString::fromUtf8(Read(QDir(second).filePath(QStringLiteral("report.html"))));
         QVERIFY(report.contains(QStringLiteral("0 added, 0 removed, 0 changed, 4 unchanged")));
         QVERIFY(!report.contains(QStringLiteral("<h2 class=\"changed\">")));
@@ -147,18 +152,23 @@ private slots:
         const Run run = Crawl(Folder(QStringLiteral("after")), out, {QStringLiteral("--compare"), first});
         QVERIFY2(run.code == 3, qPrintable(run.out + run.err));
         // The start menu lost an entry, the restaurant changed, its weekly menu did not.
-        QVERIFY2(run.out.contains(QStringLiteral("0 added, 1 removed, 2 changed, 1 unchanged")), qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("0 added, 1 removed, 2 changed, 1 unchanged")),
+                 qPrintable(run.out));
         const QString report = QString::fromUtf8(Read(QDir(out).filePath(QStringLiteral("report.html"))));
-        QVERIFY(report.contains(QStringLiteral("<h2 class=\"removed\">Removed: Newsletter (content 65, path 1 &rarr; 65)")));
-        QVERIFY(report.contains(QStringLiteral("<h2 class=\"changed\">Changed: Zirbenstube (content 30, path 1 &rarr; 30)")));
-        QVERIFY(report.contains(QStringLiteral("<h2 class=\"changed\">Changed: Hotel Glimmerhorn (content 1, path 1)")));
+        QVERIFY(report.contains(
+            QStringLiteral("<h2 class=\"removed\">Removed: Newsletter (content 65, path 1 &rarr; 65)")));
+        QVERIFY(report.contains(
+            QStringLiteral("<h2 class=\"changed\">Changed: Zirbenstube (content 30, path 1 &rarr; 30)")));
+        QVERIFY(report.contains(
+            QStringLiteral("<h2 class=\"changed\">Changed: Hotel Glimmerhorn (content 1, path 1)")));
         QVERIFY(!report.contains(QStringLiteral("(content 31,")));
         QVERIFY(report.contains(QStringLiteral("&minus; TextControl text: Restaurant Zirbenstube")));
         QVERIFY(report.contains(QStringLiteral("+ TextControl text: Unsere Zirbenstube")));
         QVERIFY(report.contains(QStringLiteral("&minus; MenuButtonControl text: Newsletter")));
         // The picture is the same one, drawn elsewhere.
         static const QRegularExpression moved(
-            QStringLiteral("&minus; ImageControl picture: (\\S+) at \\d+,(\\d+)[^<]*</li>.*?\\+ ImageControl picture: \\1 at \\d+,(\\d+)"),
+            QStringLiteral("&minus; ImageControl picture: (\\S+) at \\d+,(\\d+)[^<]*</li>.*?\\+ ImageControl "
+                           "picture: \\1 at \\d+,(\\d+)"),
             QRegularExpression::DotMatchesEverythingOption);
         const auto m = moved.match(report);
         QVERIFY2(m.hasMatch(), qPrintable(report.left(200)));
@@ -172,8 +182,9 @@ private slots:
     void compareNeedsAnEarlierCrawl()
     {
         QProcess viewer;
-        viewer.start(QStringLiteral(TAVLO_VIEWER_BIN), {QStringLiteral("--crawl"), Folder(QStringLiteral("x")),
-                                                        QStringLiteral("--compare"), Folder(QStringLiteral("none"))});
+        viewer.start(QStringLiteral(TAVLO_VIEWER_BIN),
+                     {QStringLiteral("--crawl"), Folder(QStringLiteral("x")), QStringLiteral("--compare"),
+                      Folder(QStringLiteral("none"))});
         QVERIFY(viewer.waitForFinished(30000));
         QCOMPARE(viewer.exitCode(), 2);
         QVERIFY(viewer.readAllStandardError().contains("no crawl in"));
