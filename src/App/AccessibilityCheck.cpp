@@ -1,6 +1,7 @@
 #include "AccessibilityCheck.h"
 
 #include "Core/SkinnableComponent.h"
+#include "ItemTree.h"
 #include "Viewer/Controls/Image/ImageControlBitmap.h"
 
 #include <QAccessible>
@@ -84,13 +85,10 @@ bool WebPage(const QQuickItem* item)
            item->inherits("QtWebEngineCore::RenderWidgetHostViewQtDelegateItem");
 }
 
-template <typename Visit> void ForEachShown(QQuickItem* item, Visit visit)
+template <typename Visit> void ForEachShown(QQuickItem* item, const Visit& visit)
 {
-    if (!item || !item->isVisible() || item->opacity() <= 0 || WebPage(item)) return;
-    visit(item);
-    const auto children = item->childItems();
-    for (QQuickItem* child : children)
-        ForEachShown(child, visit);
+    ForEachItemWhere(
+        item, [](const QQuickItem* i) { return i->isVisible() && i->opacity() > 0 && !WebPage(i); }, visit);
 }
 
 QString FirstText(QQuickItem* item)

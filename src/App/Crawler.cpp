@@ -9,6 +9,7 @@
 #include "Core/PopUpManager.h"
 #include "CrawlReport.h"
 #include "ErrorStartupScreen.h"
+#include "ItemTree.h"
 #include "Util/GlobalSettings.h"
 #include "Util/NumberText.h"
 #include "Util/Trace.h"
@@ -62,15 +63,6 @@ QString ShortName(const QObject* object)
     QString name = QString::fromLatin1(object->metaObject()->className());
     const qsizetype colon = name.lastIndexOf(u':');
     return colon >= 0 ? name.mid(colon + 1) : name;
-}
-
-template <typename Visit> void ForEachItem(QQuickItem* item, Visit visit)
-{
-    if (!item) return;
-    visit(item);
-    const auto children = item->childItems();
-    for (QQuickItem* child : children)
-        ForEachItem(child, visit);
 }
 
 QJsonArray VisibleTexts(QQuickItem* root)
