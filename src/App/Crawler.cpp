@@ -1,12 +1,15 @@
 #include "Crawler.h"
 
+#include "AccessibilityCheck.h"
 #include "AccessibleName.h"
 #include "BL/Controller.h"
 #include "Controls/WebControl.h"
 #include "Core/Platform/Fakes.h"
 #include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
+#include "CrawlReport.h"
 #include "ErrorStartupScreen.h"
+#include "ItemTree.h"
 #include "Util/GlobalSettings.h"
 #include "Util/NumberText.h"
 #include "Util/Trace.h"
@@ -31,6 +34,7 @@
 #include <QQuickWindow>
 #include <QTextDocumentFragment>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -59,15 +63,6 @@ QString ShortName(const QObject* object)
     QString name = QString::fromLatin1(object->metaObject()->className());
     const qsizetype colon = name.lastIndexOf(u':');
     return colon >= 0 ? name.mid(colon + 1) : name;
-}
-
-template <typename Visit> void ForEachItem(QQuickItem* item, Visit visit)
-{
-    if (!item) return;
-    visit(item);
-    const auto children = item->childItems();
-    for (QQuickItem* child : children)
-        ForEachItem(child, visit);
 }
 
 QJsonArray VisibleTexts(QQuickItem* root)
@@ -143,6 +138,52 @@ QList<Viewer::WebLink*> WebLinks(QQuickItem* root)
             links.append(link);
     });
     return links;
+}
+
+// Where a finding of the accessibility check lies: the control of the screen (its index and
+// class), the title bar, or a box over the screen.
+QJsonObject FindingEntry(Viewer::ContentView* view, const AccessibilityFinding& finding)
+{
+    QJsonObject entry{
+        {QStringLiteral("check"), finding.check},
+        {QStringLiteral("text"), finding.text},
+        {QStringLiteral("detail"), finding.detail},
+        {QStringLiteral("element"),
+         ShortName(finding.item) +
+             (finding.item->objectName().isEmpty() ? QString() : u'#' + finding.item->objectName())},
+        {QStringLiteral("control"), -1},
+        {QStringLiteral("class"), QStringLiteral("Dialog")}};
+    const auto controls = view->ContentControls();
+    for (const QQuickItem* up = finding.item; up; up = up->parentItem()) {
+        const auto at = std::find(controls.begin(), controls.end(), up);
+        if (at != controls.end()) {
+            entry[QStringLiteral("control")] = int(at - controls.begin());
+            entry[QStringLiteral("class")] = ShortName(*at);
+            break;
+        }
+        if (up == view->TitlebarControl()) {
+            entry[QStringLiteral("class")] = ShortName(up);
+            break;
+        }
+        if (up == view) {
+            entry[QStringLiteral("class")] = ShortName(view);
+            break;
+        }
+    }
+    return entry;
+}
+
+// The text alternatives the content gives for pictures: the title for the picture that stands
+// in the title bar in the title's place.
+QHash<const QQuickItem*, QString> PictureAlternatives(Viewer::ContentView* view)
+{
+    QHash<const QQuickItem*, QString> alternatives;
+    const QString title = view->ContentXML().Attribute("title").trimmed();
+    ForEachItem(view->TitlebarControl(), [&](QQuickItem* item) {
+        if (item->objectName() == u"imageTitle" || item->objectName() == u"animImageTitle")
+            alternatives.insert(item, title);
+    });
+    return alternatives;
 }
 } // namespace
 
@@ -314,8 +355,9 @@ void Crawler::Write(const QList<double>& path)
         const QString file = QStringLiteral("%1-%2.png")
                                  .arg(_Index, 3, 10, QLatin1Char('0'))
                                  .arg(Util::NumberText::Format(view->ContentId()));
-        if (!SavePicture(_Runner.Window()->grabWindow(), file))
-            return Fail(QStringLiteral("Cannot write ") + _Dir.filePath(file));
+        const QImage picture = _Runner.Window()->grabWindow();
+        if (!SavePicture(picture, file)) return Fail(QStringLiteral("Cannot write ") + _Dir.filePath(file));
+        CheckAccessibility(view, picture);
 
         QJsonObject screen = DescribeScreen(view);
         screen[QStringLiteral("file")] = file;
@@ -337,6 +379,12 @@ void Crawler::Write(const QList<double>& path)
                 TraceTimes(screen.value(u"file").toString());
                 screen[QStringLiteral("fullFile")] = written;
                 _Screens.append(screen);
+                for (QJsonValue finding : std::as_const(_ScreenFindings)) {
+                    QJsonObject entry = finding.toObject();
+                    entry[QStringLiteral("file")] = screen.value(u"file");
+                    entry[QStringLiteral("contentId")] = screen.value(u"contentId");
+                    _Accessibility.append(entry);
+                }
                 WriteSite();
 
                 Frame frame;
@@ -389,7 +437,10 @@ void Crawler::WriteFullPicture(Viewer::ContentView* view, const QString& frameFi
     window->contentItem()->setSize(QSizeF(device.width(), fullHeight));
     _Runner.WhenSettled(
         kSettleLimitMs, [this, done, device, fullFile, view = QPointer<Viewer::ContentView>(view)] {
-            const bool written = SavePicture(_Runner.Window()->grabWindow(), fullFile);
+            const QImage picture = _Runner.Window()->grabWindow();
+            const bool written = SavePicture(picture, fullFile);
+            // Laid out at its whole height, the screen is checked whole, scrolled part included.
+            if (view) CheckAccessibility(view, picture);
             QQuickWindow* window = _Runner.Window();
             window->resize(device);
             window->contentItem()->setSize(device);
@@ -583,6 +634,16 @@ void Crawler::WaitForScreen(Viewer::ContentView* previous, int limitMs, std::fun
     QTimer::singleShot(0, this, look);
 }
 
+void Crawler::CheckAccessibility(Viewer::ContentView* view, const QImage& picture)
+{
+    _ScreenFindings = {};
+    QQuickWindow* window = _Runner.Window();
+    const auto findings = AccessibilityCheck::Check(
+        window->contentItem(), picture, window->effectiveDevicePixelRatio(), PictureAlternatives(view));
+    for (const AccessibilityFinding& finding : findings)
+        _ScreenFindings.append(FindingEntry(view, finding));
+}
+
 void Crawler::Mark(const char* phase)
 {
     if (!Util::GlobalSettings::DebugEnabled) return;
@@ -612,7 +673,8 @@ void Crawler::WriteSite()
         faults.append(fault);
     QJsonObject site{{QStringLiteral("screens"), _Screens},
                      {QStringLiteral("batches"), batches},
-                     {QStringLiteral("faults"), faults}};
+                     {QStringLiteral("faults"), faults},
+                     {QStringLiteral("accessibility"), _Accessibility}};
     if (!_ErrorScreenTexts.isEmpty()) site[QStringLiteral("errorScreen")] = _ErrorScreenTexts;
     QFile file(_Dir.filePath(QStringLiteral("site.json")));
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -644,6 +706,17 @@ void Crawler::Finish(int code)
     if (code == 0)
         std::fprintf(stdout, "%lld screens written to %s\n", static_cast<long long>(_Screens.size()),
                      qPrintable(_Dir.absolutePath()));
+    if (!_CompareDir.isEmpty() && code == 0) {
+        const CrawlReport::Summary summary = CrawlReport::Write(_Dir.path(), _CompareDir);
+        if (!summary.error.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(summary.error));
+            code = 1;
+        } else {
+            std::fprintf(stdout, "%s (%s)\n", qPrintable(summary.Line()),
+                         qPrintable(_Dir.filePath(QStringLiteral("report.html"))));
+            if (summary.Differs()) code = 3;
+        }
+    }
     std::fflush(stdout);
     QCoreApplication::exit(code);
 }

@@ -7,8 +7,10 @@
 // DIR/NNN-<contentId>-full.png (its whole content, scrolled part included), and DIR/site.json: every
 // screen with its ids, title, title bar state, controls (class, state, visible texts, pictures
 // asked for, their sizes and where they were drawn), the elements skipped (unknown or inactive)
-// and path from the start, plus every batch the viewer sent and the faults met. Exit code 0 when every
-// screen was drawn; on a fault the code goes to stderr, what was written stays, and the code is 1.
+// and path from the start, plus every batch the viewer sent, the faults met and what the
+// accessibility check found on each screen (see AccessibilityCheck.h). Exit code 0 when every
+// screen was drawn (3 with --compare when something changed); on a fault the code goes to stderr,
+// what was written stays, and the code is 1.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -47,6 +49,9 @@ public:
 
     // Call before the event loop runs; the crawl ends the loop with its exit code.
     void Start();
+    // At its end, the crawl is compared with the one in dir (when not empty): DIR/report.html,
+    // and the exit code 3 when a screen was added, removed or changed.
+    void CompareWith(const QString& dir) { _CompareDir = dir; }
 
     // What a screen shows, in the form site.json holds (without "file" and "path").
     static QJsonObject DescribeScreen(Viewer::ContentView* view);
@@ -89,6 +94,9 @@ private:
     bool SavePicture(const QImage& picture, const QString& file);
     QList<Target> TargetsOf(Viewer::ContentView* view, const QString& screenKey) const;
     void WriteSite();
+    // Runs the accessibility check over what the window shows; its findings wait for the screen's
+    // entry.
+    void CheckAccessibility(Viewer::ContentView* view, const QImage& picture);
     // --debug: marks the end of a phase of the screen under way; the screen's line once written.
     void Mark(const char* phase);
     void TraceTimes(const QString& file);
@@ -98,12 +106,15 @@ private:
     ViewerRunner& _Runner;
     std::shared_ptr<Core::Platform::FakeUrlOpener> _Opener; // what taps hand outside the app
     QDir _Dir;
+    QString _CompareDir;
     QList<Frame> _Stack;
     QSet<QString> _Visited;
     QJsonArray _Screens;
     QStringList _Batches;
     QStringList _Faults;
     QJsonArray _ErrorScreenTexts;
+    QJsonArray _ScreenFindings; // of the screen under way
+    QJsonArray _Accessibility;
     int _Index = 0;
     bool _Finished = false;
     QElapsedTimer _Clock; // --debug: where each screen's time went

@@ -3,6 +3,7 @@
 #include "Util/GlobalSettings.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -43,6 +44,11 @@ std::optional<ViewerRunOptions> ViewerRunOptions::Parse(const QStringList& argum
         QStringLiteral("Visits every screen reachable from the start content, writes DIR/NNN-<contentId>.png "
                        "and DIR/site.json and exits (1 and the fault code on a fault)."),
         QStringLiteral("DIR"));
+    const QCommandLineOption compare(
+        QStringLiteral("compare"),
+        QStringLiteral("With --crawl: compares the crawl with the one in OLD, writes DIR/report.html and "
+                       "exits 3 when a screen was added, removed or changed (0 when none)."),
+        QStringLiteral("OLD"));
     const QCommandLineOption script(
         QStringLiteral("script"),
         QStringLiteral("Plays the journey in FILE (a JSON list of steps: wait, tap, type/into, back, box, "
@@ -51,8 +57,8 @@ std::optional<ViewerRunOptions> ViewerRunOptions::Parse(const QStringList& argum
     const QCommandLineOption nmea(QStringLiteral("nmea"),
                                   QStringLiteral("Replays an NMEA log as the device's position."),
                                   QStringLiteral("FILE"));
-    parser.addOptions(
-        {helpOption, wsdl, build, dpi, size, preview, debug, trace, screenshot, crawl, script, nmea});
+    parser.addOptions({helpOption, wsdl, build, dpi, size, preview, debug, trace, screenshot, crawl, compare,
+                       script, nmea});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -111,6 +117,17 @@ std::optional<ViewerRunOptions> ViewerRunOptions::Parse(const QStringList& argum
     if (parser.isSet(crawl)) {
         options.mode = RunMode::Crawl;
         options.crawlDir = parser.value(crawl);
+    }
+    if (parser.isSet(compare)) {
+        if (!parser.isSet(crawl)) {
+            *error = QStringLiteral("--compare goes with --crawl");
+            return std::nullopt;
+        }
+        options.compareDir = parser.value(compare);
+        if (!QFileInfo(QDir(options.compareDir).filePath(QStringLiteral("site.json"))).isReadable()) {
+            *error = QStringLiteral("--compare: no crawl in ") + options.compareDir;
+            return std::nullopt;
+        }
     }
     if (parser.isSet(script)) {
         options.mode = RunMode::Script;

@@ -29,6 +29,7 @@ struct ViewerRunOptions
     bool trace = false;
     QString screenshotFile;
     QString crawlDir;
+    QString compareDir; // --crawl: the earlier crawl to compare with (DIR/report.html)
     QString scriptFile;
     QString nmeaFile; // replayed as the device's position source
 

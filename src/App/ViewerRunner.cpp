@@ -361,7 +361,11 @@ int ViewerRunner::Run()
             finish(1);
         });
     }
-    if (_Options.mode == RunMode::Crawl) (new Crawler(*this, _Options.crawlDir, this))->Start();
+    if (_Options.mode == RunMode::Crawl) {
+        auto* crawler = new Crawler(*this, _Options.crawlDir, this);
+        crawler->CompareWith(_Options.compareDir);
+        crawler->Start();
+    }
     if (_Options.mode == RunMode::Script) (new JourneyRunner(*this, _Options.scriptFile, this))->Start();
     return QGuiApplication::exec();
 }

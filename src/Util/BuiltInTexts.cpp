@@ -43,6 +43,7 @@ constexpr BuiltInText kTexts[] = {
      "Diese Seite kann hier nicht angezeigt werden. Über den Link öffnet sie sich im Browser.",
      "This page cannot be shown here. The link opens it in the browser."},
     {"Label_Web_Back", "Zurück", "Back"},
+    {"Label_TitleBar_Back", "Zurück", "Back"},
     {"Label_Web_Forward", "Vorwärts", "Forward"},
     {"Label_Web_Loading", "Wird geladen", "Loading"},
     {"Label_Web_OpenInBrowser", "Im Browser öffnen", "Open in browser"},

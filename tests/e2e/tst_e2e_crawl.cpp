@@ -250,6 +250,12 @@ private slots:
         QVERIFY(siteFile.open(QIODevice::ReadOnly));
         const QJsonObject site = QJsonDocument::fromJson(siteFile.readAll()).object();
         QCOMPARE(site.value(QStringLiteral("faults")).toArray(), QJsonArray());
+        // Every tappable has a role and a name, every target its size, every title picture its
+        // text; what is left is the client's own colours.
+        QVERIFY(site.value(QStringLiteral("accessibility")).isArray());
+        for (const QJsonValue& finding : site.value(QStringLiteral("accessibility")).toArray())
+            QVERIFY2(finding.toObject().value(QStringLiteral("check")).toString() == u"contrast",
+                     QJsonDocument(finding.toObject()).toJson().constData());
         const QJsonArray batches = site.value(QStringLiteral("batches")).toArray();
         QVERIFY(!batches.isEmpty());
         for (const QJsonValue& batch : batches) {

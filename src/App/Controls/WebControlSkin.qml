@@ -69,8 +69,8 @@ Item {
             id: btnBrowser
             objectName: "btnBrowser"
             anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
-            width: 40
-            height: 40
+            width: 44
+            height: 44
             iconSource: "qrc:/tavlo/app/icons/Browser.svg"
             enabled: hostComponent.webURL !== ""
             onClicked: hostComponent.HandleClickBrowser()

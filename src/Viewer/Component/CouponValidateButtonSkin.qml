@@ -8,6 +8,8 @@ Item {
     property AppSettings appSettings
     state: skin.hostComponent.skinState
     implicitWidth: Math.max(88, labelDisplay.implicitWidth + 20)
+    Accessible.role: Accessible.Button
+    Accessible.name: skin.hostComponent.label
     implicitHeight: 74
 
     readonly property color baseColor: skin.appSettings ? skin.appSettings.titleBGQColor : "#2e6b3a"

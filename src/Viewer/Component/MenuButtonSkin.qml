@@ -7,6 +7,9 @@ Item {
     property MenuButton hostComponent
     property AppSettings appSettings
     implicitHeight: Math.max(68, labels.implicitHeight + 24)
+    Accessible.role: Accessible.Button
+    Accessible.name: skin.hostComponent.text
+    Accessible.description: skin.hostComponent.info
 
     readonly property color baseColor: skin.appSettings ? skin.appSettings.titleButtonBGQColor : "#3863e6"
     readonly property color textColor: skin.appSettings ? skin.appSettings.titleButtonFontQColor : "#ffffff"

@@ -7,6 +7,8 @@ Item {
     state: hostComponent.skinState
     implicitWidth: Math.max(96, labelDisplay.implicitWidth + 32)
     implicitHeight: 44
+    Accessible.role: Accessible.Button
+    Accessible.name: skin.hostComponent.label
 
     Rectangle {
         id: face

@@ -62,7 +62,7 @@ Item {
                           verticalCenter: parent.verticalCenter }
                 visible: textDisplay.text === "" && !textDisplay.activeFocus
                 text: skin.hostComponent.placeholder
-                color: "#8a949e"
+                color: "#6b7580"
                 font: textDisplay.font
                 elide: Text.ElideRight
                 textFormat: Text.PlainText

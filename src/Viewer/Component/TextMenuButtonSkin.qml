@@ -7,6 +7,9 @@ Item {
     property TextMenuButton hostComponent
     property AppSettings appSettings
     implicitHeight: Math.max(82, labels.implicitHeight + 30)
+    Accessible.role: Accessible.Button
+    Accessible.name: skin.hostComponent.text
+    Accessible.description: [skin.hostComponent.info, skin.hostComponent.text2].filter(t => t !== "").join(", ")
 
     readonly property color baseColor: skin.appSettings ? skin.appSettings.titleButtonBGQColor : "#3863e6"
     readonly property color textColor: skin.appSettings ? skin.appSettings.titleButtonFontQColor : "#ffffff"

@@ -6,8 +6,12 @@ Item {
     id: skin
     property TitleBarButton hostComponent
     property AppSettings appSettings
+    property AppStrings appStrings
     implicitWidth: Math.max(46, skin.hostComponent.label !== "" ? labelDisplay.implicitWidth + 40 : 0)
-    implicitHeight: 38
+    implicitHeight: 44
+    Accessible.role: Accessible.Button
+    Accessible.name: skin.hostComponent.label !== "" ? skin.hostComponent.label
+                     : skin.appStrings ? skin.appStrings.GetString("Label_TitleBar_Back") : ""
     state: skin.hostComponent.skinState
 
     readonly property color buttonColor: skin.appSettings ? skin.appSettings.titleButtonBGQColor : "#3863e6"

@@ -42,6 +42,9 @@ Item {
             id: linkArea
             anchors.fill: parent
             anchors.margins: -6
+            // At least a finger's height, also for a line of small text.
+            anchors.topMargin: -Math.max(6, (44 - parent.height) / 2)
+            anchors.bottomMargin: -Math.max(6, (44 - parent.height) / 2)
             onClicked: hostComponent.HandleLabelLinkClick()
         }
     }

@@ -8,6 +8,8 @@ Item {
     property AppSettings appSettings
     state: skin.hostComponent.skinState
     implicitHeight: Math.max(36, labelDisplay.implicitHeight + 12)
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: skin.hostComponent.label
 
     Item {
         id: box

@@ -63,6 +63,8 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
                 imageData: skin.hostComponent.imageData
+                Accessible.role: Accessible.Graphic
+                Accessible.name: skin.hostComponent.title
             }
             Loader {
                 id: animImageTitleLoader
@@ -70,6 +72,8 @@ Item {
                 active: false
                 sourceComponent: AnimatedImageControl {
                     objectName: "animImageTitle"
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: skin.hostComponent.title
                     animationInterval: skin.hostComponent.hasAnimationInterval ? skin.hostComponent.animationInterval : 6000
                     imagesString: skin.hostComponent.imagesString
                 }
