@@ -534,7 +534,12 @@ private slots:
         if (fades)
             QVERIFY2(fade.elapsed() >= ImageControlBitmap::FadeInMs / 2, qPrintable(QString::number(fade.elapsed())));
         QCOMPARE(bitmap->opacity(), 1.0);
-        QTRY_COMPARE(QColor(window->grabWindow().pixel(10, 10)), QColor(Qt::red));
+        // Drawn whole: red within a step of rounding (the software renderer blends by 8 bits).
+        const auto drawnRed = [&] {
+            const QColor c(window->grabWindow().pixel(10, 10));
+            return c.red() >= 0xfc && c.green() <= 3 && c.blue() <= 3;
+        };
+        QTRY_VERIFY(drawnRed());
 
         bitmap->reload();
         QTRY_COMPARE(loader->pending.size(), 1);
