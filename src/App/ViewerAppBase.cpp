@@ -6,6 +6,7 @@
 #include "BL/AppStringTableManager.h"
 #include "BL/Controller.h"
 #include "BL/GPS/MapSettings.h"
+#include "Core/Motion.h"
 #include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
 #include "Device.h"
@@ -225,6 +226,7 @@ void ViewerAppBase::CreateChildren()
     connect(_Viewer, &Viewer::ViewContainer::dataSubmitted, this, &ViewerAppBase::DataSubmittedHandler);
     connect(_Viewer, &Viewer::ViewContainer::contentFailed, this, &ViewerAppBase::ContentFailedHandler);
     LayoutViewer();
+    _Viewer->SetTransitionsEnabled(!Core::Motion::Reduced());
     RegisterApplicationControls(*_Viewer);
     updateStyleDefinition(kTextInputSelector, SkinClassStyle, kMobileTextInputSkin);
     _Viewer->createSkin();

@@ -33,6 +33,9 @@ std::optional<ViewerRunOptions> ViewerRunOptions::Parse(const QStringList& argum
                                    QStringLiteral("Debug mode: debug messages and raw fault codes."));
     const QCommandLineOption trace(QStringLiteral("trace"),
                                    QStringLiteral("Writes the debug trace to stderr."));
+    const QCommandLineOption reduceMotion(
+        QStringLiteral("reduce-motion"),
+        QStringLiteral("No animations: screens change and boxes open at once (also TAVLO_REDUCE_MOTION=1)."));
     const QCommandLineOption screenshot(
         QStringLiteral("screenshot"),
         QStringLiteral("Writes a picture of the window once the start content is "
@@ -52,7 +55,7 @@ std::optional<ViewerRunOptions> ViewerRunOptions::Parse(const QStringList& argum
                                   QStringLiteral("Replays an NMEA log as the device's position."),
                                   QStringLiteral("FILE"));
     parser.addOptions(
-        {helpOption, wsdl, build, dpi, size, preview, debug, trace, screenshot, crawl, script, nmea});
+        {helpOption, wsdl, build, dpi, size, preview, debug, trace, reduceMotion, screenshot, crawl, script, nmea});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -93,6 +96,7 @@ std::optional<ViewerRunOptions> ViewerRunOptions::Parse(const QStringList& argum
     options.preview = parser.isSet(preview);
     options.debug = parser.isSet(debug);
     options.trace = parser.isSet(trace);
+    options.reduceMotion = parser.isSet(reduceMotion);
     if (parser.isSet(nmea)) {
         options.nmeaFile = parser.value(nmea);
         if (!QFileInfo(options.nmeaFile).isReadable()) {

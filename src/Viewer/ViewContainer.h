@@ -69,6 +69,12 @@ public:
     int CachedViewCount() const { return int(_ViewStack.size() + _SubViewStack.size()); }
     const Util::XmlElement& CurrentMainContentXML() const { return _CurrentMainContentXML; }
     bool IsCreationComplete() const { return _IsCreationComplete; }
+    // Screen changes slide (off until the application turns them on; reduced motion keeps them
+    // off). While one runs, the screen left is still drawn beside the current one.
+    void SetTransitionsEnabled(bool enabled) { _TransitionsEnabled = enabled; }
+    bool IsTransitionRunning() const { return _InTransition; }
+    // Ends a running screen change at once, at its end.
+    void EndTransition();
 
     void ContentSelected(double contentId, const QStringList& paramKeys = {}) override;
     void SubContentSelected(const Util::XmlElement& subContent) override;
@@ -83,6 +89,8 @@ signals:
     void contentFailed(const QString& message);
     // Another screen is shown (or the same one again, from the cache).
     void currentViewChanged();
+    // A screen change has ended: only the current screen is drawn.
+    void transitionFinished();
 
 protected:
     QString getCurrentSkinState() const override;
@@ -96,6 +104,9 @@ private:
     ContentView* Adopt(ContentView* view);
     // subKey: the cache key of a sub-content screen; empty for a main screen.
     void ShowView(ContentView* view, const QString& subKey = {});
+    // Takes a screen that is not current out of sight: hidden when cached, else out of the group.
+    void LeaveGroup(ContentView* view);
+    void StartTransition(ContentView* leaving, ContentView* coming);
     static QString SubKey(double mainContentId, const Util::XmlElement& subContent);
     bool IsTurnSinceBuilt() const;
     void Release(ContentView* view);
@@ -118,6 +129,13 @@ private:
     BackgroundImageFactory _BackgroundImageFactory;
     QPointer<QQuickItem> _GroupContainer;
     QPointer<QQuickItem> _GroupBackgroundImage;
+    bool _TransitionsEnabled = false;
+    bool _Rebuilding = false;
+    bool _InTransition = false;
+    QPointer<ContentView> _Leaving;
+    QPointer<ContentView> _Coming;
+    QPointer<QObject> _LeavingAnimation;
+    QPointer<QObject> _ComingAnimation;
 };
 
 } // namespace Tavlo::Viewer

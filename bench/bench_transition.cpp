@@ -1,0 +1,106 @@
+// bench-libs: TavloApp
+// A screen change: frames drawn per second while a screen slides in (a screen of the demo taken
+// from the view cache, so no building comes into it), against frames per second redrawing the
+// same screen standing still, in the real app offscreen (software renderer, 480x800 at 1.2).
+// Medians of alternating runs. Prints one ratio line.
+#include "bench_demo_viewer.h"
+
+#include "Viewer/Component/ContentView.h"
+#include "Viewer/ViewContainer.h"
+
+#include <QGuiApplication>
+
+namespace {
+constexpr int kRuns = 9;
+constexpr int kStillFrames = 60;
+constexpr double kMenu = 1;
+constexpr double kScreen = 20; // a menu of text menu buttons with icons
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace Tavlo::App;
+    ViewerRunner::PrepareEnvironment();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    // Frames as soon as asked, on both sides alike.
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    qunsetenv("TAVLO_REDUCE_MOTION");
+    QGuiApplication app(argc, argv);
+    Bench::DemoViewer demo;
+    if (!demo.Start("bench_transition")) return 1;
+    ViewerRunner& runner = *demo.runner;
+    Tavlo::Viewer::ViewContainer* viewer = runner.App()->Viewer();
+    QQuickWindow* window = runner.Window();
+    int frames = 0;
+    QObject::connect(window, &QQuickWindow::frameSwapped, [&] { ++frames; });
+    auto settle = [&] {
+        bool done = false;
+        runner.WhenSettled(5000, [&] { done = true; });
+        Bench::WaitUntil([&] { return done; });
+    };
+    auto shows = [&](double id) {
+        return [viewer, id] { return viewer->CurrentView() && viewer->CurrentView()->ContentId() == id; };
+    };
+    auto open = [&](double id) {
+        viewer->ContentSelected(id);
+        const bool shown = Bench::WaitUntil(shows(id)) &&
+                           Bench::WaitUntil([&] { return !runner.App()->CurrentLoadingBox(); });
+        settle();
+        return shown;
+    };
+    // Frames per second from the first frame of the sliding screen to the end of the slide.
+    auto sliding = [&]() -> double {
+        viewer->ContentSelected(kScreen);
+        if (!viewer->IsTransitionRunning()) return -1;
+        const int first = frames;
+        if (!Bench::WaitUntil([&] { return frames > first; })) return -1;
+        QElapsedTimer timer;
+        timer.start();
+        const int start = frames;
+        if (!Bench::WaitUntil([&] { return !viewer->IsTransitionRunning(); })) return -1;
+        Bench::WaitForFrame(window); // the frame of its end
+        const double fps = (frames - start) / (double(timer.nsecsElapsed()) / 1e9);
+        settle();
+        return fps;
+    };
+    // Frames per second drawing the same screen again and again, standing still: it is moved by
+    // a hundredth of a unit and back, so every frame draws the whole screen.
+    auto still = [&]() -> double {
+        Tavlo::Viewer::ContentView* view = viewer->CurrentView();
+        Bench::WaitForFrame(window);
+        QElapsedTimer timer;
+        timer.start();
+        for (int f = 1; f <= kStillFrames; ++f) {
+            view->setX(f % 2 ? 0.01 : 0);
+            if (!Bench::WaitForFrame(window)) return -1;
+        }
+        const double fps = kStillFrames / (double(timer.nsecsElapsed()) / 1e9);
+        view->setX(0);
+        return fps;
+    };
+
+    // Both screens seen once: they are cached and their pictures are in.
+    if (!open(kScreen) || !open(kMenu)) {
+        std::fprintf(stderr, "bench_transition: the demo's screens did not come\n");
+        return 1;
+    }
+    QList<double> slides, stills;
+    for (int run = 0; run <= kRuns; ++run) {
+        const double s = sliding(); // the menu's child slides in
+        const double t = still();   // the same screen, standing still
+        if (s < 0 || t < 0 || !open(kMenu)) {
+            std::fprintf(stderr, "bench_transition: a screen change did not run\n");
+            return 1;
+        }
+        if (run == 0) continue; // warm-up
+        slides << s;
+        stills << t;
+    }
+    Bench::StopService(demo.service);
+    const double s = Bench::Median(slides), t = Bench::Median(stills);
+    std::fprintf(stderr, "transition-fps: sliding in %.1f fps, standing still %.1f fps (medians of %d)\n", s, t,
+                 kRuns);
+    Bench::PrintRatio("transition-fps", s / t, ">=", 0.9);
+    return 0;
+}
