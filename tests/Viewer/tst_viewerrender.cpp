@@ -6,6 +6,7 @@
 #include "Core/Platform/Fakes.h"
 #include "Core/Platform/Services.h"
 #include "ServiceAccess/Transfer/SettingsResponse.h"
+#include "Util/GlobalSettings.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/Component/VerticalGroup.h"
 #include "Viewer/Controls/Text/TextControl.h"
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <memory>
 
 using namespace ViewerTest;
@@ -234,6 +236,60 @@ private slots:
 
         container->ShowContent(Xml("<Content><Text header='x'/><Still/></Content>"));
         QCOMPARE(container->CurrentView()->ContentScroller()->property("interactive").toBool(), false);
+    }
+
+    // The ends of a screen's list behave as the device's own: pulled past its top, the iPhone's
+    // content follows the finger and springs back; Android's stays and a glow grows at the edge,
+    // then fades.
+    void listEndsLikeTheDevice_data()
+    {
+        QTest::addColumn<QString>("os");
+        QTest::addColumn<bool>("springs");
+        QTest::newRow("iPhone") << "iPhone OS" << true;
+        QTest::newRow("Android") << "Android" << false;
+    }
+    void listEndsLikeTheDevice()
+    {
+        QFETCH(QString, os);
+        QFETCH(bool, springs);
+        const QString before = Tavlo::Util::GlobalSettings::DeviceOS();
+        Tavlo::Util::GlobalSettings::SetDeviceOS(os);
+        auto restore = qScopeGuard([before] { Tavlo::Util::GlobalSettings::SetDeviceOS(before); });
+        QString long_ = QStringLiteral("<Content contentId='41' title='Lang'>");
+        for (int i = 0; i < 12; ++i)
+            long_ += QStringLiteral("<Text header='Abschnitt %1'>Ein Absatz, der über zwei Zeilen "
+                                    "läuft, damit die Seite länger als der Bildschirm wird.</Text>")
+                         .arg(i);
+        long_ += QStringLiteral("</Content>");
+        container->ShowContent(XmlElement::Parse(long_));
+        grab(QStringLiteral("viewer-edge.png"));
+        QQuickItem* scroller = container->CurrentView()->ContentScroller();
+        auto* glow = scroller->findChild<QQuickItem*>(QStringLiteral("glowTop"));
+        QVERIFY(glow);
+        QCOMPARE(glow->opacity(), 0.0);
+
+        QPoint at(240, 300);
+        QTest::mousePress(window.get(), Qt::LeftButton, {}, at);
+        for (int step = 0; step < 12; ++step) {
+            at.ry() += 25;
+            QTest::mouseMove(window.get(), at, 16);
+        }
+        const double pulled = scroller->property("contentY").toDouble();
+        const double overshoot = scroller->property("verticalOvershoot").toDouble();
+        QVERIFY2(overshoot < -50, qPrintable(QString::number(overshoot)));
+        if (springs) {
+            QVERIFY2(pulled < -50, qPrintable(QString::number(pulled))); // the content follows
+            QCOMPARE(glow->isVisible(), false);
+        } else {
+            QCOMPARE(pulled, 0.0); // the content stays at its end
+            QVERIFY(glow->isVisible());
+            QTRY_VERIFY(glow->opacity() > 0.2);
+            grab(QStringLiteral("viewer-edge-glow.png"));
+        }
+        QTest::mouseRelease(window.get(), Qt::LeftButton, {}, at, 16);
+        QTRY_COMPARE(scroller->property("contentY").toDouble(), 0.0);
+        QTRY_COMPARE(scroller->property("verticalOvershoot").toDouble(), 0.0);
+        QTRY_COMPARE(glow->opacity(), 0.0);
     }
 
     void cachedScreenComesBackAsLeft()
