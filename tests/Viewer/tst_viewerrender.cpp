@@ -238,6 +238,29 @@ private slots:
         QCOMPARE(container->CurrentView()->ContentScroller()->property("interactive").toBool(), false);
     }
 
+    // A new screen slides in over the one left: a picture taken while it moves is neither screen
+    // whole; at its end the new screen stands where it would without the slide.
+    void screenChangeSlides()
+    {
+        container->ShowContent(Xml(MainMenu));
+        const QImage before = grab(QStringLiteral("viewer-slide-from.png"));
+        container->SetTransitionsEnabled(true);
+        auto off = qScopeGuard([this] { container->SetTransitionsEnabled(false); });
+        container->ShowContent(Xml(SubScreen));
+        QVERIFY(container->IsTransitionRunning());
+        QTest::qWait(60);
+        const QImage moving = window->grabWindow();
+        moving.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("viewer-slide.png")));
+        QTRY_VERIFY(!container->IsTransitionRunning());
+        const QImage after = grab(QStringLiteral("viewer-slide-to.png"));
+        container->SetTransitionsEnabled(false);
+        container->ShowContent(Xml(SubScreen));
+        const QImage still = grab(QStringLiteral("viewer-slide-still.png"));
+        QVERIFY(moving != before);
+        QVERIFY(moving != after);
+        QCOMPARE(after, still);
+    }
+
     // The ends of a screen's list behave as the device's own: pulled past its top, the iPhone's
     // content follows the finger and springs back; Android's stays and a glow grows at the edge,
     // then fades.

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -152,6 +153,28 @@ private slots:
             QJsonObject{{"step", 5}, {"url", "https://www.example.com/route?to=47.458,11.152"}}};
         QCOMPARE(opened.value("opened").toArray(), expected);
         QCOMPARE(opened.value("refused").toArray(), QJsonArray());
+    }
+
+    // A picture waits for a screen change to end: going to a screen and back, the picture of the
+    // start screen is the same as before, with screens sliding and without.
+    void picturesWaitForScreenChanges_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("sliding") << QStringList();
+        QTest::newRow("reduced motion") << QStringList{QStringLiteral("--reduce-motion")};
+    }
+    void picturesWaitForScreenChanges()
+    {
+        QFETCH(QStringList, options);
+        const QString wsdl = startService();
+        QVERIFY(!wsdl.isEmpty());
+        QVERIFY(QDir(_Dir.path()).mkpath(QStringLiteral("shots")));
+        const Run run = journey(wsdl, QStringLiteral("slide-back.json"), options);
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        const QImage start(_Dir.filePath(QStringLiteral("shots/start.png")));
+        const QImage back(_Dir.filePath(QStringLiteral("shots/back.png")));
+        QVERIFY(!start.isNull());
+        QCOMPARE(back, start);
     }
 
     void badJourneyIsRefused()
