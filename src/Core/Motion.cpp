@@ -17,21 +17,27 @@ bool& reduced()
 }
 
 
+enum class Kind { X, Opacity, Snapshot };
+
 // One component per kind, made in the skins' engine the first time it is needed.
-QQmlComponent* componentFor(Motion::Property property)
+QQmlComponent* componentFor(Kind kind)
 {
     QQmlEngine* engine = SkinnableComponent::DefaultEngine();
     if (!engine) return nullptr;
     static QPointer<QQmlEngine> madeIn;
-    static QPointer<QQmlComponent> x, opacity;
+    static QPointer<QQmlComponent> components[3];
     if (madeIn != engine) {
         madeIn = engine;
-        x = new QQmlComponent(engine, engine);
-        x->setData("import QtQuick\nXAnimator {}\n", QUrl());
-        opacity = new QQmlComponent(engine, engine);
-        opacity->setData("import QtQuick\nOpacityAnimator {}\n", QUrl());
+        const char* const sources[] = {
+            "import QtQuick\nXAnimator {}\n", "import QtQuick\nOpacityAnimator {}\n",
+            // Drawn once, from the first frame on; the source stays where it is.
+            "import QtQuick\nShaderEffectSource { live: false; hideSource: false; smooth: false }\n"};
+        for (int i = 0; i < 3; ++i) {
+            components[i] = new QQmlComponent(engine, engine);
+            components[i]->setData(sources[i], QUrl());
+        }
     }
-    QQmlComponent* component = property == Motion::Property::X ? x.data() : opacity.data();
+    QQmlComponent* component = components[int(kind)];
     return component && component->isReady() ? component : nullptr;
 }
 
@@ -64,7 +70,10 @@ QObject* Motion::Animate(QQuickItem* target, Property property, double from, dou
                          QEasingCurve::Type easing, std::function<void()> done)
 {
     if (!target) return nullptr;
-    QQmlComponent* component = Reduced() || durationMs <= 0 ? nullptr : componentFor(property);
+    QQmlComponent* component =
+        Reduced() || durationMs <= 0
+            ? nullptr
+            : componentFor(property == Property::X ? Kind::X : Kind::Opacity);
     QObject* animation = component ? component->create() : nullptr;
     if (!animation) {
         setEnd(target, property, to);
@@ -89,6 +98,19 @@ QObject* Motion::Animate(QQuickItem* target, Property property, double from, dou
     QObject::connect(animation, SIGNAL(finished()), relay, SLOT(ended()));
     QMetaObject::invokeMethod(animation, "start");
     return animation;
+}
+
+QQuickItem* Motion::Snapshot(QQuickItem* source, QQuickItem* parent)
+{
+    QQmlComponent* component = source && parent ? componentFor(Kind::Snapshot) : nullptr;
+    auto* item = component ? qobject_cast<QQuickItem*>(component->create()) : nullptr;
+    if (!item) return nullptr;
+    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+    item->setProperty("sourceItem", QVariant::fromValue(source));
+    item->setParent(parent);
+    item->setParentItem(parent);
+    item->setSize(source->size());
+    return item;
 }
 
 void Motion::Finish(QObject* animation)

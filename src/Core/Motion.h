@@ -43,6 +43,9 @@ public:
     // animation belongs to the target and goes when it ends; nullptr when none runs.
     static QObject* Animate(QQuickItem* target, Property property, double from, double to, int durationMs,
                             QEasingCurve::Type easing, std::function<void()> done = {});
+    // A still picture of `source` as it is drawn now, as a child of `parent` at its top left (what
+    // a moving item carries along, e.g. the background it leaves). nullptr when none can be made.
+    static QQuickItem* Snapshot(QQuickItem* source, QQuickItem* parent);
     // Ends a running animation at its end value (its `done` runs).
     static void Finish(QObject* animation);
 };

@@ -244,6 +244,12 @@ void ViewContainer::StartTransition(ContentView* leaving, ContentView* coming)
     _InTransition = true;
     leaving->setZ(back ? 1 : 0);
     coming->setZ(back ? 0 : 1);
+    // Screens are see-through over the container's background; the one on top carries a picture of
+    // it, so it covers the one beneath as it moves.
+    if (QQuickItem* background = skinPart(QStringLiteral("groupBackground"))) {
+        _Backdrop = Core::Motion::Snapshot(background, back ? leaving : coming);
+        if (_Backdrop) _Backdrop->setZ(-1);
+    }
     const auto easing = QEasingCurve::OutCubic;
     _LeavingAnimation = Core::Motion::Animate(leaving, Core::Motion::Property::X, 0,
                                               back ? width : -width * TransitionGiveWay, TransitionMs, easing);
@@ -257,6 +263,10 @@ void ViewContainer::EndTransition()
     if (!std::exchange(_InTransition, false)) return;
     Core::Motion::Finish(std::exchange(_LeavingAnimation, nullptr));
     Core::Motion::Finish(std::exchange(_ComingAnimation, nullptr));
+    if (QQuickItem* backdrop = std::exchange(_Backdrop, nullptr)) {
+        backdrop->setParentItem(nullptr);
+        backdrop->deleteLater();
+    }
     if (ContentView* coming = std::exchange(_Coming, nullptr)) {
         coming->setX(0);
         coming->setZ(0);

@@ -136,6 +136,7 @@ private:
     QPointer<ContentView> _Coming;
     QPointer<QObject> _LeavingAnimation;
     QPointer<QObject> _ComingAnimation;
+    QPointer<QQuickItem> _Backdrop; // the background's picture the screen on top carries
 };
 
 } // namespace Tavlo::Viewer
