@@ -2,12 +2,16 @@
 // A screen change: frames drawn per second while a screen slides in (a screen of the demo taken
 // from the view cache, so no building comes into it), against frames per second redrawing the
 // same screen standing still, in the real app offscreen (software renderer, 480x800 at 1.2).
-// Medians of alternating runs. Prints one ratio line.
+// Both sides draw frames back to back: the animation clock moves by one 60 Hz frame per frame
+// drawn, so every frame of the slide shows the screens moved, and the still screen is shifted by
+// one unit and back, so every frame of it draws the whole screen too. Medians of alternating runs.
+// Prints one ratio line.
 #include "bench_demo_viewer.h"
 
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/ViewContainer.h"
 
+#include <QAbstractAnimation>
 #include <QGuiApplication>
 
 namespace {
@@ -15,6 +19,22 @@ constexpr int kRuns = 9;
 constexpr int kStillFrames = 60;
 constexpr double kMenu = 1;
 constexpr double kScreen = 20; // a menu of text menu buttons with icons
+constexpr qint64 kFrameMs = 16;
+
+// The animation clock, moved on by hand.
+class StepDriver : public QAnimationDriver
+{
+public:
+    void Step()
+    {
+        _Elapsed += kFrameMs;
+        advance();
+    }
+    qint64 elapsed() const override { return _Elapsed; }
+
+private:
+    qint64 _Elapsed = 0;
+};
 } // namespace
 
 int main(int argc, char** argv)
@@ -32,8 +52,6 @@ int main(int argc, char** argv)
     ViewerRunner& runner = *demo.runner;
     Tavlo::Viewer::ViewContainer* viewer = runner.App()->Viewer();
     QQuickWindow* window = runner.Window();
-    int frames = 0;
-    QObject::connect(window, &QQuickWindow::frameSwapped, [&] { ++frames; });
     auto settle = [&] {
         bool done = false;
         runner.WhenSettled(5000, [&] { done = true; });
@@ -51,28 +69,32 @@ int main(int argc, char** argv)
     };
     // Frames per second from the first frame of the sliding screen to the end of the slide.
     auto sliding = [&]() -> double {
+        StepDriver clock;
+        clock.install();
         viewer->ContentSelected(kScreen);
         if (!viewer->IsTransitionRunning()) return -1;
-        const int first = frames;
-        if (!Bench::WaitUntil([&] { return frames > first; })) return -1;
+        if (!Bench::WaitForFrame(window)) return -1; // its first frame
         QElapsedTimer timer;
         timer.start();
-        const int start = frames;
-        if (!Bench::WaitUntil([&] { return !viewer->IsTransitionRunning(); })) return -1;
-        Bench::WaitForFrame(window); // the frame of its end
-        const double fps = (frames - start) / (double(timer.nsecsElapsed()) / 1e9);
+        int drawn = 0;
+        while (viewer->IsTransitionRunning() && drawn < 1000) {
+            clock.Step();
+            if (!Bench::WaitForFrame(window)) return -1;
+            ++drawn;
+        }
+        const double fps = drawn / (double(timer.nsecsElapsed()) / 1e9);
+        clock.uninstall();
         settle();
-        return fps;
+        return viewer->IsTransitionRunning() ? -1 : fps;
     };
-    // Frames per second drawing the same screen again and again, standing still: it is moved by
-    // a hundredth of a unit and back, so every frame draws the whole screen.
+    // Frames per second drawing the same screen again and again, standing still.
     auto still = [&]() -> double {
         Tavlo::Viewer::ContentView* view = viewer->CurrentView();
         Bench::WaitForFrame(window);
         QElapsedTimer timer;
         timer.start();
         for (int f = 1; f <= kStillFrames; ++f) {
-            view->setX(f % 2 ? 0.01 : 0);
+            view->setX(f % 2 ? 1 : 0);
             if (!Bench::WaitForFrame(window)) return -1;
         }
         const double fps = kStillFrames / (double(timer.nsecsElapsed()) / 1e9);

@@ -4,7 +4,10 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QVariant>
+#include <cmath>
 #include <memory>
 
 namespace Tavlo::Core {
@@ -17,7 +20,7 @@ bool& reduced()
 }
 
 
-enum class Kind { X, Opacity, Snapshot };
+enum class Kind { X, Opacity, Snapshot, PlainX, PlainOpacity };
 
 // One component per kind, made in the skins' engine the first time it is needed.
 QQmlComponent* componentFor(Kind kind)
@@ -25,14 +28,16 @@ QQmlComponent* componentFor(Kind kind)
     QQmlEngine* engine = SkinnableComponent::DefaultEngine();
     if (!engine) return nullptr;
     static QPointer<QQmlEngine> madeIn;
-    static QPointer<QQmlComponent> components[3];
+    static QPointer<QQmlComponent> components[5];
     if (madeIn != engine) {
         madeIn = engine;
         const char* const sources[] = {
             "import QtQuick\nXAnimator {}\n", "import QtQuick\nOpacityAnimator {}\n",
             // Drawn once, from the first frame on; the source stays where it is.
-            "import QtQuick\nShaderEffectSource { live: false; hideSource: false; smooth: false }\n"};
-        for (int i = 0; i < 3; ++i) {
+            "import QtQuick\nShaderEffectSource { live: false; hideSource: false; smooth: false }\n",
+            "import QtQuick\nNumberAnimation { property: \"value\" }\n",
+            "import QtQuick\nNumberAnimation { property: \"opacity\" }\n"};
+        for (int i = 0; i < 5; ++i) {
             components[i] = new QQmlComponent(engine, engine);
             components[i]->setData(sources[i], QUrl());
         }
@@ -70,10 +75,14 @@ QObject* Motion::Animate(QQuickItem* target, Property property, double from, dou
                          QEasingCurve::Type easing, std::function<void()> done)
 {
     if (!target) return nullptr;
-    QQmlComponent* component =
-        Reduced() || durationMs <= 0
-            ? nullptr
-            : componentFor(property == Property::X ? Kind::X : Kind::Opacity);
+    // The software renderer has no render thread: its loop runs every animation on this thread's
+    // clock, animators too, and draws an item an animator moves far more slowly (several times
+    // the cost of a frame) than one whose own property moves. There the property is animated.
+    const bool software = target->window() &&
+                          target->window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    Kind kind = property == Property::X ? Kind::X : Kind::Opacity;
+    if (software) kind = property == Property::X ? Kind::PlainX : Kind::PlainOpacity;
+    QQmlComponent* component = Reduced() || durationMs <= 0 ? nullptr : componentFor(kind);
     QObject* animation = component ? component->create() : nullptr;
     if (!animation) {
         setEnd(target, property, to);
@@ -81,7 +90,18 @@ QObject* Motion::Animate(QQuickItem* target, Property property, double from, dou
         return nullptr;
     }
     animation->setParent(target);
-    animation->setProperty("target", QVariant::fromValue(target));
+    QObject* animated = target;
+    if (kind == Kind::PlainX) {
+        // Moved at whole device pixels: at a fraction every text would be drawn anew each frame.
+        animated = new MotionValue(animation, [target = QPointer<QQuickItem>(target)](double x) {
+            if (!target) return;
+            QQuickItem* parent = target->parentItem();
+            const double pixels = (parent ? parent->mapRectToScene(QRectF(0, 0, 1, 1)).width() : 1) *
+                                  target->window()->effectiveDevicePixelRatio();
+            target->setX(pixels > 0 ? std::round(x * pixels) / pixels : x);
+        });
+    }
+    animation->setProperty("target", QVariant::fromValue(animated));
     animation->setProperty("from", from);
     animation->setProperty("to", to);
     animation->setProperty("duration", durationMs);

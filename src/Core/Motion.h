@@ -27,6 +27,25 @@ private:
     std::function<void()> _End;
 };
 
+// The value a plain animation moves, handed on to the item at whole device pixels.
+class MotionValue : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(double value READ value WRITE setValue FINAL)
+public:
+    MotionValue(QObject* parent, std::function<void(double)> apply) : QObject(parent), _Apply(std::move(apply)) {}
+    double value() const { return _Value; }
+    void setValue(double value)
+    {
+        _Value = value;
+        if (_Apply) _Apply(value);
+    }
+
+private:
+    double _Value = 0;
+    std::function<void(double)> _Apply;
+};
+
 class Motion
 {
 public:
