@@ -78,8 +78,7 @@ QObject* Motion::Animate(QQuickItem* target, Property property, double from, dou
     // The software renderer has no render thread: its loop runs every animation on this thread's
     // clock, animators too, and draws an item an animator moves far more slowly (several times
     // the cost of a frame) than one whose own property moves. There the property is animated.
-    const bool software = target->window() &&
-                          target->window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    const bool software = MovesOnThisThread(target);
     Kind kind = property == Property::X ? Kind::X : Kind::Opacity;
     if (software) kind = property == Property::X ? Kind::PlainX : Kind::PlainOpacity;
     QQmlComponent* component = Reduced() || durationMs <= 0 ? nullptr : componentFor(kind);
@@ -118,6 +117,12 @@ QObject* Motion::Animate(QQuickItem* target, Property property, double from, dou
     QObject::connect(animation, SIGNAL(finished()), relay, SLOT(ended()));
     QMetaObject::invokeMethod(animation, "start");
     return animation;
+}
+
+bool Motion::MovesOnThisThread(const QQuickItem* item)
+{
+    return item && item->window() &&
+           item->window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
 }
 
 QQuickItem* Motion::Snapshot(QQuickItem* source, QQuickItem* parent)

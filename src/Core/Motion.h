@@ -62,6 +62,10 @@ public:
     // animation belongs to the target and goes when it ends; nullptr when none runs.
     static QObject* Animate(QQuickItem* target, Property property, double from, double to, int durationMs,
                             QEasingCurve::Type easing, std::function<void()> done = {});
+    // Whether an animation of the item's x moves the item's own x frame by frame on this thread
+    // (the software renderer: it has no render thread) rather than on the render thread, which
+    // sets it only at the end.
+    static bool MovesOnThisThread(const QQuickItem* item);
     // A still picture of `source` as it is drawn now, as a child of `parent` at its top left (what
     // a moving item carries along, e.g. the background it leaves). nullptr when none can be made.
     static QQuickItem* Snapshot(QQuickItem* source, QQuickItem* parent);

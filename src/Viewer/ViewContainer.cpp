@@ -246,9 +246,10 @@ void ViewContainer::StartTransition(ContentView* leaving, ContentView* coming)
     coming->setZ(back ? 0 : 1);
     // Screens are see-through over the container's background; the one on top carries a picture of
     // it, so it covers the one beneath as it moves.
-    if (QQuickItem* background = skinPart(QStringLiteral("groupBackground"))) {
-        _Backdrop = Core::Motion::Snapshot(background, back ? leaving : coming);
-        if (_Backdrop) _Backdrop->setZ(-1);
+    if (QQuickItem* backdrop = Backdrop()) {
+        backdrop->setParentItem(back ? leaving : coming);
+        backdrop->setPosition({0, 0});
+        backdrop->setVisible(true);
     }
     const auto easing = QEasingCurve::OutCubic;
     _LeavingAnimation = Core::Motion::Animate(leaving, Core::Motion::Property::X, 0,
@@ -258,14 +259,35 @@ void ViewContainer::StartTransition(ContentView* leaving, ContentView* coming)
                                              [this] { EndTransition(); });
 }
 
+QQuickItem* ViewContainer::Backdrop()
+{
+    QQuickItem* background = skinPart(QStringLiteral("groupBackground"));
+    if (!background) return nullptr;
+    if (!_Backdrop) {
+        // Its picture is drawn once and again only when the background has changed since.
+        _Backdrop = Core::Motion::Snapshot(background, GroupContainer());
+        if (!_Backdrop) return nullptr;
+        _Backdrop->setZ(-1);
+        _BackdropStale = false;
+        connect(&BL::AppSettingManager::Instance(), &BL::AppSettingManager::viewBGColorChanged, _Backdrop,
+                [this] { _BackdropStale = true; });
+    } else if (_BackdropStale || _Backdrop->size() != background->size()) {
+        _Backdrop->setSize(background->size());
+        QMetaObject::invokeMethod(_Backdrop, "scheduleUpdate");
+        _BackdropStale = false;
+    }
+    return _Backdrop;
+}
+
 void ViewContainer::EndTransition()
 {
     if (!std::exchange(_InTransition, false)) return;
     Core::Motion::Finish(std::exchange(_LeavingAnimation, nullptr));
     Core::Motion::Finish(std::exchange(_ComingAnimation, nullptr));
-    if (QQuickItem* backdrop = std::exchange(_Backdrop, nullptr)) {
-        backdrop->setParentItem(nullptr);
-        backdrop->deleteLater();
+    if (_Backdrop) {
+        // Kept for the next change, with its picture, beside the screens.
+        _Backdrop->setVisible(false);
+        _Backdrop->setParentItem(GroupContainer());
     }
     if (ContentView* coming = std::exchange(_Coming, nullptr)) {
         coming->setX(0);
@@ -387,6 +409,7 @@ void ViewContainer::SetBackgroundImage(bool visible)
                 &ViewContainer::PlaceBackgroundImage, Qt::QueuedConnection);
         PlaceBackgroundImage();
     }
+    if (_BackgroundImage->isVisible() != visible) _BackdropStale = true;
     _BackgroundImage->setVisible(visible);
 }
 
@@ -396,6 +419,7 @@ void ViewContainer::PlaceBackgroundImage()
     // with its bottom edge on the container's bottom, and taller than that where the screen is,
     // centred across (the sides cut off by the group).
     if (!_BackgroundImage) return;
+    _BackdropStale = true;
     QQuickItem* group = GroupBackgroundImage();
     const double naturalWidth = _BackgroundImage->implicitWidth();
     const double naturalHeight = _BackgroundImage->implicitHeight();

@@ -107,6 +107,8 @@ private:
     // Takes a screen that is not current out of sight: hidden when cached, else out of the group.
     void LeaveGroup(ContentView* view);
     void StartTransition(ContentView* leaving, ContentView* coming);
+    // The picture of the background the screen on top carries while it slides; nullptr without one.
+    QQuickItem* Backdrop();
     static QString SubKey(double mainContentId, const Util::XmlElement& subContent);
     bool IsTurnSinceBuilt() const;
     void Release(ContentView* view);
@@ -137,6 +139,7 @@ private:
     QPointer<QObject> _LeavingAnimation;
     QPointer<QObject> _ComingAnimation;
     QPointer<QQuickItem> _Backdrop; // the background's picture the screen on top carries
+    bool _BackdropStale = false;
 };
 
 } // namespace Tavlo::Viewer

@@ -287,9 +287,8 @@ private slots:
         container->ShowContent(XmlElement::Parse(long_));
         grab(QStringLiteral("viewer-edge.png"));
         QQuickItem* scroller = container->CurrentView()->ContentScroller();
-        auto* glow = scroller->findChild<QQuickItem*>(QStringLiteral("glowTop"));
-        QVERIFY(glow);
-        QCOMPARE(glow->opacity(), 0.0);
+        auto glow = [scroller] { return scroller->findChild<QQuickItem*>(QStringLiteral("glowTop")); };
+        QVERIFY(!glow()); // none until the list is pulled
 
         QPoint at(240, 300);
         QTest::mousePress(window.get(), Qt::LeftButton, {}, at);
@@ -302,17 +301,17 @@ private slots:
         QVERIFY2(overshoot < -50, qPrintable(QString::number(overshoot)));
         if (springs) {
             QVERIFY2(pulled < -50, qPrintable(QString::number(pulled))); // the content follows
-            QCOMPARE(glow->isVisible(), false);
+            QVERIFY(!glow());
         } else {
             QCOMPARE(pulled, 0.0); // the content stays at its end
-            QVERIFY(glow->isVisible());
-            QTRY_VERIFY(glow->opacity() > 0.2);
+            QVERIFY(glow() && glow()->isVisible());
+            QVERIFY(glow()->opacity() > 0.2);
             grab(QStringLiteral("viewer-edge-glow.png"));
         }
         QTest::mouseRelease(window.get(), Qt::LeftButton, {}, at, 16);
         QTRY_COMPARE(scroller->property("contentY").toDouble(), 0.0);
         QTRY_COMPARE(scroller->property("verticalOvershoot").toDouble(), 0.0);
-        QTRY_COMPARE(glow->opacity(), 0.0);
+        QTRY_VERIFY(!glow());
     }
 
     void cachedScreenComesBackAsLeft()

@@ -22,8 +22,6 @@ Flickable {
         property real pull: 0
         // The ellipse's height on screen.
         readonly property real reach: Math.min(scroller.height / 4, 24 + pull * 0.5)
-        parent: scroller // over the content, not in it: it stays at the edge
-        visible: !scroller.springs
         width: scroller.width * 1.3
         height: width
         radius: width / 2
@@ -36,16 +34,26 @@ Flickable {
             GradientStop { position: 0.5; color: scroller.glowColor }
             GradientStop { position: 1; color: Qt.rgba(scroller.glowColor.r, scroller.glowColor.g, scroller.glowColor.b, 0) }
         }
-        Behavior on opacity { OpacityAnimator { duration: 180 } }
     }
-    EdgeGlow {
-        objectName: "glowTop"
-        pull: Math.max(0, -scroller.verticalOvershoot)
-        y: -height / 2
+    // Made only while the list is pulled past an end, so a screen pays nothing for them until then.
+    Loader {
+        parent: scroller // over the content, not in it: it stays at the edge
+        z: 1
+        active: !scroller.springs && scroller.verticalOvershoot < 0
+        sourceComponent: EdgeGlow {
+            objectName: "glowTop"
+            pull: Math.max(0, -scroller.verticalOvershoot)
+            y: -height / 2
+        }
     }
-    EdgeGlow {
-        objectName: "glowBottom"
-        pull: Math.max(0, scroller.verticalOvershoot)
-        y: scroller.height - height / 2
+    Loader {
+        parent: scroller // over the content, not in it: it stays at the edge
+        z: 1
+        active: !scroller.springs && scroller.verticalOvershoot > 0
+        sourceComponent: EdgeGlow {
+            objectName: "glowBottom"
+            pull: Math.max(0, scroller.verticalOvershoot)
+            y: scroller.height - height / 2
+        }
     }
 }
