@@ -41,6 +41,17 @@ const char* const SubScreen = "<Content contentId='12' parentId='1' title='Mitta
                               "<Text header='Heute'>Linsensuppe mit Brot, danach Apfelstrudel.</Text>"
                               "</Content>";
 
+// A screen of twelve texts, longer than the device.
+XmlElement LongScreen(int contentId)
+{
+    QString xml = QStringLiteral("<Content contentId='%1' title='Lang'>").arg(contentId);
+    for (int i = 0; i < 12; ++i)
+        xml += QStringLiteral("<Text header='Abschnitt %1'>Ein Absatz, der über zwei Zeilen "
+                              "läuft, damit die Seite länger als der Bildschirm wird.</Text>")
+                   .arg(i);
+    return XmlElement::Parse(xml + QStringLiteral("</Content>"));
+}
+
 bool isFlat(const QImage& image)
 {
     const QRgb first = image.pixel(0, 0);
@@ -278,13 +289,7 @@ private slots:
         const QString before = Tavlo::Util::GlobalSettings::DeviceOS();
         Tavlo::Util::GlobalSettings::SetDeviceOS(os);
         auto restore = qScopeGuard([before] { Tavlo::Util::GlobalSettings::SetDeviceOS(before); });
-        QString long_ = QStringLiteral("<Content contentId='41' title='Lang'>");
-        for (int i = 0; i < 12; ++i)
-            long_ += QStringLiteral("<Text header='Abschnitt %1'>Ein Absatz, der über zwei Zeilen "
-                                    "läuft, damit die Seite länger als der Bildschirm wird.</Text>")
-                         .arg(i);
-        long_ += QStringLiteral("</Content>");
-        container->ShowContent(XmlElement::Parse(long_));
+        container->ShowContent(LongScreen(41));
         grab(QStringLiteral("viewer-edge.png"));
         QQuickItem* scroller = container->CurrentView()->ContentScroller();
         auto glow = [scroller] { return scroller->findChild<QQuickItem*>(QStringLiteral("glowTop")); };
@@ -318,13 +323,7 @@ private slots:
     {
         // A long screen, scrolled down, then another screen, then the first from the cache: it
         // waits hidden in between and comes back with its layout and scroll position.
-        QString long_ = QStringLiteral("<Content contentId='40' title='Lang'>");
-        for (int i = 0; i < 12; ++i)
-            long_ += QStringLiteral("<Text header='Abschnitt %1'>Ein Absatz, der über zwei Zeilen "
-                                    "läuft, damit die Seite länger als der Bildschirm wird.</Text>")
-                         .arg(i);
-        long_ += QStringLiteral("</Content>");
-        container->ShowContent(XmlElement::Parse(long_));
+        container->ShowContent(LongScreen(40));
         grab(QStringLiteral("viewer-long.png"));
         ContentView* first = container->CurrentView();
         QQuickItem* scroller = first->ContentScroller();
