@@ -121,8 +121,8 @@ int main(int argc, char** argv)
     }
     Bench::StopService(demo.service);
     const double s = Bench::Median(slides), t = Bench::Median(stills);
-    std::fprintf(stderr, "transition-fps: sliding in %.1f fps, standing still %.1f fps (medians of %d)\n", s, t,
-                 kRuns);
+    std::fprintf(stderr, "transition-fps: sliding in %.1f fps, standing still %.1f fps (medians of %d)\n", s,
+                 t, kRuns);
     Bench::PrintRatio("transition-fps", s / t, ">=", 0.9);
     return 0;
 }

@@ -172,7 +172,7 @@ private:
     double _CurrentRequestingContentId = -1;
     bool _ContentRequestPending = false;
     bool _LastBatchIsContent = false; // what a retry sends again
-    QPointer<QObject> _Gathering; // the Device gathering request parameters, while it runs
+    QPointer<QObject> _Gathering;     // the Device gathering request parameters, while it runs
     bool _AllowLandscape = false;
     std::optional<ScreenOrientation> _PortraitOrientation;
     QPointer<Core::Platform::ISound> _Sound;

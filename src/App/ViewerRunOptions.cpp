@@ -54,8 +54,8 @@ std::optional<ViewerRunOptions> ViewerRunOptions::Parse(const QStringList& argum
     const QCommandLineOption nmea(QStringLiteral("nmea"),
                                   QStringLiteral("Replays an NMEA log as the device's position."),
                                   QStringLiteral("FILE"));
-    parser.addOptions(
-        {helpOption, wsdl, build, dpi, size, preview, debug, trace, reduceMotion, screenshot, crawl, script, nmea});
+    parser.addOptions({helpOption, wsdl, build, dpi, size, preview, debug, trace, reduceMotion, screenshot,
+                       crawl, script, nmea});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;

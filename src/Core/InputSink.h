@@ -13,7 +13,10 @@ class InputSink : public QQuickItem
 public:
     explicit InputSink(QQuickItem* parent, const QColor& tint = Qt::transparent);
     // Called with the scene position of each tap it takes (the press let go, a touch ended).
-    void SetTapHandler(std::function<void(QPointF scenePosition)> handler) { _TapHandler = std::move(handler); }
+    void SetTapHandler(std::function<void(QPointF scenePosition)> handler)
+    {
+        _TapHandler = std::move(handler);
+    }
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;

@@ -19,7 +19,6 @@ bool& reduced()
     return value;
 }
 
-
 enum class Kind { X, Opacity, Snapshot, PlainX, PlainOpacity };
 
 // One component per kind, made in the skins' engine the first time it is needed.
@@ -107,13 +106,13 @@ QObject* Motion::Animate(QQuickItem* target, Property property, double from, dou
     animation->setProperty("easing", QVariant::fromValue(QEasingCurve(easing)));
     // The item holds the start value until the first frame applies the animation.
     setEnd(target, property, from);
-    auto* relay = new MotionRelay(animation, [animation, target = QPointer<QQuickItem>(target), property, to,
-                                             done = std::move(done)] {
-        // The animator writes its value back as it stops; the end value is what stays.
-        if (target) setEnd(target, property, to);
-        animation->deleteLater();
-        if (done) done();
-    });
+    auto* relay = new MotionRelay(
+        animation, [animation, target = QPointer<QQuickItem>(target), property, to, done = std::move(done)] {
+            // The animator writes its value back as it stops; the end value is what stays.
+            if (target) setEnd(target, property, to);
+            animation->deleteLater();
+            if (done) done();
+        });
     QObject::connect(animation, SIGNAL(finished()), relay, SLOT(ended()));
     QMetaObject::invokeMethod(animation, "start");
     return animation;
@@ -142,7 +141,8 @@ void Motion::Finish(QObject* animation)
 {
     if (!animation) return;
     QMetaObject::invokeMethod(animation, "stop");
-    if (auto* relay = animation->findChild<MotionRelay*>(QString(), Qt::FindDirectChildrenOnly)) relay->ended();
+    if (auto* relay = animation->findChild<MotionRelay*>(QString(), Qt::FindDirectChildrenOnly))
+        relay->ended();
 }
 
 } // namespace Tavlo::Core

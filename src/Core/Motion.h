@@ -33,7 +33,10 @@ class MotionValue : public QObject
     Q_OBJECT
     Q_PROPERTY(double value READ value WRITE setValue FINAL)
 public:
-    MotionValue(QObject* parent, std::function<void(double)> apply) : QObject(parent), _Apply(std::move(apply)) {}
+    MotionValue(QObject* parent, std::function<void(double)> apply)
+        : QObject(parent), _Apply(std::move(apply))
+    {
+    }
     double value() const { return _Value; }
     void setValue(double value)
     {

@@ -189,8 +189,9 @@ void ViewContainer::ShowView(ContentView* view, const QString& subKey)
     ContentView* previous = _CurrentContentView;
     // The screen that is left stays drawn while the new one slides over it (or it slides off the
     // screen it leads back to).
-    const bool slide = _TransitionsEnabled && !Core::Motion::Reduced() && !_Rebuilding && previous && previous != view && window() &&
-                       previous->parentItem() == group && previous->isVisible();
+    const bool slide = _TransitionsEnabled && !Core::Motion::Reduced() && !_Rebuilding && previous &&
+                       previous != view && window() && previous->parentItem() == group &&
+                       previous->isVisible();
     const auto shown = group->childItems();
     for (QQuickItem* item : shown) {
         auto* other = qobject_cast<ContentView*>(item);
@@ -252,11 +253,12 @@ void ViewContainer::StartTransition(ContentView* leaving, ContentView* coming)
         backdrop->setVisible(true);
     }
     const auto easing = QEasingCurve::OutCubic;
-    _LeavingAnimation = Core::Motion::Animate(leaving, Core::Motion::Property::X, 0,
-                                              back ? width : -width * TransitionGiveWay, TransitionMs, easing);
-    _ComingAnimation = Core::Motion::Animate(coming, Core::Motion::Property::X,
-                                             back ? -width * TransitionGiveWay : width, 0, TransitionMs, easing,
-                                             [this] { EndTransition(); });
+    _LeavingAnimation =
+        Core::Motion::Animate(leaving, Core::Motion::Property::X, 0,
+                              back ? width : -width * TransitionGiveWay, TransitionMs, easing);
+    _ComingAnimation =
+        Core::Motion::Animate(coming, Core::Motion::Property::X, back ? -width * TransitionGiveWay : width, 0,
+                              TransitionMs, easing, [this] { EndTransition(); });
 }
 
 QQuickItem* ViewContainer::Backdrop()

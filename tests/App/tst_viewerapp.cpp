@@ -692,8 +692,9 @@ private slots:
         _Service->ClearAnswers();
         _Service->EnqueueResult(QByteArray(R"(<Data><SuccessResponse RequestId="2"/></Data>)"), 500);
         QList<bool> results;
-        emit app->Viewer()->dataSubmitted(12, Util::XmlElement::Parse(QByteArray("<Newsletter email=\"a@b.c\"/>")),
-                                          [&](bool ok) { results << ok; });
+        emit app->Viewer()->dataSubmitted(
+            12, Util::XmlElement::Parse(QByteArray("<Newsletter email=\"a@b.c\"/>")),
+            [&](bool ok) { results << ok; });
         waitForBatches(2);
         QTest::keyClick(_Window.get(), Qt::Key_Escape);
         QVERIFY(app->CurrentLoadingBox());

@@ -3,9 +3,9 @@
 #include "ViewerTestSupport.h"
 
 #include "BL/AppSettingManager.h"
+#include "Core/Motion.h"
 #include "Core/Platform/Fakes.h"
 #include "Core/Platform/Services.h"
-#include "Core/Motion.h"
 #include "Core/PopUpManager.h"
 #include "Core/SorviApplication.h"
 #include "ServiceAccess/Transfer/SettingsResponse.h"

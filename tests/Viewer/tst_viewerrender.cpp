@@ -261,7 +261,8 @@ private slots:
         QVERIFY(container->IsTransitionRunning());
         QTest::qWait(60);
         const QImage moving = window->grabWindow();
-        moving.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("viewer-slide.png")));
+        moving.save(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("viewer-slide.png")));
         QTRY_VERIFY(!container->IsTransitionRunning());
         const QImage after = grab(QStringLiteral("viewer-slide-to.png"));
         container->SetTransitionsEnabled(false);

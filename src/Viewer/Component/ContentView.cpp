@@ -32,7 +32,7 @@ QQuickItem* createFlickable(QQuickItem* parent)
     }
     QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
     item->setProperty("edgeEffect", Util::GlobalSettings::DeviceIsIOS() ? QStringLiteral("spring")
-                                                                         : QStringLiteral("glow"));
+                                                                        : QStringLiteral("glow"));
     item->setProperty("glowColor", BL::AppSettingManager::Instance().titleBGQColor());
     item->setParent(parent);
     item->setParentItem(parent);

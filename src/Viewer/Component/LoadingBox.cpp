@@ -4,8 +4,8 @@
 #include "Core/Motion.h"
 #include "Core/PopUpManager.h"
 
-#include <QKeyEvent>
 #include "Util/GlobalSettings.h"
+#include <QKeyEvent>
 
 namespace Tavlo::Viewer {
 

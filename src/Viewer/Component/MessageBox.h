@@ -2,8 +2,8 @@
 // MessageBox: a modal pop-up with a message and either an OK button or a Yes/No pair. Made for one
 // message: Show opens it over the application, the first button press raises its event and closes
 // it (the event comes first, so a listener still finds the box open). With the focus it answers keys:
-// the back key (Escape) presses No or the only button, Return presses Yes or the only button. The pop-up layer owns an open
-// box and releases it once closed; callers keep no reference.
+// the back key (Escape) presses No or the only button, Return presses Yes or the only button. The pop-up
+// layer owns an open box and releases it once closed; callers keep no reference.
 #include "Core/SkinnableComponent.h"
 
 #include <QtQml/qqmlregistration.h>
