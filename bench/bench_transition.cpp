@@ -52,11 +52,7 @@ int main(int argc, char** argv)
     ViewerRunner& runner = *demo.runner;
     Tavlo::Viewer::ViewContainer* viewer = runner.App()->Viewer();
     QQuickWindow* window = runner.Window();
-    auto settle = [&] {
-        bool done = false;
-        runner.WhenSettled(5000, [&] { done = true; });
-        Bench::WaitUntil([&] { return done; });
-    };
+    auto settle = [&] { Bench::Settle(runner); };
     auto shows = [&](double id) {
         return [viewer, id] { return viewer->CurrentView() && viewer->CurrentView()->ContentId() == id; };
     };
