@@ -94,8 +94,9 @@ QObject* Motion::Animate(QQuickItem* target, Property property, double from, dou
         animated = new MotionValue(animation, [target = QPointer<QQuickItem>(target)](double x) {
             if (!target) return;
             QQuickItem* parent = target->parentItem();
+            QQuickWindow* window = target->window();
             const double pixels = (parent ? parent->mapRectToScene(QRectF(0, 0, 1, 1)).width() : 1) *
-                                  target->window()->effectiveDevicePixelRatio();
+                                  (window ? window->effectiveDevicePixelRatio() : 1);
             target->setX(pixels > 0 ? std::round(x * pixels) / pixels : x);
         });
     }
