@@ -33,4 +33,12 @@ inline std::unique_ptr<Tavlo::App::ViewerRunner> StartViewer(const QString& wsdl
     return runner;
 }
 
+// Until the app has nothing left to draw or load (or the limit passes).
+inline void Settle(Tavlo::App::ViewerRunner& runner, int limitMs = 5000)
+{
+    bool done = false;
+    runner.WhenSettled(limitMs, [&] { done = true; });
+    WaitUntil([&] { return done; });
+}
+
 } // namespace Bench

@@ -587,8 +587,10 @@ void Crawler::GoBackTo(const Frame& frame)
             Next();
         });
     };
-    if (viewer->CurrentView() != current) // taken from the view cache at once
+    if (viewer->CurrentView() != current) { // taken from the view cache at once
+        viewer->EndTransition();
         return resume(true);
+    }
     WaitForScreen(current, kScreenLimitMs, resume);
 }
 
@@ -611,8 +613,12 @@ void Crawler::WaitForScreen(Viewer::ContentView* previous, int limitMs, std::fun
         for (const auto& c : std::as_const(wait->connections))
             disconnect(c);
         wait->limit->deleteLater();
-        // The loading box has done its job: the picture is of the screen, not of its fade.
-        if (shown) Core::PopUpManager::Instance().EndFades();
+        // The loading box has done its job: the picture is of the screen, not of its fade, and of
+        // the screen where its slide ends (ended at once: the crawl has no eyes to please).
+        if (shown) {
+            Core::PopUpManager::Instance().EndFades();
+            if (ViewerAppBase* app = _Runner.App(); app && app->Viewer()) app->Viewer()->EndTransition();
+        }
         if (!_Finished) done(shown);
     };
     auto look = [this, before, previous, end, givenUp] {

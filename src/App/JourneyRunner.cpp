@@ -418,7 +418,11 @@ void JourneyRunner::Gesture(const QJsonObject& step, QPoint from)
     auto settle = [this](QString what, std::function<QString()> check) {
         WaitFor(
             kSettleLimitMs, QStringLiteral("rest after the ") + what,
-            [this] { return AtRest(_Runner.Window()->contentItem()); },
+            [this] {
+                // A gesture that led to another screen is at rest once that screen stands.
+                const Viewer::ViewContainer* viewer = _Runner.App() ? _Runner.App()->Viewer() : nullptr;
+                return AtRest(_Runner.Window()->contentItem()) && !(viewer && viewer->IsTransitionRunning());
+            },
             [this, check] {
                 const QString problem = check();
                 if (!problem.isEmpty()) return Fail(problem);
@@ -480,7 +484,11 @@ void JourneyRunner::Gesture(const QJsonObject& step, QPoint from)
         swipe(toEnd ? QStringLiteral("up") : QStringLiteral("down"));
         WaitFor(
             kSettleLimitMs, QStringLiteral("rest after the scroll"),
-            [this] { return AtRest(_Runner.Window()->contentItem()); }, [stroke] { (*stroke)(); });
+            [this] {
+                // A gesture that led to another screen is at rest once that screen stands.
+                const Viewer::ViewContainer* viewer = _Runner.App() ? _Runner.App()->Viewer() : nullptr;
+                return AtRest(_Runner.Window()->contentItem()) && !(viewer && viewer->IsTransitionRunning());
+            }, [stroke] { (*stroke)(); });
     };
     (*stroke)();
 }

@@ -6,6 +6,7 @@
 #include "BL/AppStringTableManager.h"
 #include "BL/Controller.h"
 #include "BL/GPS/MapSettings.h"
+#include "Core/Motion.h"
 #include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
 #include "Device.h"
@@ -234,6 +235,7 @@ void ViewerAppBase::CreateChildren()
     connect(_Viewer, &Viewer::ViewContainer::dataSubmitted, this, &ViewerAppBase::DataSubmittedHandler);
     connect(_Viewer, &Viewer::ViewContainer::contentFailed, this, &ViewerAppBase::ContentFailedHandler);
     LayoutViewer();
+    _Viewer->SetTransitionsEnabled(!Core::Motion::Reduced());
     RegisterApplicationControls(*_Viewer);
     updateStyleDefinition(kTextInputSelector, SkinClassStyle, kMobileTextInputSkin);
     _Viewer->createSkin();
@@ -271,12 +273,14 @@ void ViewerAppBase::OrientationChange()
 
 void ViewerAppBase::TransferCompleteHandler()
 {
+    _ContentRequestPending = false;
     RemoveLoadingBox();
     _DataSubmittedCallback = {};
 }
 
 void ViewerAppBase::TransferFaultHandler(const QString& errorCode)
 {
+    _ContentRequestPending = false;
     RemoveLoadingBox();
     if (_IsInitializing) {
         // "OldVersion" ends start-up for good. Any other error record is followed by the rest of
@@ -323,6 +327,7 @@ void ViewerAppBase::ContentFailedHandler(const QString& message)
 {
     // A screen that could not be built is not shown; the user may ask for it again.
     Util::Trace::Write(QStringLiteral("ViewerAppBase: content failed: ") + message);
+    _ContentRequestPending = false;
     RemoveLoadingBox();
     ShowRetryMessage(Util::GlobalSettings::DebugEnabled
                          ? QStringLiteral("Error: ") + message + QStringLiteral(" - Retry?")
@@ -372,6 +377,15 @@ void ViewerAppBase::ShowLoadingBox()
     RemoveLoadingBox();
     _LoadingBox = new Viewer::LoadingBox;
     _LoadingBox->Open();
+    connect(_LoadingBox, &Viewer::LoadingBox::backKeyPressed, this, &ViewerAppBase::BackKeyPressed);
+    // The title bar's back button stays a way out while a screen is being fetched.
+    _LoadingBox->SetBackArea([this]() -> QRectF {
+        if (!_ContentRequestPending || !_Viewer || !_Viewer->CurrentView()) return {};
+        auto* titleBar = qobject_cast<Core::SkinnableComponent*>(_Viewer->CurrentView()->TitlebarControl());
+        QQuickItem* button = titleBar ? titleBar->skinPart(QStringLiteral("buttonBack")) : nullptr;
+        if (!button || !button->isVisible()) return {};
+        return button->mapRectToScene(button->boundingRect());
+    });
 }
 
 void ViewerAppBase::RemoveLoadingBox()
@@ -389,6 +403,16 @@ bool ViewerAppBase::IsModalShown() const
 
 bool ViewerAppBase::BackKeyPressed()
 {
+    // The error screen's Retry and Exit are both answers: the key waits for one of them.
+    if (_ErrorStartupScreen) return true;
+    if (auto* box = qobject_cast<Viewer::MessageBox*>(Core::PopUpManager::Instance().Top())) {
+        box->BackKeyPressed();
+        return true;
+    }
+    if (_ContentRequestPending) {
+        CancelContentRequest();
+        return true;
+    }
     if (IsModalShown()) return true;
     // Back while a menu entry waits for the position: the guest no longer wants that screen.
     if (_Gathering) {
@@ -396,6 +420,18 @@ bool ViewerAppBase::BackKeyPressed()
         return true;
     }
     return _Viewer && _Viewer->BackKeyPressed();
+}
+
+void ViewerAppBase::CancelContentRequest()
+{
+    // The screen shown stays; the answer, should it still come, is not used.
+    Util::Trace::Write(QStringLiteral("ViewerAppBase: content request cancelled: ") +
+                       QString::number(_CurrentRequestingContentId));
+    _ContentRequestPending = false;
+    CancelGathering(); // a menu entry still waiting for the position: its hint goes too
+    BL::Controller::Instance().CancelRequests();
+    RemoveLoadingBox();
+    _CurrentRequestingContentId = -1;
 }
 
 void ViewerAppBase::Retry()
@@ -406,6 +442,9 @@ void ViewerAppBase::Retry()
         _InitializeCompleteConnection =
             connect(&BL::Controller::Instance(), &BL::Controller::transferComplete, this,
                     &ViewerAppBase::onInitalizeComplete);
+    } else {
+        // A content request asked again can be given up again; a submission cannot.
+        _ContentRequestPending = _LastBatchIsContent;
     }
     ShowLoadingBox();
     BL::Controller::Instance().SendRequests();
@@ -431,6 +470,7 @@ void ViewerAppBase::ExitApp()
 void ViewerAppBase::ContentSelectedHandler(double contentId, const QStringList& paramKeys)
 {
     _CurrentRequestingContentId = contentId;
+    _ContentRequestPending = true;
     // A new selection replaces a gathering still in flight; each gathering asks for its own id.
     CancelGathering();
     if (!paramKeys.isEmpty()) {
@@ -444,8 +484,7 @@ void ViewerAppBase::ContentSelectedHandler(double contentId, const QStringList& 
                 });
         // Waiting for a position can take a while: the guest sees that the tap was taken, and the
         // screen stays usable (back cancels the wait).
-        _GatheringHint =
-            new Viewer::HintBox(AppTexts::NonEmpty(AppTexts::GpsSearching));
+        _GatheringHint = new Viewer::HintBox(AppTexts::NonEmpty(AppTexts::GpsSearching));
         _GatheringHint->Open();
         device->CreateContentRequestParameters(paramKeys);
         return;
@@ -467,6 +506,8 @@ void ViewerAppBase::CancelGathering()
 
 void ViewerAppBase::RequestContent(double contentId, const QList<Util::XmlElement>& parameters)
 {
+    _ContentRequestPending = true;
+    _LastBatchIsContent = true;
     ShowLoadingBox();
     auto request = std::make_shared<ContentViewRequest>();
     request->SetContentId(contentId);
@@ -480,6 +521,9 @@ void ViewerAppBase::RequestContent(double contentId, const QList<Util::XmlElemen
 void ViewerAppBase::DataSubmittedHandler(double contentId, const Util::XmlElement& dataXML,
                                          const std::function<void(bool)>& callback)
 {
+    // Once sent, a submission is not given up: the back key waits for its outcome.
+    _ContentRequestPending = false;
+    _LastBatchIsContent = false;
     ShowLoadingBox();
     _DataSubmittedCallback = callback;
     auto request = std::make_shared<AppClientDataPostRequest>();

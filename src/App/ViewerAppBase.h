@@ -87,9 +87,12 @@ public:
 
     // Whether the error screen or a modal box is up: it takes all input meanwhile.
     bool IsModalShown() const;
-    // The device's back key: nothing while something modal is up (and the key is used up), else
-    // the view container's back; true when the key was used.
+    // The device's back key; true when the key was used. A message box takes it as its cancelling
+    // button; a content request in flight is given up (the screen shown stays); the error screen
+    // and a submission in flight use it up; otherwise the view container goes back.
     bool BackKeyPressed();
+    // Whether a content request (or the gathering of its parameters) is on its way.
+    bool IsContentRequestPending() const { return _ContentRequestPending; }
 
     // The user's answers (also reached from the error screen and the fault message boxes).
     void Retry();
@@ -148,6 +151,7 @@ private:
     void DataSubmittedResponseHandler(const ServiceAccess::TransferDataPtr& record);
     void ContentFailedHandler(const QString& message);
     void ShowLoadingBox();
+    void CancelContentRequest();
     void RemoveLoadingBox();
     void ShowErrorScreen(const QString& errorCode);
     void CloseErrorScreen();
@@ -171,7 +175,9 @@ private:
     QPointer<Viewer::LoadingBox> _LoadingBox;
     std::function<void(bool)> _DataSubmittedCallback;
     double _CurrentRequestingContentId = -1;
-    QPointer<QObject> _Gathering; // the Device gathering request parameters, while it runs
+    bool _ContentRequestPending = false;
+    bool _LastBatchIsContent = false; // what a retry sends again
+    QPointer<QObject> _Gathering;     // the Device gathering request parameters, while it runs
     QPointer<Viewer::HintBox> _GatheringHint;
     bool _AllowLandscape = false;
     std::optional<ScreenOrientation> _PortraitOrientation;

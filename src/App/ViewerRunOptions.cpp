@@ -34,6 +34,9 @@ std::optional<ViewerRunOptions> ViewerRunOptions::Parse(const QStringList& argum
                                    QStringLiteral("Debug mode: debug messages and raw fault codes."));
     const QCommandLineOption trace(QStringLiteral("trace"),
                                    QStringLiteral("Writes the debug trace to stderr."));
+    const QCommandLineOption reduceMotion(
+        QStringLiteral("reduce-motion"),
+        QStringLiteral("No animations: screens change and boxes open at once (also TAVLO_REDUCE_MOTION=1)."));
     const QCommandLineOption screenshot(
         QStringLiteral("screenshot"),
         QStringLiteral("Writes a picture of the window once the start content is "
@@ -57,8 +60,8 @@ std::optional<ViewerRunOptions> ViewerRunOptions::Parse(const QStringList& argum
     const QCommandLineOption nmea(QStringLiteral("nmea"),
                                   QStringLiteral("Replays an NMEA log as the device's position."),
                                   QStringLiteral("FILE"));
-    parser.addOptions({helpOption, wsdl, build, dpi, size, preview, debug, trace, screenshot, crawl, compare,
-                       script, nmea});
+    parser.addOptions({helpOption, wsdl, build, dpi, size, preview, debug, trace, reduceMotion, screenshot,
+                       crawl, compare, script, nmea});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -99,6 +102,7 @@ std::optional<ViewerRunOptions> ViewerRunOptions::Parse(const QStringList& argum
     options.preview = parser.isSet(preview);
     options.debug = parser.isSet(debug);
     options.trace = parser.isSet(trace);
+    options.reduceMotion = parser.isSet(reduceMotion);
     if (parser.isSet(nmea)) {
         options.nmeaFile = parser.value(nmea);
         if (!QFileInfo(options.nmeaFile).isReadable()) {

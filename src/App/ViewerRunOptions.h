@@ -27,6 +27,7 @@ struct ViewerRunOptions
     bool preview = false;
     bool debug = false;
     bool trace = false;
+    bool reduceMotion = false; // no animations (also with TAVLO_REDUCE_MOTION=1)
     QString screenshotFile;
     QString crawlDir;
     QString compareDir; // --crawl: the earlier crawl to compare with (DIR/report.html)

@@ -1,5 +1,6 @@
 #include "ViewerRunner.h"
 
+#include "Core/Motion.h"
 #include "Core/Platform/QtGeoLocation.h"
 #include "Core/Platform/QtServices.h"
 #include "Core/Platform/Services.h"
@@ -106,6 +107,7 @@ void ViewerRunner::ApplyOptions()
     Util::GlobalSettings::ViewerRunsInPreviewMode = _Options.preview;
     Util::GlobalSettings::DebugEnabled = _Options.debug;
     if (_Options.trace) Util::Trace::SetEnabled(true);
+    if (_Options.reduceMotion) Core::Motion::SetReduced(true);
 
     // The window is the device: its density class and resolution come from the options.
     auto device = std::make_shared<Core::Platform::QtDeviceInfo>();
@@ -269,8 +271,9 @@ bool ViewerRunner::IsBusy() const
     return LoadingImageCount() > 0 ||
            Core::Platform::Services::Instance().BitmapLoader().PendingCount() > 0 ||
            (_App && _App->CurrentLoadingBox()) || Core::PopUpManager::Instance().LingeringCount() > 0 ||
-           (_App && _App->Viewer() && _App->Viewer()->CurrentView() &&
-            _App->Viewer()->CurrentView()->HasUnplacedControls());
+           (_App && _App->Viewer() &&
+            (_App->Viewer()->IsTransitionRunning() ||
+             (_App->Viewer()->CurrentView() && _App->Viewer()->CurrentView()->HasUnplacedControls())));
 }
 
 void ViewerRunner::WhenSettled(int timeoutMs, std::function<void()> done)

@@ -122,6 +122,16 @@ void Controller::SendRequests()
     emit requestSent();
 }
 
+bool Controller::CancelRequests()
+{
+    if (!DataService::Instance().CancelRequest()) return false;
+    _SentList = {};
+    _SentCallbacks = {};
+    _SentOutcomeIds = {};
+    InitializeRequest();
+    return true;
+}
+
 QString Controller::FailureCode(const QString& message) const
 {
     if (Util::GlobalSettings::DebugEnabled && !message.isEmpty()) return message;

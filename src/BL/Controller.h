@@ -47,6 +47,9 @@ public:
     // Sends the current batch; a batch of nothing or of the credentials alone is not sent. A batch
     // refused because another is in flight is traced and dropped; the batch in flight is kept.
     void SendRequests();
+    // Gives up the batch in flight: its callbacks are dropped and neither transferComplete nor
+    // transferFault comes for it. False when no batch was in flight.
+    bool CancelRequests();
     // Turns a service failure into a transferFault.
     void FaultHandler(const QString& error);
 

@@ -36,6 +36,7 @@ void InputSink::mouseMoveEvent(QMouseEvent* e)
 void InputSink::mouseReleaseEvent(QMouseEvent* e)
 {
     e->accept();
+    if (_TapHandler) _TapHandler(e->scenePosition());
 }
 void InputSink::mouseDoubleClickEvent(QMouseEvent* e)
 {
@@ -48,6 +49,8 @@ void InputSink::wheelEvent(QWheelEvent* e)
 void InputSink::touchEvent(QTouchEvent* e)
 {
     e->accept();
+    if (_TapHandler && e->type() == QEvent::TouchEnd && !e->points().isEmpty())
+        _TapHandler(e->points().first().scenePosition());
 }
 void InputSink::hoverEnterEvent(QHoverEvent* e)
 {

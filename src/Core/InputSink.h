@@ -4,6 +4,7 @@
 // a screen that must be answered first. Drawn in its tint (none when transparent).
 #include <QColor>
 #include <QQuickItem>
+#include <functional>
 
 namespace Tavlo::Core {
 
@@ -11,6 +12,11 @@ class InputSink : public QQuickItem
 {
 public:
     explicit InputSink(QQuickItem* parent, const QColor& tint = Qt::transparent);
+    // Called with the scene position of each tap it takes (the press let go, a touch ended).
+    void SetTapHandler(std::function<void(QPointF scenePosition)> handler)
+    {
+        _TapHandler = std::move(handler);
+    }
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -27,6 +33,7 @@ protected:
 private:
     void Fill();
     QColor _Tint;
+    std::function<void(QPointF)> _TapHandler;
 };
 
 } // namespace Tavlo::Core

@@ -214,6 +214,12 @@ bool PopUpManager::HasModal() const
     return false;
 }
 
+InputSink* PopUpManager::Scrim(const QQuickItem* popUp) const
+{
+    const qsizetype i = indexOf(popUp);
+    return i < 0 ? nullptr : static_cast<InputSink*>(_Entries[i].scrim.data());
+}
+
 QQuickItem* PopUpManager::Top() const
 {
     return _Entries.isEmpty() ? nullptr : _Entries.last().popUp.data();

@@ -10,6 +10,8 @@
 
 namespace Tavlo::Core {
 
+class InputSink;
+
 class PopUpManager : public QObject
 {
     Q_OBJECT
@@ -41,6 +43,8 @@ public:
     int LingeringCount() const;
     // Takes every fading pop-up off at once (a picture of the screen beneath is wanted).
     void EndFades();
+    // The input-eating dimmer beneath an open modal pop-up, or nullptr.
+    InputSink* Scrim(const QQuickItem* popUp) const;
     // The pop-up on top, or nullptr.
     QQuickItem* Top() const;
     // Removes every pop-up (tests, shutdown).

@@ -1,6 +1,7 @@
 #include "Viewer/ViewContainer.h"
 
 #include "BL/AppSettingManager.h"
+#include "Core/Motion.h"
 #include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
 #include "Core/SorviApplication.h"
@@ -44,6 +45,9 @@ namespace {
 const QString GroupContainerPart = QStringLiteral("groupContainer");
 const QString GroupBackgroundImagePart = QStringLiteral("groupBackgroundImage");
 const char* const AllowLandscapeProperty = "AllowLandscape";
+// A screen change: how long it slides, and how far the screen beneath gives way (of the width).
+constexpr int TransitionMs = 250;
+constexpr double TransitionGiveWay = 0.3;
 
 QString idText(double id)
 {
@@ -67,6 +71,7 @@ ViewContainer::~ViewContainer()
 {
     // Views are children of the container and go with it; nothing to unload. The skin goes
     // first, while its bindings can still read this object.
+    _InTransition = false;
     _ViewStack.clear();
     delete skin();
 }
@@ -165,6 +170,7 @@ void ViewContainer::SetContentXMLSource(const Util::XmlElement& content)
 
 void ViewContainer::ShowView(ContentView* view, bool mayCache)
 {
+    EndTransition(); // a screen change still running ends first, where it was going
     // An unreadable id (NaN) is never cached: it would compare equal to every key.
     const double id = view->ContentId();
     if (mayCache && !Util::GlobalSettings::ViewerRunsInPreviewMode && view->AllowCaching() && !qIsNaN(id) &&
@@ -177,14 +183,16 @@ void ViewContainer::ShowView(ContentView* view, bool mayCache)
     // kept, so showing it again is one frame of painting instead of building the nodes anew.
     QQuickItem* group = GroupContainer();
     ContentView* previous = _CurrentContentView;
+    // The screen that is left stays drawn while the new one slides over it (or it slides off the
+    // screen it leads back to).
+    const bool slide = _TransitionsEnabled && !Core::Motion::Reduced() && !_Rebuilding && previous &&
+                       previous != view && window() && previous->parentItem() == group &&
+                       previous->isVisible();
     const auto shown = group->childItems();
     for (QQuickItem* item : shown) {
         auto* other = qobject_cast<ContentView*>(item);
-        if (!other || other == view) continue;
-        if (IsCached(other))
-            other->setVisible(false);
-        else
-            other->setParentItem(nullptr);
+        if (!other || other == view || (slide && other == previous)) continue;
+        LeaveGroup(other);
     }
     if (previous) previous->UnloadContentView();
     _CurrentContentView = view;
@@ -204,7 +212,13 @@ void ViewContainer::ShowView(ContentView* view, bool mayCache)
     view->setVisible(true);
     SetBackgroundImage(view->AllowBackgroundImage());
     if (window()) forceActiveFocus();
-    if (previous != view) Release(previous);
+    if (slide) {
+        // The new screen's first frame is drawn at once, already moving.
+        StartTransition(previous, view);
+    } else {
+        view->setX(0);
+        if (previous != view) Release(previous);
+    }
     DropOverBudget();
     emit currentViewChanged();
 }
@@ -214,6 +228,7 @@ void ViewContainer::DropOverBudget()
     _CacheBudget.Shown(_CurrentContentView);
     // The back key walks up the parent ids from the screen on display: those screens stay.
     QList<const ContentView*> backPath;
+    if (_Leaving) backPath.append(_Leaving); // still drawn while it slides away
     for (const ContentView* at = _CurrentContentView; at && !backPath.contains(at);) {
         backPath.append(at);
         at = at->ParentContentId() > 0 ? CachedView(at->ParentContentId()) : nullptr;
@@ -228,6 +243,86 @@ void ViewContainer::DropOverBudget()
         std::erase_if(_ViewStack, [view](const auto& entry) { return entry.second == view; });
         Release(view);
     }
+}
+
+void ViewContainer::LeaveGroup(ContentView* view)
+{
+    if (IsCached(view))
+        view->setVisible(false);
+    else
+        view->setParentItem(nullptr);
+}
+
+void ViewContainer::StartTransition(ContentView* leaving, ContentView* coming)
+{
+    // Back to the screen above: the one left slides off to the right and uncovers it. Forward: the
+    // new screen comes in from the right over the one left, which gives way a little.
+    const bool back = leaving->ParentContentId() == coming->ContentId();
+    const double width = GroupContainer()->width();
+    _Leaving = leaving;
+    _Coming = coming;
+    _InTransition = true;
+    leaving->setZ(back ? 1 : 0);
+    coming->setZ(back ? 0 : 1);
+    // Screens are see-through over the container's background; the one on top carries a picture of
+    // it, so it covers the one beneath as it moves.
+    if (QQuickItem* backdrop = Backdrop()) {
+        backdrop->setParentItem(back ? leaving : coming);
+        backdrop->setPosition({0, 0});
+        backdrop->setVisible(true);
+    }
+    const auto easing = QEasingCurve::OutCubic;
+    _LeavingAnimation =
+        Core::Motion::Animate(leaving, Core::Motion::Property::X, 0,
+                              back ? width : -width * TransitionGiveWay, TransitionMs, easing);
+    _ComingAnimation =
+        Core::Motion::Animate(coming, Core::Motion::Property::X, back ? -width * TransitionGiveWay : width, 0,
+                              TransitionMs, easing, [this] { EndTransition(); });
+}
+
+QQuickItem* ViewContainer::Backdrop()
+{
+    QQuickItem* background = skinPart(QStringLiteral("groupBackground"));
+    if (!background) return nullptr;
+    if (!_Backdrop) {
+        // Its picture is drawn once and again only when the background has changed since.
+        _Backdrop = Core::Motion::Snapshot(background, GroupContainer());
+        if (!_Backdrop) return nullptr;
+        _Backdrop->setZ(-1);
+        _BackdropStale = false;
+        connect(&BL::AppSettingManager::Instance(), &BL::AppSettingManager::viewBGColorChanged, _Backdrop,
+                [this] { _BackdropStale = true; });
+    } else if (_BackdropStale || _Backdrop->size() != background->size()) {
+        _Backdrop->setSize(background->size());
+        QMetaObject::invokeMethod(_Backdrop, "scheduleUpdate");
+        _BackdropStale = false;
+    }
+    return _Backdrop;
+}
+
+void ViewContainer::EndTransition()
+{
+    if (!std::exchange(_InTransition, false)) return;
+    Core::Motion::Finish(std::exchange(_LeavingAnimation, nullptr));
+    Core::Motion::Finish(std::exchange(_ComingAnimation, nullptr));
+    if (_Backdrop) {
+        // Kept for the next change, with its picture, beside the screens.
+        _Backdrop->setVisible(false);
+        _Backdrop->setParentItem(GroupContainer());
+    }
+    if (ContentView* coming = std::exchange(_Coming, nullptr)) {
+        coming->setX(0);
+        coming->setZ(0);
+    }
+    if (ContentView* leaving = std::exchange(_Leaving, nullptr)) {
+        leaving->setX(0);
+        leaving->setZ(0);
+        if (leaving != _CurrentContentView) {
+            LeaveGroup(leaving);
+            Release(leaving);
+        }
+    }
+    emit transitionFinished();
 }
 
 void ViewContainer::ContentSelected(double contentId, const QStringList& paramKeys)
@@ -291,8 +386,12 @@ void ViewContainer::OrientationChange()
     if (!_CurrentContentView) return;
     if (_CurrentContentView->AllowAutoOrientation())
         Guarded(QStringLiteral("OrientationChange"), [&] { _CurrentContentView->OrientationChange(); });
-    else if (!_CurrentMainContentXML.IsNull() && IsTurnSinceBuilt())
+    else if (!_CurrentMainContentXML.IsNull() && IsTurnSinceBuilt()) {
+        // The same screen at the new size: it takes the old one's place without sliding.
+        const bool rebuilding = std::exchange(_Rebuilding, true);
         ShowContent(_CurrentMainContentXML);
+        _Rebuilding = rebuilding;
+    }
     // Otherwise the screen follows the new size through its layout, state and scroll kept.
 }
 
@@ -323,6 +422,7 @@ void ViewContainer::SetBackgroundImage(bool visible)
                 &ViewContainer::PlaceBackgroundImage, Qt::QueuedConnection);
         PlaceBackgroundImage();
     }
+    if (_BackgroundImage->isVisible() != visible) _BackdropStale = true;
     _BackgroundImage->setVisible(visible);
 }
 
@@ -332,6 +432,7 @@ void ViewContainer::PlaceBackgroundImage()
     // with its bottom edge on the container's bottom, and taller than that where the screen is,
     // centred across (the sides cut off by the group).
     if (!_BackgroundImage) return;
+    _BackdropStale = true;
     QQuickItem* group = GroupBackgroundImage();
     const double naturalWidth = _BackgroundImage->implicitWidth();
     const double naturalHeight = _BackgroundImage->implicitHeight();

@@ -69,6 +69,12 @@ public:
     void SetCacheBudget(int maxScreens, int maxControls) { _CacheBudget.SetLimits(maxScreens, maxControls); }
     const Util::XmlElement& CurrentMainContentXML() const { return _CurrentMainContentXML; }
     bool IsCreationComplete() const { return _IsCreationComplete; }
+    // Screen changes slide (off until the application turns them on; reduced motion keeps them
+    // off). While one runs, the screen left is still drawn beside the current one.
+    void SetTransitionsEnabled(bool enabled) { _TransitionsEnabled = enabled; }
+    bool IsTransitionRunning() const { return _InTransition; }
+    // Ends a running screen change at once, at its end.
+    void EndTransition();
 
     void ContentSelected(double contentId, const QStringList& paramKeys = {}) override;
     void SubContentSelected(const Util::XmlElement& subContent) override;
@@ -83,6 +89,8 @@ signals:
     void contentFailed(const QString& message);
     // Another screen is shown (or the same one again, from the cache).
     void currentViewChanged();
+    // A screen change has ended: only the current screen is drawn.
+    void transitionFinished();
 
 protected:
     QString getCurrentSkinState() const override;
@@ -96,6 +104,11 @@ private:
     ContentView* Adopt(ContentView* view);
     // mayCache: false for a sub-content screen, which is never cached.
     void ShowView(ContentView* view, bool mayCache = true);
+    // Takes a screen that is not current out of sight: hidden when cached, else out of the group.
+    void LeaveGroup(ContentView* view);
+    void StartTransition(ContentView* leaving, ContentView* coming);
+    // The picture of the background the screen on top carries while it slides; nullptr without one.
+    QQuickItem* Backdrop();
     bool IsTurnSinceBuilt() const;
     void Release(ContentView* view);
     bool IsCached(const ContentView* view) const;
@@ -119,6 +132,15 @@ private:
     BackgroundImageFactory _BackgroundImageFactory;
     QPointer<QQuickItem> _GroupContainer;
     QPointer<QQuickItem> _GroupBackgroundImage;
+    bool _TransitionsEnabled = false;
+    bool _Rebuilding = false;
+    bool _InTransition = false;
+    QPointer<ContentView> _Leaving;
+    QPointer<ContentView> _Coming;
+    QPointer<QObject> _LeavingAnimation;
+    QPointer<QObject> _ComingAnimation;
+    QPointer<QQuickItem> _Backdrop; // the background's picture the screen on top carries
+    bool _BackdropStale = false;
 };
 
 } // namespace Tavlo::Viewer

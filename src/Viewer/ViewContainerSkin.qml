@@ -5,14 +5,19 @@ Item {
     id: skin
     state: hostComponent.skinState
 
-    Rectangle {
-        anchors.fill: parent
-        color: appSettings.viewBGQColor
-    }
+    // The background: a screen that slides over another carries a picture of it along.
     Item {
-        objectName: "groupBackgroundImage"
+        objectName: "groupBackground"
         anchors.fill: parent
-        clip: true // the background picture covers it and may reach past its sides
+        Rectangle {
+            anchors.fill: parent
+            color: appSettings.viewBGQColor
+        }
+        Item {
+            objectName: "groupBackgroundImage"
+            anchors.fill: parent
+            clip: true // the background picture covers it and may reach past its sides
+        }
     }
     Item {
         objectName: "groupContainer"

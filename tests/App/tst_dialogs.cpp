@@ -2,10 +2,12 @@
 // the debug channel's wiring to message boxes.
 #include "App/Main_Android.h"
 #include "AppTestSupport.h"
+#include "Core/InputSink.h"
 #include "Viewer/Component/Debug.h"
 #include "Viewer/Component/LoadingBox.h"
 #include "Viewer/Component/MessageBox.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -134,8 +136,9 @@ private slots:
         QTRY_VERIFY(box.isNull()); // released once it has faded out
     }
 
-    // A closed box leaves the layer's list and gives input back at once, but fades out on screen
-    // before it goes.
+    // A closed box leaves the layer's list and gives input back at once, but stays drawn while it
+    // fades out before it goes. (The fades are animators: the item's own opacity is written only
+    // at their end.)
     void boxesFadeOut_data()
     {
         QTest::addColumn<bool>("loading");
@@ -149,6 +152,7 @@ private slots:
         if (loading) {
             auto* l = new Viewer::LoadingBox;
             l->Open();
+            QTRY_VERIFY(l->IsShown()); // after its delay
             box = l;
         } else {
             auto* m = new MessageBox;
@@ -156,7 +160,9 @@ private slots:
             box = m;
         }
         QQuickItem* content = box->skinPart(QStringLiteral("groupContent"));
-        QTRY_COMPARE(content->opacity(), 1.0); // opened
+        QTRY_COMPARE(box->opacity() * content->opacity(), 1.0); // opened
+        QElapsedTimer timer;
+        timer.start();
         if (auto* l = qobject_cast<Viewer::LoadingBox*>(box.data()))
             l->Close();
         else
@@ -164,8 +170,78 @@ private slots:
         QVERIFY(!Core::PopUpManager::Instance().IsOpen(box));
         QVERIFY(!Core::PopUpManager::Instance().HasModal());
         QVERIFY(box->parentItem() && box->isVisible() && content->isVisible());
-        QTRY_VERIFY(content->opacity() > 0 && content->opacity() < 1); // fading
+        QCOMPARE(Core::PopUpManager::Instance().LingeringCount(), 1);
         QTRY_VERIFY(box.isNull());
+        QVERIFY(timer.elapsed() >= Core::PopUpManager::CloseFadeMs - 20);
+    }
+
+    // The loading box takes taps at once, but it and its dimmer are drawn only once its delay has
+    // passed, fading in; a box closed before then goes at once, without a fade.
+    void loadingBoxWaitsBeforeItShows()
+    {
+        int taps = 0;
+        auto* below = new Viewer::MessageBoxButton(_App);
+        below->setSize({1000, 700});
+        connect(below, &Viewer::MessageBoxButton::clicked, this, [&] { ++taps; });
+        QTRY_VERIFY(_Window->isExposed());
+        QElapsedTimer timer;
+        timer.start();
+        auto* box = new Viewer::LoadingBox;
+        box->Open();
+        QQuickItem* scrim = Core::PopUpManager::Instance().Scrim(box);
+        QVERIFY(scrim);
+        QCOMPARE(box->opacity(), 0.0);
+        QCOMPARE(scrim->opacity(), 0.0);
+        QTest::mouseClick(_Window.get(), Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(taps, 0);
+        QTRY_VERIFY(box->IsShown());
+        QVERIFY(timer.elapsed() >= Viewer::LoadingBox::ShowDelayMs - 20);
+        QTRY_COMPARE(box->opacity(), 1.0);
+        QTRY_COMPARE(scrim->opacity(), 1.0);
+        box->Close();
+
+        QPointer<Viewer::LoadingBox> quick = new Viewer::LoadingBox;
+        quick->Open();
+        quick->Close();
+        QCOMPARE(Core::PopUpManager::Instance().LingeringCount(), 1); // only the first one fades
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(quick.isNull());
+    }
+
+    // Keys answer a message box that has the focus: the back key presses its cancelling button
+    // (No, or the only one), Return its default (Yes, or the only one); other keys do nothing.
+    void keysAnswerTheBox_data()
+    {
+        QTest::addColumn<QString>("buttons");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("event"); // empty: the box stays open
+        QTest::newRow("ok, escape") << MessageBox::BUTTON_OK << int(Qt::Key_Escape) << "okClick";
+        QTest::newRow("ok, back") << MessageBox::BUTTON_OK << int(Qt::Key_Back) << "okClick";
+        QTest::newRow("ok, return") << MessageBox::BUTTON_OK << int(Qt::Key_Return) << "okClick";
+        QTest::newRow("yes/no, escape") << MessageBox::BUTTON_YESNO << int(Qt::Key_Escape) << "noClick";
+        QTest::newRow("yes/no, back") << MessageBox::BUTTON_YESNO << int(Qt::Key_Back) << "noClick";
+        QTest::newRow("yes/no, return") << MessageBox::BUTTON_YESNO << int(Qt::Key_Return) << "yesClick";
+        QTest::newRow("yes/no, enter") << MessageBox::BUTTON_YESNO << int(Qt::Key_Enter) << "yesClick";
+        QTest::newRow("yes/no, space") << MessageBox::BUTTON_YESNO << int(Qt::Key_Space) << "";
+    }
+    void keysAnswerTheBox()
+    {
+        QFETCH(QString, buttons);
+        QFETCH(int, key);
+        QFETCH(QString, event);
+        auto* box = new MessageBox;
+        QStringList events;
+        connect(box, &MessageBox::okClick, this, [&] { events << MessageBox::OK_CLICK; });
+        connect(box, &MessageBox::yesClick, this, [&] { events << MessageBox::YES_CLICK; });
+        connect(box, &MessageBox::noClick, this, [&] { events << MessageBox::NO_CLICK; });
+        box->Show(QStringLiteral("Frage?"), buttons);
+        QVERIFY(QTest::qWaitForWindowExposed(_Window.get()));
+        QTRY_VERIFY(box->hasActiveFocus());
+        QTest::keyClick(_Window.get(), Qt::Key(key));
+        QCOMPARE(events, event.isEmpty() ? QStringList() : QStringList{event});
+        QCOMPARE(Core::PopUpManager::Instance().IsOpen(box), event.isEmpty());
+        QTest::keyClick(_Window.get(), Qt::Key_Escape); // a closed box answers once
+        QCOMPARE(events.size(), 1);
     }
 
     void modalBoxBlocksWhatIsBeneath()

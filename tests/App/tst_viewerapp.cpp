@@ -486,17 +486,21 @@ private slots:
         QVERIFY(app->BackKeyPressed());
         QCOMPARE(selected.count(), 0);
 
-        // Once the screen is gone, a message box and a loading box hold the back key the same way.
+        // Once the screen is gone, the back key answers a message box (its only button) and moves
+        // nothing beneath it; under the loading box of a batch that is no content request it is
+        // used up.
         app->ErrorScreen()->setParentItem(nullptr);
         delete app->ErrorScreen();
         auto* box = new MessageBox;
+        QSignalSpy ok(box, &MessageBox::okClick);
         box->Show(QStringLiteral("?"), MessageBox::BUTTON_OK);
+        QVERIFY(app->Viewer()->BackKeyPressed()); // the container leaves a modal box alone
         QVERIFY(app->BackKeyPressed());
-        QVERIFY(app->Viewer()->BackKeyPressed());
+        QCOMPARE(ok.count(), 1);
         QCOMPARE(selected.count(), 0);
-        box->onOk();
         app->Retry(); // opens a loading box
         QVERIFY(app->BackKeyPressed());
+        QVERIFY(app->CurrentLoadingBox());
         QCOMPARE(selected.count(), 0);
     }
 
@@ -649,6 +653,69 @@ private slots:
         }
         QTest::qWait(50);
         QCOMPARE(results.size(), 1);
+    }
+
+    // The back key (Escape in the window) or a tap on the title bar's back button while a content
+    // request is on its way gives it up: the box goes, the screen shown stays, the late answer is
+    // not used, and the next request goes out and is shown.
+    void backGivesUpAContentRequest_data()
+    {
+        QTest::addColumn<bool>("tapTitleBar");
+        QTest::newRow("back key") << false;
+        QTest::newRow("title bar's back button") << true;
+    }
+    void backGivesUpAContentRequest()
+    {
+        QFETCH(bool, tapTitleBar);
+        queueAnswers({startAnswer(), contentAnswer(7)});
+        auto* app = start();
+        QTRY_VERIFY(!app->IsInitializing());
+        app->Viewer()->ContentSelected(7);
+        QTRY_VERIFY(app->Viewer()->CurrentView()->ContentId() == 7 && !app->CurrentLoadingBox());
+        QTRY_VERIFY(!app->Viewer()->IsTransitionRunning());
+        Viewer::ContentView* shown = app->Viewer()->CurrentView();
+        _Service->ClearAnswers();
+        _Service->EnqueueResult(contentAnswer(8).toUtf8(), 1500);
+        _Service->EnqueueResult(contentAnswer(9).toUtf8());
+        app->Viewer()->ContentSelected(8);
+        QVERIFY(app->CurrentLoadingBox() && app->IsContentRequestPending());
+        waitForBatches(3);
+        if (tapTitleBar) {
+            auto* titleBar = qobject_cast<Core::SkinnableComponent*>(shown->TitlebarControl());
+            QQuickItem* back = titleBar->skinPart(QStringLiteral("buttonBack"));
+            QVERIFY(back && back->isVisible());
+            const QPointF centre = back->mapToScene(QPointF(back->width() / 2, back->height() / 2));
+            QTest::mouseClick(_Window.get(), Qt::LeftButton, {}, centre.toPoint());
+        } else {
+            QTest::keyClick(_Window.get(), Qt::Key_Escape);
+        }
+        QVERIFY(!app->CurrentLoadingBox());
+        QVERIFY(!app->IsContentRequestPending());
+        QCOMPARE(app->Viewer()->CurrentView(), shown);
+        QTest::qWait(1800); // the late answer has come by now
+        QCOMPARE(app->Viewer()->CurrentView(), shown);
+        app->Viewer()->ContentSelected(9);
+        QTRY_COMPARE(app->Viewer()->CurrentView()->ContentId(), 9.0);
+        QTRY_VERIFY(!app->CurrentLoadingBox());
+    }
+
+    // A submission once sent is not given up: the back key waits with it for its outcome.
+    void backKeyLeavesASubmission()
+    {
+        queueAnswers({startAnswer()});
+        auto* app = start();
+        QTRY_VERIFY(!app->IsInitializing());
+        _Service->ClearAnswers();
+        _Service->EnqueueResult(QByteArray(R"(<Data><SuccessResponse RequestId="2"/></Data>)"), 500);
+        QList<bool> results;
+        emit app->Viewer()->dataSubmitted(
+            12, Util::XmlElement::Parse(QByteArray("<Newsletter email=\"a@b.c\"/>")),
+            [&](bool ok) { results << ok; });
+        waitForBatches(2);
+        QTest::keyClick(_Window.get(), Qt::Key_Escape);
+        QVERIFY(app->CurrentLoadingBox());
+        QTRY_COMPARE(results, QList<bool>{true});
+        QTRY_VERIFY(!app->CurrentLoadingBox());
     }
 
     // A submission whose request failed waits for the guest's choice; a retry that succeeds reaches

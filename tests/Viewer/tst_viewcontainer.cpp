@@ -3,6 +3,7 @@
 #include "ViewerTestSupport.h"
 
 #include "BL/AppSettingManager.h"
+#include "Core/Motion.h"
 #include "Core/Platform/Fakes.h"
 #include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
@@ -15,6 +16,9 @@
 #include "Viewer/Controls/Image/ImageControl.h"
 #include "Viewer/ViewContainer.h"
 
+#include <QElapsedTimer>
+#include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <memory>
 #include <optional>
@@ -380,6 +384,68 @@ private slots:
         QVERIFY(container->BackKeyPressed());
         QCOMPARE(selected.count(), 1);
         QCOMPARE(selected[0][0].toDouble(), 12.0);
+    }
+
+    // In a window, a screen change slides: forward the new screen comes over the one left, back
+    // the one left slides off and uncovers its parent. Both are drawn until the change ends, then
+    // only the current one, in its place. A cache hit slides the same way; reduced motion and a
+    // turn change at once.
+    void transitions_data()
+    {
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("sliding") << false;
+        QTest::newRow("reduced motion") << true;
+    }
+    void transitions()
+    {
+        QFETCH(bool, reduced);
+        QQuickWindow window;
+        window.resize(400, 600);
+        container->setParentItem(window.contentItem());
+        auto* group = container->findChild<QQuickItem*>(QStringLiteral("groupContainer"));
+        QVERIFY(group);
+        group->setSize(container->size());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        container->SetTransitionsEnabled(true);
+        Tavlo::Core::Motion::SetReduced(reduced);
+        auto restore = qScopeGuard([] { Tavlo::Core::Motion::SetReduced(false); });
+        QSignalSpy ended(container.get(), &ViewContainer::transitionFinished);
+
+        ContentView* parent = show(Main5);
+        QVERIFY(!container->IsTransitionRunning()); // nothing to slide from
+        auto change = [&](auto step, ContentView* leaving, ContentView* coming, double leavingZ) {
+            QElapsedTimer timer;
+            timer.start();
+            step();
+            if (!coming) coming = container->CurrentView(); // a new screen
+            QCOMPARE(container->CurrentView(), coming);
+            QCOMPARE(container->IsTransitionRunning(), !reduced);
+            if (!reduced) {
+                QVERIFY(leaving->isVisible() && leaving->parentItem() == group);
+                QCOMPARE(leaving->z(), leavingZ);
+                QTRY_VERIFY_WITH_TIMEOUT(!container->IsTransitionRunning(), 5000);
+                QVERIFY2(timer.elapsed() >= 200, qPrintable(QString::number(timer.elapsed())));
+            }
+            QVERIFY(!leaving->isVisible());
+            QCOMPARE(leaving->x(), 0.0);
+            QCOMPARE(coming->x(), 0.0);
+            QVERIFY(coming->isVisible());
+        };
+        change([&] { show("<Content contentId='6' parentId='5'><A/></Content>"); }, parent, nullptr, 0);
+        ContentView* child = container->CurrentView();
+        change([&] { container->ContentSelected(5); }, child, parent, 1); // back, from the cache
+        change([&] { container->ContentSelected(6); }, parent, child, 0); // forward, from the cache
+        QCOMPARE(ended.count(), reduced ? 0 : 3);
+
+        // A change that starts while one runs ends that one first, where it was going.
+        container->ContentSelected(5);
+        container->ContentSelected(6);
+        QCOMPARE(container->CurrentView(), child);
+        QTRY_VERIFY_WITH_TIMEOUT(!container->IsTransitionRunning(), 5000);
+        QVERIFY(!parent->isVisible());
+        QCOMPARE(parent->x(), 0.0);
+        QCOMPARE(child->x(), 0.0);
     }
 
     void orientationChange()

@@ -6,6 +6,7 @@
 #include "Core/Platform/Fakes.h"
 #include "Core/Platform/Services.h"
 #include "ServiceAccess/Transfer/SettingsResponse.h"
+#include "Util/GlobalSettings.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/Component/VerticalGroup.h"
 #include "Viewer/Controls/Text/TextControl.h"
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <memory>
 
@@ -39,6 +41,17 @@ const char* const MainMenu =
 const char* const SubScreen = "<Content contentId='12' parentId='1' title='Mittagstisch'>"
                               "<Text header='Heute'>Linsensuppe mit Brot, danach Apfelstrudel.</Text>"
                               "</Content>";
+
+// A screen of twelve texts, longer than the device.
+XmlElement LongScreen(int contentId)
+{
+    QString xml = QStringLiteral("<Content contentId='%1' title='Lang'>").arg(contentId);
+    for (int i = 0; i < 12; ++i)
+        xml += QStringLiteral("<Text header='Abschnitt %1'>Ein Absatz, der über zwei Zeilen "
+                              "läuft, damit die Seite länger als der Bildschirm wird.</Text>")
+                   .arg(i);
+    return XmlElement::Parse(xml + QStringLiteral("</Content>"));
+}
 
 bool isFlat(const QImage& image)
 {
@@ -277,17 +290,82 @@ private slots:
         QCOMPARE(scroller->property("contentHeight").toDouble(), y);
     }
 
+    // A new screen slides in over the one left: a picture taken while it moves is neither screen
+    // whole; at its end the new screen stands where it would without the slide.
+    void screenChangeSlides()
+    {
+        container->ShowContent(Xml(MainMenu));
+        const QImage before = grab(QStringLiteral("viewer-slide-from.png"));
+        container->SetTransitionsEnabled(true);
+        auto off = qScopeGuard([this] { container->SetTransitionsEnabled(false); });
+        container->ShowContent(Xml(SubScreen));
+        QVERIFY(container->IsTransitionRunning());
+        QTest::qWait(60);
+        const QImage moving = window->grabWindow();
+        moving.save(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("viewer-slide.png")));
+        QTRY_VERIFY(!container->IsTransitionRunning());
+        const QImage after = grab(QStringLiteral("viewer-slide-to.png"));
+        container->SetTransitionsEnabled(false);
+        container->ShowContent(Xml(SubScreen));
+        const QImage still = grab(QStringLiteral("viewer-slide-still.png"));
+        QVERIFY(moving != before);
+        QVERIFY(moving != after);
+        QCOMPARE(after, still);
+    }
+
+    // The ends of a screen's list behave as the device's own: pulled past its top, the iPhone's
+    // content follows the finger and springs back; Android's stays and a glow grows at the edge,
+    // then fades.
+    void listEndsLikeTheDevice_data()
+    {
+        QTest::addColumn<QString>("os");
+        QTest::addColumn<bool>("springs");
+        QTest::newRow("iPhone") << "iPhone OS" << true;
+        QTest::newRow("Android") << "Android" << false;
+    }
+    void listEndsLikeTheDevice()
+    {
+        QFETCH(QString, os);
+        QFETCH(bool, springs);
+        const QString before = Tavlo::Util::GlobalSettings::DeviceOS();
+        Tavlo::Util::GlobalSettings::SetDeviceOS(os);
+        auto restore = qScopeGuard([before] { Tavlo::Util::GlobalSettings::SetDeviceOS(before); });
+        container->ShowContent(LongScreen(41));
+        grab(QStringLiteral("viewer-edge.png"));
+        QQuickItem* scroller = container->CurrentView()->ContentScroller();
+        auto glow = [scroller] { return scroller->findChild<QQuickItem*>(QStringLiteral("glowTop")); };
+        QVERIFY(!glow()); // none until the list is pulled
+
+        QPoint at(240, 300);
+        QTest::mousePress(window.get(), Qt::LeftButton, {}, at);
+        for (int step = 0; step < 12; ++step) {
+            at.ry() += 25;
+            QTest::mouseMove(window.get(), at, 16);
+        }
+        const double pulled = scroller->property("contentY").toDouble();
+        const double overshoot = scroller->property("verticalOvershoot").toDouble();
+        QVERIFY2(overshoot < -50, qPrintable(QString::number(overshoot)));
+        if (springs) {
+            QVERIFY2(pulled < -50, qPrintable(QString::number(pulled))); // the content follows
+            QVERIFY(!glow());
+        } else {
+            QCOMPARE(pulled, 0.0); // the content stays at its end
+            QVERIFY(glow() && glow()->isVisible());
+            QVERIFY(glow()->opacity() > 0.2);
+            grab(QStringLiteral("viewer-edge-glow.png"));
+        }
+        QTest::mouseRelease(window.get(), Qt::LeftButton, {}, at, 16);
+        QTRY_COMPARE(scroller->property("contentY").toDouble(), 0.0);
+        QTRY_COMPARE(scroller->property("verticalOvershoot").toDouble(), 0.0);
+        QTRY_VERIFY(!glow());
+    }
+
     void cachedScreenComesBackAsLeft()
     {
         // A long screen, scrolled down, then another screen, then the first from the cache: it
         // waits hidden in between and comes back with its layout and scroll position.
-        QString long_ = QStringLiteral("<Content contentId='40' title='Lang'>");
-        for (int i = 0; i < 12; ++i)
-            long_ += QStringLiteral("<Text header='Abschnitt %1'>Ein Absatz, der über zwei Zeilen "
-                                    "läuft, damit die Seite länger als der Bildschirm wird.</Text>")
-                         .arg(i);
-        long_ += QStringLiteral("</Content>");
-        container->ShowContent(XmlElement::Parse(long_));
+        container->ShowContent(LongScreen(40));
         grab(QStringLiteral("viewer-long.png"));
         ContentView* first = container->CurrentView();
         QQuickItem* scroller = first->ContentScroller();

@@ -187,8 +187,8 @@ private slots:
         QUrl viaProxy = service;
         viaProxy.setPort(first.mid(10).toInt());
 
-        const Run run =
-            journey(viaProxy.toString(), QStringLiteral("lost-answers.json"), {}, QStringLiteral("lost-device"));
+        const Run run = journey(viaProxy.toString(), QStringLiteral("lost-answers.json"), {},
+                                QStringLiteral("lost-device"));
         proxy.kill();
         proxy.waitForFinished(5000);
         const QByteArray lost = proxy.readAllStandardOutput();
@@ -231,6 +231,28 @@ private slots:
         QCOMPARE(run.code, 1);
         QVERIFY2(run.err.contains(QStringLiteral("step 2 {\"swipe\":\"left\"}: the swipe moved nothing")),
                  qPrintable(run.err));
+    }
+
+    // A picture waits for a screen change to end: going to a screen and back, the picture of the
+    // start screen is the same as before, with screens sliding and without.
+    void picturesWaitForScreenChanges_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("sliding") << QStringList();
+        QTest::newRow("reduced motion") << QStringList{QStringLiteral("--reduce-motion")};
+    }
+    void picturesWaitForScreenChanges()
+    {
+        QFETCH(QStringList, options);
+        const QString wsdl = startService();
+        QVERIFY(!wsdl.isEmpty());
+        QVERIFY(QDir(_Dir.path()).mkpath(QStringLiteral("shots")));
+        const Run run = journey(wsdl, QStringLiteral("slide-back.json"), options);
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        const QImage start(_Dir.filePath(QStringLiteral("shots/start.png")));
+        const QImage back(_Dir.filePath(QStringLiteral("shots/back.png")));
+        QVERIFY(!start.isNull());
+        QCOMPARE(back, start);
     }
 
     void badJourneyIsRefused()

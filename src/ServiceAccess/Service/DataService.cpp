@@ -106,6 +106,22 @@ void DataService::Send(const QByteArray& batch)
     _WebService->Call(text);
 }
 
+bool DataService::CancelRequest()
+{
+    if (_WebServiceState == SERVICE_SENDING) {
+        _WebServiceState = _WebService->Operation() ? SERVICE_LOADED : SERVICE_NOTLOADED;
+    } else if (_WebServiceState == SERVICE_LOADING && (_PendingRequest || _CallFollowsDescription)) {
+        // The description goes on loading; the batch that waited for it does not go out.
+        _PendingRequest.reset();
+        _CallFollowsDescription = false;
+    } else {
+        return false;
+    }
+    _WebService->CancelCalls();
+    Util::Trace::Write(QStringLiteral("DataService::Cancelled"));
+    return true;
+}
+
 void DataService::OnWsdlLoaded()
 {
     if (_WebServiceState != SERVICE_LOADING) return;

@@ -36,6 +36,9 @@ public:
     // first when needed. Throws std::runtime_error (ACTIVE_REQUEST_ERROR) while a batch is in flight.
     void ProcessXmlRequest(const QByteArray& batch);
     void ProcessXmlRequest(const Util::XmlElement& batch) { ProcessXmlRequest(batch.ToUtf8()); }
+    // Gives up the batch in flight (or waiting for the description): no answer or fault of it is
+    // reported, and the next batch may go at once. False when there was none.
+    bool CancelRequest();
 
 signals:
     void serviceResponse(const Tavlo::Util::XmlElement& answer);

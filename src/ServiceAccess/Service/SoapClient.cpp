@@ -203,16 +203,18 @@ void SoapClient::LoadWsdlThen(std::shared_ptr<WaitingCall> waiting)
         }
         if (!outcome.operation || !waiting) return;
         QString argument;
+        int serial = 0;
         {
             const std::lock_guard guard(waiting->lock);
             if (!waiting->argument) return;
             argument = *std::exchange(waiting->argument, std::nullopt);
             waiting->sent = true;
+            serial = client->_CallSerial; // a cancel takes the same lock
         }
         const SoapOperation op = *outcome.operation;
         // The outcome handler is made here but only ever runs on the client's thread.
         StartOnNetworkThread(worker, client, CallRequest(op), BuildEnvelope(op, argument), timeoutMs,
-                             MaxAnswerBytes, client->CallOutcome(op), {});
+                             MaxAnswerBytes, client->CallOutcome(op, serial), {});
     };
     Request(
         QNetworkRequest{QUrl(_Wsdl)}, std::nullopt, MaxWsdlBytes,
@@ -307,14 +309,16 @@ std::optional<QString> SoapClient::ReadResult(const QByteArray& body, const Soap
 QNetworkRequest SoapClient::CallRequest(const SoapOperation& op)
 {
     QNetworkRequest request(op.Endpoint);
+    request.setAttribute(IsCallAttribute, true); // a cancel aborts it
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
     request.setRawHeader("SOAPAction", '"' + op.SoapAction.toUtf8() + '"');
     return request;
 }
 
-SoapClient::Done SoapClient::CallOutcome(const SoapOperation& op)
+SoapClient::Done SoapClient::CallOutcome(const SoapOperation& op, int serial)
 {
-    return [this, op](const Outcome& outcome) {
+    return [this, op, serial](const Outcome& outcome) {
+        if (serial != _CallSerial) return; // cancelled: nobody waits for it any more
         const QString failure = ReplyFailure(outcome);
         if (!failure.isNull()) {
             emit fault(failure);
@@ -339,7 +343,25 @@ void SoapClient::Call(const QString& argument)
         return;
     }
     const SoapOperation op = *_Operation;
-    Request(CallRequest(op), BuildEnvelope(op, argument), MaxAnswerBytes, CallOutcome(op));
+    Request(CallRequest(op), BuildEnvelope(op, argument), MaxAnswerBytes, CallOutcome(op, _CallSerial));
+}
+
+void SoapClient::CancelCalls()
+{
+    {
+        std::unique_lock<std::mutex> guard;
+        if (_WaitingCall) {
+            guard = std::unique_lock(_WaitingCall->lock);
+            _WaitingCall->argument.reset(); // not sent yet: it never goes out
+        }
+        ++_CallSerial;
+    }
+    if (!_Worker) return;
+    QMetaObject::invokeMethod(_Worker, [worker = _Worker] {
+        const auto replies = worker->findChildren<QNetworkReply*>();
+        for (QNetworkReply* reply : replies)
+            if (reply->request().attribute(IsCallAttribute).toBool() && reply->isRunning()) reply->abort();
+    });
 }
 
 } // namespace Tavlo::ServiceAccess

@@ -10,6 +10,7 @@
 #include <QNetworkRequest>
 #include <QObject>
 #include <QUrl>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,9 @@ public:
     Waiting ReplaceWaitingCall(const QString& argument);
     // Calls the operation with one text argument; needs a loaded WSDL.
     void Call(const QString& argument);
+    // Calls on their way (also one waiting for the description) are given up: they are aborted
+    // and their outcome is never reported. A description being loaded goes on loading.
+    void CancelCalls();
     const std::optional<SoapOperation>& Operation() const { return _Operation; }
 
     // The envelope of one call, the argument escaped as element text.
@@ -93,8 +97,10 @@ private:
                                      Done done, There there);
     // The POST of one call of `op`.
     static QNetworkRequest CallRequest(const SoapOperation& op);
-    // Reports the outcome of a call of `op` as result or fault.
-    Done CallOutcome(const SoapOperation& op);
+    // Reports the outcome of a call of `op` as result or fault, unless calls were cancelled since
+    // `serial` was read.
+    Done CallOutcome(const SoapOperation& op, int serial);
+    static constexpr QNetworkRequest::Attribute IsCallAttribute = QNetworkRequest::User;
     // Loads the description; `waiting`, when given, goes out from the network thread once it is read.
     void LoadWsdlThen(std::shared_ptr<WaitingCall> waiting);
     // Whether the answer arrived whole with a success status.
@@ -109,6 +115,7 @@ private:
     double _TimeoutSeconds = 60;
     std::optional<SoapOperation> _Operation;
     std::shared_ptr<WaitingCall> _WaitingCall;
+    std::atomic<int> _CallSerial{0}; // one more for every cancel
 };
 
 } // namespace Tavlo::ServiceAccess

@@ -4,6 +4,7 @@
 
 #include "BL/AppSettingManager.h"
 #include "Core/SkinnableComponent.h"
+#include "Util/GlobalSettings.h"
 #include "Util/Trace.h"
 #include "Viewer/Component/ContentControl.h"
 #include "Viewer/Component/VerticalGroup.h"
@@ -33,6 +34,9 @@ QQuickItem* createFlickable(QQuickItem* parent)
         return nullptr;
     }
     QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+    item->setProperty("edgeEffect", Util::GlobalSettings::DeviceIsIOS() ? QStringLiteral("spring")
+                                                                        : QStringLiteral("glow"));
+    item->setProperty("glowColor", BL::AppSettingManager::Instance().titleBGQColor());
     item->setParent(parent);
     item->setParentItem(parent);
     return item;

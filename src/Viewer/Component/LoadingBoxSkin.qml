@@ -15,7 +15,6 @@ Item {
         objectName: "groupContent"
         width: 84
         height: 84
-        NumberAnimation on opacity { from: 0; to: 1; duration: 200 }
 
         Rectangle {
             anchors.fill: parent
@@ -30,7 +29,7 @@ Item {
             anchors.centerIn: parent
             width: 44
             height: 44
-            RotationAnimation on rotation { from: 0; to: 360; duration: 1100; loops: Animation.Infinite }
+            RotationAnimator on rotation { from: 0; to: 360; duration: 1100; loops: Animation.Infinite }
 
             Repeater {
                 model: 8
@@ -54,9 +53,10 @@ Item {
         State { name: "closed"; PropertyChanges { target: groupContent; opacity: 0 } },
         State { name: "disabledAndClosed"; extend: "closed" }
     ]
-    // Closing fades out while the pop-up layer keeps the box drawn.
+    // Opening fades the whole box in (the host does it once its delay has passed); closing fades
+    // out while the pop-up layer keeps the box drawn. Animators: they run on the render thread.
     transitions: Transition {
         to: "closed,disabledAndClosed"
-        NumberAnimation { property: "opacity"; duration: skin.hostComponent.closeFadeMs }
+        OpacityAnimator { target: groupContent; duration: skin.hostComponent.closeFadeMs }
     }
 }

@@ -1,9 +1,12 @@
 #include "MessageBox.h"
 
 #include "BL/AppStringTableManager.h"
+#include "Core/Motion.h"
 #include "Core/PopUpManager.h"
 #include "MessageBoxButton.h"
 #include "Util/GlobalSettings.h"
+
+#include <QKeyEvent>
 
 namespace Tavlo::Viewer {
 
@@ -11,6 +14,7 @@ namespace {
 const QString kDialogOk = QStringLiteral("Dialog_OK");
 const QString kDialogYes = QStringLiteral("Dialog_Yes");
 const QString kDialogNo = QStringLiteral("Dialog_No");
+constexpr int OpenFadeMs = 160;
 
 QString text(const QString& key)
 {
@@ -87,7 +91,46 @@ void MessageBox::onCreationComplete()
 
 int MessageBox::closeFadeMs() const
 {
-    return Core::PopUpManager::CloseFadeMs;
+    return Core::Motion::Reduced() ? 0 : Core::PopUpManager::CloseFadeMs;
+}
+
+int MessageBox::openFadeMs() const
+{
+    return Core::Motion::Reduced() ? 0 : OpenFadeMs;
+}
+
+void MessageBox::BackKeyPressed()
+{
+    if (_Buttons == BUTTON_YESNO)
+        onNo();
+    else if (_Buttons == BUTTON_OK)
+        onOk();
+}
+
+void MessageBox::DefaultKeyPressed()
+{
+    if (_Buttons == BUTTON_YESNO)
+        onYes();
+    else if (_Buttons == BUTTON_OK)
+        onOk();
+}
+
+void MessageBox::keyPressEvent(QKeyEvent* event)
+{
+    // The box is modal: every key ends here.
+    event->accept();
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Back:
+        BackKeyPressed();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        DefaultKeyPressed();
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace Tavlo::Viewer

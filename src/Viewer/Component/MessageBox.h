@@ -1,8 +1,9 @@
 #pragma once
 // MessageBox: a modal pop-up with a message and either an OK button or a Yes/No pair. Made for one
 // message: Show opens it over the application, the first button press raises its event and closes
-// it (the event comes first, so a listener still finds the box open). The pop-up layer owns an open
-// box and releases it once closed; callers keep no reference.
+// it (the event comes first, so a listener still finds the box open). With the focus it answers keys:
+// the back key (Escape) presses No or the only button, Return presses Yes or the only button. The pop-up
+// layer owns an open box and releases it once closed; callers keep no reference.
 #include "Core/SkinnableComponent.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -18,6 +19,7 @@ class MessageBox : public Tavlo::Core::SkinnableComponent
     Q_PROPERTY(QString buttons READ buttons NOTIFY messageChanged FINAL)
     Q_PROPERTY(double contentScale READ contentScale NOTIFY contentScaleChanged FINAL)
     Q_PROPERTY(int closeFadeMs READ closeFadeMs CONSTANT FINAL)
+    Q_PROPERTY(int openFadeMs READ openFadeMs CONSTANT FINAL)
     Q_PROPERTY(QString okLabel READ okLabel CONSTANT FINAL)
     Q_PROPERTY(QString yesLabel READ yesLabel CONSTANT FINAL)
     Q_PROPERTY(QString noLabel READ noLabel CONSTANT FINAL)
@@ -41,6 +43,7 @@ public:
     QString buttons() const { return _Buttons; }
     double contentScale() const { return _ContentScale; }
     int closeFadeMs() const;
+    int openFadeMs() const;
     QString okLabel() const;
     QString yesLabel() const;
     QString noLabel() const;
@@ -49,6 +52,10 @@ public:
     Q_INVOKABLE void onOk() { Close(OK_CLICK); }
     Q_INVOKABLE void onYes() { Close(YES_CLICK); }
     Q_INVOKABLE void onNo() { Close(NO_CLICK); }
+    // The device's back key: the box's cancelling button (No, or the only button, OK).
+    void BackKeyPressed();
+    // Return: the default button (Yes, or OK).
+    void DefaultKeyPressed();
 
 signals:
     void okClick();
@@ -63,6 +70,7 @@ protected:
     QString getCurrentSkinState() const override;
     QStringList requiredSkinParts() const override { return {QStringLiteral("groupContent")}; }
     void onCreationComplete() override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString _Message;

@@ -24,7 +24,7 @@ Item {
             radius: 14
             color: "#ffffff"
             border.color: "#e3e7ed"
-            NumberAnimation on scale { from: 0.94; to: 1; duration: 160; easing.type: Easing.OutCubic }
+            ScaleAnimator on scale { from: 0.94; to: 1; duration: skin.hostComponent.openFadeMs; easing.type: Easing.OutCubic }
         }
         Column {
             id: column
@@ -77,8 +77,8 @@ Item {
                 }
             }
         }
-        // Opening: fade in and grow slightly.
-        NumberAnimation on opacity { from: 0; to: 1; duration: 160 }
+        // Opening: fade in and grow slightly (animators: they run on the render thread).
+        OpacityAnimator on opacity { from: 0; to: 1; duration: skin.hostComponent.openFadeMs }
     }
 
     states: [
@@ -97,6 +97,9 @@ Item {
     // Closing: fade out and shrink slightly, while the pop-up layer keeps the box drawn.
     transitions: Transition {
         to: "closed,disabledAndClosed"
-        NumberAnimation { properties: "opacity,scale"; duration: skin.hostComponent.closeFadeMs; easing.type: Easing.InCubic }
+        ParallelAnimation {
+            OpacityAnimator { target: groupContent; duration: skin.hostComponent.closeFadeMs; easing.type: Easing.InCubic }
+            ScaleAnimator { target: card; duration: skin.hostComponent.closeFadeMs; easing.type: Easing.InCubic }
+        }
     }
 }
