@@ -439,18 +439,43 @@ int Check(const QStringList& args)
     QCommandLineParser p;
     p.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("The client folder."));
     p.setApplicationDescription(QStringLiteral(
-        "tavlo-service check DIR: applies every rule of import to a client folder, writing nothing."));
+        "tavlo-service check DIR: applies every rule of import to a client folder, writing nothing. Every "
+        "problem is told in one pass, then the warnings (what imports but may not be meant); exit 1 when "
+        "there is a problem."));
+    p.addOption({QStringLiteral("strict"), QStringLiteral("Warnings refuse the folder too (exit 1).")});
     p.addHelpOption();
     p.process(args);
     if (p.positionalArguments().size() != 1) {
         std::fprintf(stderr, "check wants one folder\n");
         return 2;
     }
-    PrintWarnings(Importer::Check(p.positionalArguments().front()));
+    const QString dir = p.positionalArguments().front();
+    QStringList problems, warnings;
+    try {
+        warnings = Importer::Check(dir);
+    } catch (const FolderFaults& e) {
+        problems = e.problems;
+        warnings = e.warnings;
+    }
+    if (!problems.isEmpty()) {
+        std::fprintf(stderr, "tavlo-service check: %d problem(s) in the client folder:\n",
+                     int(problems.size()));
+        for (const QString& problem : std::as_const(problems))
+            std::fprintf(stderr, "%s\n", qPrintable(problem));
+    }
+    PrintWarnings(warnings);
     // Gaps in the string tables are the client's choice: said, not refused.
-    for (const QString& warning : StringKeyCheck::Warnings(p.positionalArguments().front()))
+    const QStringList gaps = StringKeyCheck::Warnings(dir);
+    for (const QString& warning : gaps)
         std::printf("warning: %s\n", qPrintable(warning));
-    std::printf("ok: %s can be imported\n", qPrintable(p.positionalArguments().front()));
+    std::fflush(stdout);
+    if (!problems.isEmpty()) return 1;
+    if (p.isSet(QStringLiteral("strict")) && !(warnings.isEmpty() && gaps.isEmpty())) {
+        std::fprintf(stderr, "tavlo-service check: %d warning(s), refused by --strict\n",
+                     int(warnings.size() + gaps.size()));
+        return 1;
+    }
+    std::printf("ok: %s can be imported\n", qPrintable(dir));
     return 0;
 }
 
@@ -531,6 +556,7 @@ int main(int argc, char** argv)
                      int(e.problems.size()));
         for (const QString& problem : e.problems)
             std::fprintf(stderr, "%s\n", qPrintable(problem));
+        PrintWarnings(e.warnings);
         return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tavlo-service %s: %s\n", qPrintable(command), e.what());
