@@ -1,5 +1,7 @@
-// tavlo-service: serve | import DIR | check DIR | export newsletter|sweepstake|coupons | strings
+// tavlo-service: serve | import DIR | check DIR | export newsletter|sweepstake|coupons | strings | reference
+// | new DIR --app N
 #include "ClientFolderCheck.h"
+#include "ClientFolderReference.h"
 #include "CsvExport.h"
 #include "Database.h"
 #include "HttpServer.h"
@@ -35,8 +37,9 @@ using namespace Tavlo::Service;
 
 namespace {
 
-constexpr char Usage[] = "Usage: tavlo-service serve|import|check|export|strings [options]   (--help after a "
-                         "command for its options)\n";
+constexpr char Usage[] =
+    "Usage: tavlo-service serve|import|check|export|strings|reference|new [options]   (--help after a "
+    "command for its options)\n";
 
 QCommandLineOption DbOption()
 {
@@ -497,6 +500,40 @@ int Strings(const QStringList& args)
     return 0;
 }
 
+int Reference(const QStringList& args)
+{
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "tavlo-service reference: what a client folder may hold, as Markdown: every content element with its "
+        "attributes and children, every setting with its default, every string key with its built-in "
+        "texts."));
+    p.addHelpOption();
+    p.process(args);
+    std::fputs(ClientFolderReference::Markdown().toUtf8().constData(), stdout);
+    return 0;
+}
+
+int New(const QStringList& args)
+{
+    QCommandLineParser p;
+    p.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("The folder to make (missing or empty)."));
+    p.addOption({QStringLiteral("app"), QStringLiteral("The client's app id."), QStringLiteral("id")});
+    p.setApplicationDescription(QStringLiteral("tavlo-service new DIR --app N: writes a small client folder "
+                                               "that passes check, German and English."));
+    p.addHelpOption();
+    p.process(args);
+    bool ok = false;
+    const int appId = p.value(QStringLiteral("app")).toInt(&ok);
+    if (p.positionalArguments().size() != 1 || !ok || appId < 0) {
+        std::fprintf(stderr, "new wants one folder and --app with a client id\n");
+        return 2;
+    }
+    ClientFolderReference::WriteStarter(p.positionalArguments().front(), appId);
+    std::printf("wrote %s: check it with tavlo-service check %s\n",
+                qPrintable(p.positionalArguments().front()), qPrintable(p.positionalArguments().front()));
+    return 0;
+}
+
 int Export(const QStringList& args)
 {
     QCommandLineParser p;
@@ -547,6 +584,8 @@ int main(int argc, char** argv)
         if (command == u"check") return Check(args);
         if (command == u"export") return Export(args);
         if (command == u"strings") return Strings(args);
+        if (command == u"reference") return Reference(args);
+        if (command == u"new") return New(args);
         if (command == u"--help" || command == u"-h" || command == u"help") {
             std::fputs(Usage, stdout);
             return 0;

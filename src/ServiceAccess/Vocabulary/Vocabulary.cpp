@@ -172,8 +172,8 @@ const Setting SettingTable[] = {
     {"NewsletterConfigPort", "number", "25", "its port"},
     {"NewsletterConfigUser", "text", "", "its user"},
     {"NewsletterConfigPassword", "text", "", "its password"},
-    {"BingKey", "text", "the deployment's key", "the map pictures"},
-    {"ImageServiceURL", "address", "the service's own", "where pictures are fetched"},
+    {"BingKey", "text", "", "the map pictures (missing: the deployment's key)"},
+    {"ImageServiceURL", "address", "", "where pictures are fetched (missing or \"auto\": the service's own)"},
     {"WebcamImageIds", "images separated by ,", "", "the pictures of webcam galleries, fetched anew"},
 };
 
