@@ -243,7 +243,7 @@ const Setting* FindSetting(QStringView key)
 QString SettingDefault(QStringView key)
 {
     const Setting* s = FindSetting(key);
-    return s ? QString::fromUtf8(s->defaultValue) : QString();
+    return s && *s->defaultValue ? QString::fromUtf8(s->defaultValue) : QString();
 }
 
 QString Nearest(const QString& name, const QStringList& candidates)

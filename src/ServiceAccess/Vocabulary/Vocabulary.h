@@ -49,7 +49,7 @@ const Attribute* FindAttribute(std::span<const Attribute> attributes, QStringVie
 
 std::span<const Setting> Settings();
 const Setting* FindSetting(QStringView key);
-// The default of a setting the app reads; an empty string for an unknown key.
+// The default of a setting the app reads; a null string for one without and for an unknown key.
 QString SettingDefault(QStringView key);
 
 // The candidate closest to a misspelt name (letter case counts half), when it is close enough to
