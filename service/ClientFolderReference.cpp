@@ -114,6 +114,21 @@ QString ClientFolderReference::Markdown()
         }
     }
     out += QStringLiteral(
+        "\n## Tap names\n\nA journey's `{\"tap\": NAME}` names a text the screen shows (a menu entry's "
+        "label, a button's caption), an accessible name, or a skin part name; `{\"type\": …, \"into\": "
+        "NAME}` "
+        "an input's part name or label. On any screen: the start-up error screen's `btnRetry`, `btnExit` "
+        "and `btnUpdate`, a panel saying that news or weather are not available, `btnRetry`; a message box "
+        "is answered with `{\"box\": CAPTION}`. The part names of each control:\n\n"
+        "| control | tap names |\n|---|---|\n");
+    for (const V::Element& e : V::Elements()) {
+        if (e.taps.empty()) continue;
+        QStringList names;
+        for (const char* name : e.taps)
+            names.append(QStringLiteral("`%1`").arg(QLatin1String(name)));
+        out += QStringLiteral("| `<%1>` | %2 |\n").arg(QLatin1String(e.name), names.join(u", "));
+    }
+    out += QStringLiteral(
         "\n## Settings\n\n`settings.xml`: `<Settings><Setting key=\"…\" value=\"…\"/>…</Settings>`; "
         "a setting not given takes its default.\n\n"
         "| key | type | default | affects |\n|---|---|---|---|\n");

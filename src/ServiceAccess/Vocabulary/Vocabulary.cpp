@@ -75,33 +75,54 @@ constexpr const char* RssParts[] = {"RSSNews"};
 constexpr const char* NewsParts[] = {"Title", "Image", "Description", "Link"};
 constexpr const char* Locations[] = {"Location"};
 
-// name, control, leaf, any children, targets, attributes, children, summary
+constexpr const char* ShareTaps[] = {"btnEmail", "btnFacebook", "btnTwitter"};
+constexpr const char* CouponTaps[] = {"btnValidate", "btnValidateUsed"};
+constexpr const char* MapTaps[] = {"btnJumpToMe", "btnJumpToTarget", "btnMapStyle", "btnZoomIn",
+                                   "btnZoomOut"};
+constexpr const char* NewsletterTaps[] = {"btnSignIn", "btnSignOut", "txtEmail"};
+constexpr const char* QuizTaps[] = {"btnNext", "chkAnswer1", "chkAnswer2", "chkAnswer3", "chkAnswer4"};
+constexpr const char* SweepstakeTaps[] = {"btnAcceptTerms", "btnDenyTerms", "btnSend",      "txtAnswer",
+                                          "txtCity",        "txtEmail",     "txtFirstName", "txtLastName",
+                                          "txtStreet",      "txtZIP"};
+constexpr const char* TwitterTaps[] = {"btnCode"};
+// The desktop app's web screen adds its browser buttons.
+constexpr const char* WebTaps[] = {"btnBack", "btnBrowser", "btnForth", "btnRetry", "txtInfo"};
+
+// name, control, leaf, any children, targets, attributes, children, summary, tap names
 const Element Table[] = {
-    {"CommunFeat", true, false, true, false, {}, {}, "the guests' feature wall"},
+    {"CommunFeat",
+     true,
+     false,
+     true,
+     false,
+     {},
+     {},
+     "the share bar, placed after the controls when a content shares",
+     ShareTaps},
     {"Contact", true, false, false, false, {}, ContactParts, "address, phone, fax, mail and website"},
     {"CouponDetail", true, false, false, false, CouponDetail, {}, "a coupon with its validity"},
-    {"CouponListButton", true, false, false, true, CouponListButton, {}, "a coupon in a list"},
+    {"CouponListButton", true, false, false, true, CouponListButton, {}, "a coupon in a list", CouponTaps},
     {"EmailAddress", true, true, false, false, {}, {}, "a mail address to write to"},
     {"Facebook", true, false, true, false, {}, {}, "the social wall"},
     {"Gallery", true, false, false, false, {}, Images, "pictures to swipe through"},
     {"GeoListButton", true, false, false, true, GeoListButton, {}, "a place with its distance"},
     {"Image", true, true, false, false, Image, {}, "a picture"},
     {"LinkButton", true, false, false, false, LinkButton, {}, "a button that opens an address"},
-    {"Map", true, false, false, false, {}, Locations, "a map of places"},
+    {"Map", true, false, false, false, {}, Locations, "a map of places", MapTaps},
     {"MapButton", true, false, true, false, {}, {}, "a button that shows its controls on a map"},
     {"MenuButton", true, false, false, true, MenuButton, {}, "a menu entry with an icon"},
-    {"Newsletter", true, false, false, false, {}, {}, "the newsletter sign-up"},
+    {"Newsletter", true, false, false, false, {}, {}, "the newsletter sign-up", NewsletterTaps},
     {"PhoneNumber", true, true, false, false, {}, {}, "a number to call"},
-    {"Quiz", true, false, false, false, Quiz, QuizParts, "questions of four answers each"},
+    {"Quiz", true, false, false, false, Quiz, QuizParts, "questions of four answers each", QuizTaps},
     {"RSS", true, false, false, false, Rss, RssParts, "news from a feed the service reads"},
-    {"Sweepstake", true, false, false, false, {}, SweepstakeParts, "a sweepstake form"},
+    {"Sweepstake", true, false, false, false, {}, SweepstakeParts, "a sweepstake form", SweepstakeTaps},
     {"Text", true, true, false, false, Text, {}, "a text with an optional header"},
     {"TextMenuButton", true, false, false, true, TextMenuButton, {}, "a menu entry with text"},
     {"TitleBar", true, false, false, false, {}, {}, "the title bar"},
-    {"Twitter", true, false, true, false, {}, {}, "the short-message wall"},
+    {"Twitter", true, false, true, false, {}, {}, "the short-message wall", TwitterTaps},
     {"Weather", true, false, false, false, Weather, WeatherParts, "the forecast the service fills in"},
     {"WebcamGallery", true, false, false, false, {}, Images, "webcam pictures"},
-    {"Web", true, false, false, false, {}, WebParts, "a web page"},
+    {"Web", true, false, false, false, {}, WebParts, "a web page", WebTaps},
     // Parts of controls.
     {"Address", false, true, false, false, {}, {}, ""},
     {"Answer", false, true, false, false, Answer, {}, ""},

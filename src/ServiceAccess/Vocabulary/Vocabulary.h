@@ -26,6 +26,9 @@ struct Element
     std::span<const Attribute> attributes;
     std::span<const char* const> children;
     const char* summary;
+    // The skin part names of its skin a journey's "tap" (and "into") can name, besides the texts the
+    // control shows.
+    std::span<const char* const> taps = {};
 };
 
 struct Setting
