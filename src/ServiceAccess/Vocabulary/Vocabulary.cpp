@@ -218,6 +218,15 @@ int Distance(const QString& a, const QString& b)
     return row[size_t(b.size())];
 }
 
+// The row whose name (or key) is name.
+template <typename Row>
+const Row* Named(std::span<const Row> rows, QStringView name, const char* const Row::*field)
+{
+    for (const Row& row : rows)
+        if (name == QLatin1String(row.*field)) return &row;
+    return nullptr;
+}
+
 } // namespace
 
 std::span<const Attribute> ContentAttributes()
@@ -237,16 +246,12 @@ std::span<const Element> Elements()
 
 const Element* FindElement(QStringView name)
 {
-    for (const Element& e : Table)
-        if (name == QLatin1String(e.name)) return &e;
-    return nullptr;
+    return Named(std::span<const Element>(Table), name, &Element::name);
 }
 
 const Attribute* FindAttribute(std::span<const Attribute> attributes, QStringView name)
 {
-    for (const Attribute& a : attributes)
-        if (name == QLatin1String(a.name)) return &a;
-    return nullptr;
+    return Named(attributes, name, &Attribute::name);
 }
 
 std::span<const Setting> Settings()
@@ -256,9 +261,7 @@ std::span<const Setting> Settings()
 
 const Setting* FindSetting(QStringView key)
 {
-    for (const Setting& s : SettingTable)
-        if (key == QLatin1String(s.key)) return &s;
-    return nullptr;
+    return Named(std::span<const Setting>(SettingTable), key, &Setting::key);
 }
 
 QString SettingDefault(QStringView key)
