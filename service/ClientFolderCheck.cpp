@@ -1,5 +1,7 @@
 #include "ClientFolderCheck.h"
 
+#include "ServiceAccess/Vocabulary/Vocabulary.h"
+#include "Util/BuiltInTexts.h"
 #include "Util/StreamDuration.h"
 #include "Util/UrlSchemes.h"
 #include "Util/Xml.h"
@@ -19,6 +21,7 @@
 #include <QSet>
 #include <QSize>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <pugixml.hpp>
 
@@ -26,104 +29,43 @@ namespace Tavlo::Service {
 
 namespace {
 
-// Elements whose "contentId" leads to another content when tapped (unless "nonav" is "true").
-const QSet<QString> TargetElements{u"MenuButton"_qs, u"TextMenuButton"_qs, u"CouponListButton"_qs,
-                                   u"GeoListButton"_qs};
-// Elements a content (or a map button) shows.
-const QSet<QString> Controls{u"CommunFeat"_qs,   u"Contact"_qs,    u"CouponDetail"_qs, u"CouponListButton"_qs,
-                             u"EmailAddress"_qs, u"Facebook"_qs,   u"Gallery"_qs,      u"GeoListButton"_qs,
-                             u"Image"_qs,        u"LinkButton"_qs, u"MapButton"_qs,    u"Map"_qs,
-                             u"MenuButton"_qs,   u"Newsletter"_qs, u"PhoneNumber"_qs,  u"Quiz"_qs,
-                             u"RSS"_qs,          u"Sweepstake"_qs, u"Text"_qs,         u"TextMenuButton"_qs,
-                             u"TitleBar"_qs,     u"Twitter"_qs,    u"Weather"_qs,      u"WebcamGallery"_qs,
-                             u"Web"_qs};
-// Elements whose text is a value; every other element holds nothing but children.
-const QSet<QString> Leaves{u"Text"_qs,        u"Image"_qs,         u"PhoneNumber"_qs, u"EmailAddress"_qs,
-                           u"URL"_qs,         u"Answer"_qs,        u"Address"_qs,     u"Fax"_qs,
-                           u"WebsiteUrl"_qs,  u"InputTitle"_qs,    u"InputText"_qs,   u"Terms"_qs,
-                           u"FinishTitle"_qs, u"FinishText"_qs,    u"Name"_qs,        u"DayOfWeek"_qs,
-                           u"Date"_qs,        u"Temp"_qs,          u"Condition"_qs,   u"Humidity"_qs,
-                           u"WindSpeed"_qs,   u"WindDirection"_qs, u"Icon"_qs,        u"TempLow"_qs,
-                           u"TempHigh"_qs,    u"Title"_qs,         u"Description"_qs, u"Link"_qs};
+namespace V = ServiceAccess::Vocabulary;
 
-struct ElementRule
+// An element a content (or a map button) shows.
+bool IsControl(const QString& tag)
 {
-    QSet<QString> attributes;
-    bool freeChildren = false; // any child element
-    QSet<QString> children;
-};
+    const V::Element* e = V::FindElement(tag);
+    return e && e->control;
+}
 
-const std::map<QString, ElementRule>& Schema()
+QStringList Names(auto rows)
 {
-    static const std::map<QString, ElementRule> schema = [] {
-        const QSet<QString> button{u"contentId"_qs, u"label"_qs, u"icon"_qs,
-                                   u"iconURL"_qs,   u"nonav"_qs, u"paramKeys"_qs};
-        const QSet<QString> textButton = button | QSet<QString>{u"text"_qs, u"info"_qs};
-        std::map<QString, ElementRule> s;
-        s[u"Text"_qs] = {{u"header"_qs, u"isTLF"_qs, u"isHTML"_qs, u"link"_qs}, false, {}};
-        s[u"Image"_qs] = {{u"id"_qs, u"crop"_qs}, false, {}};
-        s[u"MenuButton"_qs] = {button, false, {}};
-        s[u"TextMenuButton"_qs] = {textButton, false, {}};
-        s[u"LinkButton"_qs] = {textButton | QSet<QString>{u"url"_qs}, false, {}};
-        s[u"CouponListButton"_qs] = {textButton | QSet<QString>{u"used"_qs}, false, {}};
-        s[u"CouponDetail"_qs] = {{u"from"_qs, u"to"_qs}, false, {}};
-        s[u"GeoListButton"_qs] = {{u"contentId"_qs, u"label"_qs, u"icon"_qs, u"distance"_qs}, false, {}};
-        s[u"PhoneNumber"_qs] = {};
-        s[u"EmailAddress"_qs] = {};
-        s[u"Contact"_qs] = {
-            {},
-            false,
-            {u"Address"_qs, u"PhoneNumber"_qs, u"Fax"_qs, u"EmailAddress"_qs, u"WebsiteUrl"_qs, u"Text"_qs}};
-        s[u"Gallery"_qs] = {{}, false, {u"Image"_qs}};
-        s[u"WebcamGallery"_qs] = {{}, false, {u"Image"_qs}};
-        s[u"Web"_qs] = {{}, false, {u"URL"_qs}};
-        s[u"Quiz"_qs] = {
-            {u"image"_qs, u"introText"_qs, u"introTextIsTLF"_qs}, false, {u"Question"_qs, u"Image"_qs}};
-        s[u"Question"_qs] = {{u"text"_qs, u"image"_qs}, false, {u"Answer"_qs}};
-        s[u"Answer"_qs] = {{u"correct"_qs}, false, {}};
-        s[u"Sweepstake"_qs] = {{},
-                               false,
-                               {u"InputTitle"_qs, u"InputText"_qs, u"Terms"_qs, u"FinishTitle"_qs,
-                                u"FinishText"_qs, u"Answer"_qs}};
-        s[u"Newsletter"_qs] = {};
-        // A place instead of data: the service fills in the forecast.
-        s[u"Weather"_qs] = {{u"name"_qs, u"latitude"_qs, u"longitude"_qs},
-                            false,
-                            {u"City"_qs, u"Current"_qs, u"Forecast"_qs}};
-        s[u"City"_qs] = {{}, false, {u"Name"_qs}};
-        s[u"Current"_qs] = {{},
-                            false,
-                            {u"DayOfWeek"_qs, u"Date"_qs, u"Temp"_qs, u"Condition"_qs, u"Humidity"_qs,
-                             u"WindSpeed"_qs, u"WindDirection"_qs, u"Icon"_qs}};
-        s[u"Forecast"_qs] = {
-            {},
-            false,
-            {u"DayOfWeek"_qs, u"Date"_qs, u"TempLow"_qs, u"TempHigh"_qs, u"Condition"_qs, u"Icon"_qs}};
-        // A feed address instead of items: the service reads the feed.
-        s[u"RSS"_qs] = {{u"feed"_qs}, false, {u"RSSNews"_qs}};
-        s[u"RSSNews"_qs] = {{}, false, {u"Title"_qs, u"Image"_qs, u"Description"_qs, u"Link"_qs}};
-        s[u"Map"_qs] = {{}, false, {u"Location"_qs}};
-        s[u"Location"_qs] = {{u"lat"_qs, u"long"_qs}, false, {}};
-        s[u"MapButton"_qs] = {{}, true, {}};
-        s[u"CommunFeat"_qs] = {{}, true, {}};
-        s[u"Facebook"_qs] = {{}, true, {}};
-        s[u"Twitter"_qs] = {{}, true, {}};
-        s[u"TitleBar"_qs] = {};
-        return s;
-    }();
-    return schema;
+    QStringList names;
+    for (const auto& row : rows)
+        names.append(QString::fromLatin1(row.name));
+    return names;
+}
+
+QStringList ControlNames()
+{
+    QStringList names;
+    for (const V::Element& e : V::Elements())
+        if (e.control) names.append(QString::fromLatin1(e.name));
+    return names;
+}
+
+// "; did you mean X?" when a known name is close to a misspelt one, else nothing.
+QString Hint(const QString& name, const QStringList& known, const QString& before = QString(),
+             const QString& after = QString())
+{
+    const QString near = V::Nearest(name, known);
+    return near.isEmpty() ? QString() : QStringLiteral("; did you mean %1%2%3?").arg(before, near, after);
 }
 
 // Placeholders a string must carry when the client gives it.
 const QHash<QString, QStringList> Placeholders{{u"Label_Coupon_ValidFromTo"_qs, {u"{0}"_qs, u"{1}"_qs}},
                                                {u"Label_Coupon_ValidUntil"_qs, {u"{0}"_qs}},
                                                {u"Label_Quiz_ResultText"_qs, {u"{0}"_qs, u"{1}"_qs}}};
-const char* const ColourSettings[] = {"ViewBGColor",         "TitleBGColor",   "IconColor",
-                                      "FontColor",           "TitleFontColor", "TitleButtonBGColor",
-                                      "TitleButtonFontColor"};
-const char* const FlagSettings[] = {
-    "IsMenuImageAnimationEnabled", "IsBackgroundMusicEnabled", "IsContactMapEnabled", "IsRoutingEnabled",
-    "IsFacebookEnabled",           "IsTwitterEnabled",         "IsEmailEnabled",      "IsNewsletterEnabled"};
 // Controls that stop the screen from scrolling when they are the last one added.
 const QSet<QString> NoScrollControls{u"Gallery"_qs, u"WebcamGallery"_qs, u"Map"_qs, u"Web"_qs};
 // Longer than a phone shows above a full-height control.
@@ -188,11 +130,15 @@ public:
         const bool clientOk = Client();
         Media(QStringLiteral("images"), {u"png"_qs, u"jpg"_qs, u"jpeg"_qs}, _Images);
         Media(QStringLiteral("media"), {u"wav"_qs, u"ogg"_qs, u"mp3"_qs}, _Sounds);
-        if (!clientOk) return _Problems;
+        // A broken client.json does not hide the rest: its languages are then the folders below
+        // contents/.
+        if (!clientOk && _Codes.isEmpty())
+            _Codes = QDir(File(QStringLiteral("contents")))
+                         .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
         ListPages();
         for (const QString& code : _Codes)
             Contents(code);
-        Structure();
+        Structure(clientOk);
         for (const QString& code : _Codes)
             Strings(code);
         Settings();
@@ -429,11 +375,21 @@ private:
         for (const char* flag : {"showFacebook", "showTwitter", "showEmail"})
             if (Has(root, flag) && !IsFlag(Attr(root, flag)))
                 Fail(at, QStringLiteral("%1 should read \"true\" or \"false\"").arg(QLatin1String(flag)));
+        for (const pugi::xml_attribute& a : root.attributes()) {
+            const QString name = QString::fromUtf8(a.name());
+            if (!V::FindAttribute(V::ContentAttributes(), name))
+                Warn(at, QStringLiteral("<Content> has no attribute \"%1\", the app ignores it%2")
+                             .arg(name, Hint(name, Names(V::ContentAttributes()), u"\""_qs, u"\""_qs)));
+        }
         for (const pugi::xml_node& child : root.children()) {
             if (child.type() != pugi::node_element) continue;
             const QString place = At(c.file, c.xml, child);
-            if (!Controls.contains(Name(child)))
-                Fail(place, QStringLiteral("<%1> is no element the app shows").arg(Name(child)));
+            // What the app does not show is said once; what lies inside it is not looked at.
+            if (!IsControl(Name(child))) {
+                Fail(place, QStringLiteral("<%1> is no element the app shows%2")
+                                .arg(Name(child), Hint(Name(child), ControlNames(), u"<"_qs, u">"_qs)));
+                continue;
+            }
             if (Has(child, "active") && Attr(child, "active") != u"true" && Attr(child, "active") != u"false")
                 Fail(place, QStringLiteral("<%1 active=\"%2\"> only skips with exactly \"false\"")
                                 .arg(Name(child), Attr(child, "active")));
@@ -441,19 +397,20 @@ private:
         }
     }
 
+    // el is an element the app reads (its name is in the vocabulary).
     void Element(const Content& c, const pugi::xml_node& el, bool top)
     {
         const QString tag = Name(el);
         const QString at = At(c.file, c.xml, el);
-        static const ElementRule leaf;
-        const auto found = Schema().find(tag);
-        if (found == Schema().end() && !Leaves.contains(tag))
-            Fail(at, QStringLiteral("unknown element <%1>").arg(tag));
-        const ElementRule& rule = found == Schema().end() ? leaf : found->second;
+        const V::Element& rule = *V::FindElement(tag);
         for (const pugi::xml_attribute& a : el.attributes()) {
             const QString name = QString::fromUtf8(a.name());
-            if (!rule.attributes.contains(name) && !(name == u"active" && (top || tag == u"Image")))
-                Fail(at, QStringLiteral("<%1> has no attribute \"%2\"").arg(tag, name));
+            if (V::FindAttribute(rule.attributes, name) || (name == u"active" && (top || tag == u"Image")))
+                continue;
+            QStringList known = Names(rule.attributes);
+            if (top || tag == u"Image") known.append(QString::fromLatin1(V::ActiveAttribute().name));
+            Fail(at, QStringLiteral("<%1> has no attribute \"%2\"%3")
+                         .arg(tag, name, Hint(name, known, u"\""_qs, u"\""_qs)));
         }
         bool hasElements = false, hasText = false;
         for (const pugi::xml_node& n : el.children()) {
@@ -462,34 +419,61 @@ private:
                 !QString::fromUtf8(n.value()).trimmed().isEmpty())
                 hasText = true;
         }
-        if (Leaves.contains(tag) && hasElements)
+        if (rule.leaf && hasElements)
             Fail(at, QStringLiteral("<%1> holds elements; only its text is read").arg(tag));
-        if (!Leaves.contains(tag) && hasText)
-            Fail(at, QStringLiteral("<%1> holds text that nothing reads").arg(tag));
+        if (!rule.leaf && hasText) Fail(at, QStringLiteral("<%1> holds text that nothing reads").arg(tag));
+        QStringList children;
+        for (const char* name : rule.children)
+            children.append(QString::fromLatin1(name));
         for (const pugi::xml_node& child : el.children()) {
             if (child.type() != pugi::node_element) continue;
-            if (!rule.freeChildren && !rule.children.contains(Name(child)))
-                Fail(At(c.file, c.xml, child),
-                     QStringLiteral("<%1> has no child <%2>").arg(tag, Name(child)));
-            if (tag == u"MapButton" && !Controls.contains(Name(child)))
-                Fail(At(c.file, c.xml, child),
-                     QStringLiteral("<MapButton> child <%1> is no element the app shows").arg(Name(child)));
+            const QString name = Name(child);
+            const QString place = At(c.file, c.xml, child);
+            if (tag == u"MapButton" && !IsControl(name)) {
+                Fail(place, QStringLiteral("<MapButton> child <%1> is no element the app shows%2")
+                                .arg(name, Hint(name, ControlNames(), u"<"_qs, u">"_qs)));
+                continue;
+            }
+            if (!rule.anyChildren && !children.contains(name)) {
+                Fail(place, QStringLiteral("<%1> has no child <%2>%3")
+                                .arg(tag, name, Hint(name, children, u"<"_qs, u">"_qs)));
+                continue;
+            }
+            if (!V::FindElement(name)) {
+                Fail(place, QStringLiteral("unknown element <%1>").arg(name));
+                continue;
+            }
             Element(c, child, tag == u"MapButton");
         }
-        Values(c, el, tag, at);
+        Values(c, el, rule, at);
     }
 
-    void Values(const Content& c, const pugi::xml_node& el, const QString& tag, const QString& at)
+    // Whether an attribute the element does not have is meant as name.
+    static bool Misspelt(const pugi::xml_node& el, const V::Element& rule, const QString& name)
     {
+        for (const pugi::xml_attribute& a : el.attributes()) {
+            const QString given = QString::fromUtf8(a.name());
+            if (!V::FindAttribute(rule.attributes, given) &&
+                V::Nearest(given, Names(rule.attributes)) == name)
+                return true;
+        }
+        return false;
+    }
+
+    void Values(const Content& c, const pugi::xml_node& el, const V::Element& rule, const QString& at)
+    {
+        const QString tag = QString::fromLatin1(rule.name);
         const QString text = QString::fromUtf8(el.text().get());
-        if (TargetElements.contains(tag) || tag == u"LinkButton") {
+        if (rule.targets || tag == u"LinkButton") {
             if (!Attr(el, "icon").isEmpty())
                 ImageRef(at, u'<' + tag + QStringLiteral(" icon>"), Attr(el, "icon"));
             if (Has(el, "nonav") && !IsFlag(Attr(el, "nonav")))
                 Fail(at, QStringLiteral("<%1 nonav> should read \"true\" or \"false\"").arg(tag));
         }
-        if (TargetElements.contains(tag) && Attr(el, "nonav").toLower() != u"true") {
+        if (rule.targets && Attr(el, "nonav").toLower() != u"true") {
             const QString target = Attr(el, "contentId");
+            // A misspelt contentId has been told already.
+            if (!Has(el, "contentId") && Misspelt(el, rule, u"contentId"_qs)) return;
             if (!Matches("^[0-9]+$", target))
                 Fail(at, QStringLiteral("<%1 '%2'> has no target contentId").arg(tag, Attr(el, "label")));
             else
@@ -692,9 +676,9 @@ private:
         return nullptr;
     }
 
-    void Structure()
+    void Structure(bool clientOk)
     {
-        if (!_Contents.value(_Default).contains(_Start)) {
+        if (clientOk && !_Contents.value(_Default).contains(_Start)) {
             const qsizetype offset = _ClientJson.indexOf("\"startContentId\"");
             Fail(_ClientFile + u':' + ClientFolderCheck::Position(_ClientJson, offset < 0 ? 0 : offset),
                  QStringLiteral("start content %1 missing in %2").arg(_Start).arg(_Default));
@@ -749,9 +733,22 @@ private:
         return table;
     }
 
+    // Keys of a table nobody reads: a warning each, in key order, with the nearest key that is read.
+    void UnknownKeys(const QHash<QString, std::pair<QString, QString>>& table, const QStringList& known,
+                     const QString& what)
+    {
+        QStringList keys = table.keys();
+        keys.sort();
+        for (const QString& key : std::as_const(keys))
+            if (!known.contains(key))
+                Warn(table[key].second, QStringLiteral("\"%1\" is no %2 the app reads%3")
+                                            .arg(key, what, Hint(key, known, u"\""_qs, u"\""_qs)));
+    }
+
     void Strings(const QString& code)
     {
         const auto table = Pairs(File(u"strings/"_qs + code + QStringLiteral(".xml")), "String");
+        UnknownKeys(table, Util::BuiltInTexts::Keys(), QStringLiteral("string key"));
         for (auto it = Placeholders.constBegin(); it != Placeholders.constEnd(); ++it)
             if (table.contains(it.key()))
                 for (const QString& mark : it.value())
@@ -785,15 +782,21 @@ private:
         const auto value = [&](const char* key) { return table.value(QLatin1String(key)).first; };
         const auto at = [&](const char* key) { return table.value(QLatin1String(key)).second; };
         const auto has = [&](const char* key) { return table.contains(QLatin1String(key)); };
-        for (const char* key : ColourSettings)
-            if (has(key) && !IsColour(value(key)))
+        for (const V::Setting& s : V::Settings()) {
+            const char* key = s.key;
+            if (!has(key)) continue;
+            if (std::strcmp(s.type, "colour") == 0 && !IsColour(value(key)))
                 Fail(at(key), QStringLiteral("%1 \"%2\" is not a colour 0xRRGGBB (or a decimal number)")
                                   .arg(QLatin1String(key), value(key)));
-        for (const char* key : FlagSettings)
-            if (has(key) && !IsFlag(value(key)))
+            if (std::strcmp(s.type, "flag") == 0 && !IsFlag(value(key)))
                 Fail(at(key), QStringLiteral("%1 should read \"true\" or \"false\"").arg(QLatin1String(key)));
-        for (const char* key : {"ViewBGImage", "FacebookIcon"})
-            if (!value(key).isEmpty()) ImageRef(at(key), QLatin1String(key), value(key));
+            if (std::strcmp(s.type, "image") == 0 && !value(key).isEmpty())
+                ImageRef(at(key), QLatin1String(key), value(key));
+        }
+        QStringList keys;
+        for (const V::Setting& s : V::Settings())
+            keys.append(QString::fromLatin1(s.key));
+        UnknownKeys(table, keys, QStringLiteral("setting"));
         // Empty reads as 0: nothing is cached.
         if (has("ContentCacheTime") && !Matches("^[0-9]*$", value("ContentCacheTime").trimmed()))
             Fail(at("ContentCacheTime"), QStringLiteral("ContentCacheTime must be whole seconds"));
@@ -834,8 +837,8 @@ private:
 
 } // namespace
 
-FolderFaults::FolderFaults(const QStringList& list)
-    : std::runtime_error(list.join(u'\n').toStdString()), problems(list)
+FolderFaults::FolderFaults(const QStringList& list, const QStringList& warned)
+    : std::runtime_error(list.join(u'\n').toStdString()), problems(list), warnings(warned)
 {
 }
 

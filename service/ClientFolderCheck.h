@@ -21,12 +21,13 @@
 
 namespace Tavlo::Service {
 
-// The problems of a folder, thrown by the importer; what() holds one problem per line.
+// The problems of a folder, thrown by the importer; what() holds one problem per line. warnings:
+// what the check found besides, said apart from the problems.
 class FolderFaults : public std::runtime_error
 {
 public:
-    explicit FolderFaults(const QStringList& problems);
-    QStringList problems;
+    explicit FolderFaults(const QStringList& problems, const QStringList& warnings = {});
+    QStringList problems, warnings;
 };
 
 class ClientFolderCheck

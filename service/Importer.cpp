@@ -171,7 +171,7 @@ Folder Read(const QString& dirPath, QStringList* warnings)
     served([&] { f.pages = PageService::ReadFolder(dir.path()); });
     served([&] { f.published = ReadPublishedFiles(dir); });
     served([&] { f.mapFiles = ReadClientFiles(dirPath, QStringLiteral("maps")); });
-    if (!problems.isEmpty()) throw FolderFaults(problems);
+    if (!problems.isEmpty()) throw FolderFaults(problems, warnings ? *warnings : QStringList());
     // The check has passed; what follows only reads what it has seen.
     const QString clientFile = dir.filePath(QStringLiteral("client.json"));
     const QJsonObject client = QJsonDocument::fromJson(ReadFile(clientFile)).object();

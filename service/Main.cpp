@@ -1,5 +1,7 @@
-// tavlo-service: serve | import DIR | check DIR | export newsletter|sweepstake|coupons | strings
+// tavlo-service: serve | import DIR | check DIR | export newsletter|sweepstake|coupons | strings | reference
+// | new DIR --app N
 #include "ClientFolderCheck.h"
+#include "ClientFolderReference.h"
 #include "CsvExport.h"
 #include "Database.h"
 #include "HttpServer.h"
@@ -35,8 +37,9 @@ using namespace Tavlo::Service;
 
 namespace {
 
-constexpr char Usage[] = "Usage: tavlo-service serve|import|check|export|strings [options]   (--help after a "
-                         "command for its options)\n";
+constexpr char Usage[] =
+    "Usage: tavlo-service serve|import|check|export|strings|reference|new [options]   (--help after a "
+    "command for its options)\n";
 
 QCommandLineOption DbOption()
 {
@@ -439,18 +442,43 @@ int Check(const QStringList& args)
     QCommandLineParser p;
     p.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("The client folder."));
     p.setApplicationDescription(QStringLiteral(
-        "tavlo-service check DIR: applies every rule of import to a client folder, writing nothing."));
+        "tavlo-service check DIR: applies every rule of import to a client folder, writing nothing. Every "
+        "problem is told in one pass, then the warnings (what imports but may not be meant); exit 1 when "
+        "there is a problem."));
+    p.addOption({QStringLiteral("strict"), QStringLiteral("Warnings refuse the folder too (exit 1).")});
     p.addHelpOption();
     p.process(args);
     if (p.positionalArguments().size() != 1) {
         std::fprintf(stderr, "check wants one folder\n");
         return 2;
     }
-    PrintWarnings(Importer::Check(p.positionalArguments().front()));
+    const QString dir = p.positionalArguments().front();
+    QStringList problems, warnings;
+    try {
+        warnings = Importer::Check(dir);
+    } catch (const FolderFaults& e) {
+        problems = e.problems;
+        warnings = e.warnings;
+    }
+    if (!problems.isEmpty()) {
+        std::fprintf(stderr, "tavlo-service check: %d problem(s) in the client folder:\n",
+                     int(problems.size()));
+        for (const QString& problem : std::as_const(problems))
+            std::fprintf(stderr, "%s\n", qPrintable(problem));
+    }
+    PrintWarnings(warnings);
     // Gaps in the string tables are the client's choice: said, not refused.
-    for (const QString& warning : StringKeyCheck::Warnings(p.positionalArguments().front()))
+    const QStringList gaps = StringKeyCheck::Warnings(dir);
+    for (const QString& warning : gaps)
         std::printf("warning: %s\n", qPrintable(warning));
-    std::printf("ok: %s can be imported\n", qPrintable(p.positionalArguments().front()));
+    std::fflush(stdout);
+    if (!problems.isEmpty()) return 1;
+    if (p.isSet(QStringLiteral("strict")) && !(warnings.isEmpty() && gaps.isEmpty())) {
+        std::fprintf(stderr, "tavlo-service check: %d warning(s), refused by --strict\n",
+                     int(warnings.size() + gaps.size()));
+        return 1;
+    }
+    std::printf("ok: %s can be imported\n", qPrintable(dir));
     return 0;
 }
 
@@ -469,6 +497,40 @@ int Strings(const QStringList& args)
         return 0;
     }
     std::fputs(StringKeyCheck::Table().toUtf8().constData(), stdout);
+    return 0;
+}
+
+int Reference(const QStringList& args)
+{
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "tavlo-service reference: what a client folder may hold, as Markdown: every content element with its "
+        "attributes and children, every setting with its default, every string key with its built-in "
+        "texts."));
+    p.addHelpOption();
+    p.process(args);
+    std::fputs(ClientFolderReference::Markdown().toUtf8().constData(), stdout);
+    return 0;
+}
+
+int New(const QStringList& args)
+{
+    QCommandLineParser p;
+    p.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("The folder to make (missing or empty)."));
+    p.addOption({QStringLiteral("app"), QStringLiteral("The client's app id."), QStringLiteral("id")});
+    p.setApplicationDescription(QStringLiteral("tavlo-service new DIR --app N: writes a small client folder "
+                                               "that passes check, German and English."));
+    p.addHelpOption();
+    p.process(args);
+    bool ok = false;
+    const int appId = p.value(QStringLiteral("app")).toInt(&ok);
+    if (p.positionalArguments().size() != 1 || !ok || appId < 0) {
+        std::fprintf(stderr, "new wants one folder and --app with a client id\n");
+        return 2;
+    }
+    ClientFolderReference::WriteStarter(p.positionalArguments().front(), appId);
+    std::printf("wrote %s: check it with tavlo-service check %s\n",
+                qPrintable(p.positionalArguments().front()), qPrintable(p.positionalArguments().front()));
     return 0;
 }
 
@@ -522,6 +584,8 @@ int main(int argc, char** argv)
         if (command == u"check") return Check(args);
         if (command == u"export") return Export(args);
         if (command == u"strings") return Strings(args);
+        if (command == u"reference") return Reference(args);
+        if (command == u"new") return New(args);
         if (command == u"--help" || command == u"-h" || command == u"help") {
             std::fputs(Usage, stdout);
             return 0;
@@ -531,6 +595,7 @@ int main(int argc, char** argv)
                      int(e.problems.size()));
         for (const QString& problem : e.problems)
             std::fprintf(stderr, "%s\n", qPrintable(problem));
+        PrintWarnings(e.warnings);
         return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tavlo-service %s: %s\n", qPrintable(command), e.what());

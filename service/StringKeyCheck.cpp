@@ -1,6 +1,7 @@
 #include "StringKeyCheck.h"
 
 #include "ClientFolderCheck.h"
+#include "ServiceAccess/Vocabulary/Vocabulary.h"
 #include "Util/BuiltInTexts.h"
 #include "Util/Xml.h"
 
@@ -48,6 +49,16 @@ QStringList StringKeyCheck::Warnings(const QString& dir)
         const QString code = language.toObject().value(QStringLiteral("code")).toString();
         tables.insert(code, Keys(ReadFile(dir, QStringLiteral("strings/%1.xml").arg(code))));
     }
+    // A key the app does not read but is near one it reads is a misspelling, told by the folder
+    // check; it stands for the key meant, not for a key of the client's own.
+    const QStringList appKeys = Util::BuiltInTexts::Keys();
+    const auto meant = [&](const QString& key) {
+        return Util::BuiltInTexts::Find(key) ? QString() : ServiceAccess::Vocabulary::Nearest(key, appKeys);
+    };
+    QMap<QString, QSet<QString>> misspelt; // by language code: the app keys its typos stand for
+    for (auto it = tables.cbegin(); it != tables.cend(); ++it)
+        for (const QString& key : it.value())
+            if (const QString m = meant(key); !m.isEmpty()) misspelt[it.key()].insert(m);
     QStringList warnings;
     for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
         // Where a key this table lacks is: the app's keys first, then the other tables' own keys.
@@ -59,8 +70,8 @@ QStringList StringKeyCheck::Warnings(const QString& dir)
             return files;
         };
         const QString file = QStringLiteral("strings/%1.xml").arg(it.key());
-        for (const QString& key : Util::BuiltInTexts::Keys()) {
-            if (it.value().contains(key)) continue;
+        for (const QString& key : appKeys) {
+            if (it.value().contains(key) || misspelt.value(it.key()).contains(key)) continue;
             const QStringList others = holders(key);
             warnings << QStringLiteral("%1: no \"%2\", which the app reads%3 (it shows its built-in text)")
                             .arg(file, key,
@@ -72,7 +83,8 @@ QStringList StringKeyCheck::Warnings(const QString& dir)
             if (other.key() != it.key()) foreign += other.value();
         QStringList lacking;
         for (const QString& key : std::as_const(foreign))
-            if (!it.value().contains(key) && !Util::BuiltInTexts::Find(key)) lacking << key;
+            if (!it.value().contains(key) && !Util::BuiltInTexts::Find(key) && meant(key).isEmpty())
+                lacking << key;
         lacking.sort();
         for (const QString& key : std::as_const(lacking))
             warnings

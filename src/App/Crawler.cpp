@@ -15,13 +15,9 @@
 #include "Util/Trace.h"
 #include "Viewer/Component/ContentControl.h"
 #include "Viewer/Component/ContentView.h"
-#include "Viewer/Component/MenuButton.h"
 #include "Viewer/Component/MessageBox.h"
 #include "Viewer/Component/WebLink.h"
 #include "Viewer/Controls/Image/ImageControl.h"
-#include "Viewer/Controls/Map/MapButtonControl.h"
-#include "Viewer/Controls/Menu/MenuButtonControl.h"
-#include "Viewer/Controls/RSS/RSSControl.h"
 #include "Viewer/ViewContainer.h"
 #include "ViewerAppBase.h"
 #include "ViewerRunner.h"
@@ -53,11 +49,6 @@ constexpr int kMaxFullHeight = 16384; // pixels of a whole-screen picture
 constexpr int kPngQuality = 89;
 // Classes whose tap (on the skin's "button") opens another screen. A coupon's is the ticket's left
 // part; its right part redeems the coupon and is never tapped here.
-const QStringList NavigatingClasses = {
-    QStringLiteral("MenuButtonControl"), QStringLiteral("TextMenuButtonControl"),
-    QStringLiteral("LinkButtonControl"), QStringLiteral("CouponListButtonControl"),
-    QStringLiteral("GeoListButtonControl")};
-
 QString ShortName(const QObject* object)
 {
     QString name = QString::fromLatin1(object->metaObject()->className());
@@ -456,38 +447,21 @@ QList<Crawler::Target> Crawler::TargetsOf(Viewer::ContentView* view, const QStri
     const auto controls = view->ContentControls();
     for (int i = 0; i < controls.size(); ++i) {
         Viewer::ContentControl* control = controls.at(i);
-        auto* menu = qobject_cast<Viewer::MenuButtonControl*>(control);
-        if (menu && NavigatingClasses.contains(ShortName(control)) && menu->isNavigationEnabled()) {
-            Target t;
-            t.controlIndex = i;
-            if (ShortName(control) == u"LinkButtonControl") {
-                t.kind = Target::SubContent;
-                t.key = QStringLiteral("s:") + screenKey + u':' + QString::number(i);
-            } else {
-                t.contentId = menu->TargetContentId();
-                t.key = QStringLiteral("c:") + Util::NumberText::Format(t.contentId);
-            }
-            targets.append(t);
-            continue;
-        }
-        if (auto* news = qobject_cast<Viewer::RSSControl*>(control)) {
-            for (int n = 0; n < int(news->Buttons().size()); ++n) {
+        if (const auto taps = control->NavigationTaps()) {
+            for (const Viewer::ContentControl::NavigationTap& tap : *taps) {
                 Target t;
-                t.kind = Target::SubContent;
                 t.controlIndex = i;
-                t.itemIndex = n;
-                t.key = QStringLiteral("s:") + screenKey + u':' + QString::number(i) + QStringLiteral(":n") +
-                        QString::number(n);
+                t.itemIndex = tap.item;
+                if (tap.subContent) {
+                    t.kind = Target::SubContent;
+                    t.key = QStringLiteral("s:") + screenKey + u':' + QString::number(i) +
+                            (tap.item >= 0 ? QStringLiteral(":n") + QString::number(tap.item) : QString());
+                } else {
+                    t.contentId = tap.contentId;
+                    t.key = QStringLiteral("c:") + Util::NumberText::Format(t.contentId);
+                }
                 targets.append(t);
             }
-            continue;
-        }
-        if (qobject_cast<Viewer::MapButtonControl*>(control)) {
-            Target t;
-            t.kind = Target::SubContent;
-            t.controlIndex = i;
-            t.key = QStringLiteral("s:") + screenKey + u':' + QString::number(i);
-            targets.append(t);
             continue;
         }
         const auto links = WebLinks(control);
@@ -538,19 +512,10 @@ void Crawler::Click(const Frame& frame, const Target& target)
     // A tap that hands its address outside the app (or has it refused) opens no screen here.
     const qsizetype handedOut = _Opener->opened.size() + _Opener->refused.size();
     auto leftApp = [this, handedOut] { return _Opener->opened.size() + _Opener->refused.size() > handedOut; };
-    auto* news = qobject_cast<Viewer::RSSControl*>(control);
-    if (news && target.itemIndex >= 0) {
-        if (target.itemIndex >= int(news->Buttons().size()) || !news->Buttons()[size_t(target.itemIndex)])
+    if (target.linkIndex < 0) {
+        if (!control->PerformNavigationTap(
+                {target.contentId, target.kind == Target::SubContent, target.itemIndex}))
             return Next();
-        news->Buttons()[size_t(target.itemIndex)]->ButtonClick();
-    } else if (auto* menu = qobject_cast<Viewer::MenuButtonControl*>(control); menu && target.linkIndex < 0) {
-        // Through the skin's button, as a tap goes.
-        if (auto* button = qobject_cast<Viewer::MenuButton*>(menu->skinPart(QStringLiteral("button"))))
-            button->click();
-        else
-            menu->ButtonClick();
-    } else if (auto* mapButton = qobject_cast<Viewer::MapButtonControl*>(control)) {
-        mapButton->HandleButtonMapClick();
     } else {
         const auto links = WebLinks(control);
         if (target.linkIndex >= links.size()) return Next();

@@ -3,6 +3,7 @@
 #include "BL/Controller.h"
 #include "ServiceAccess/Transfer/AppSettingsPostRequest.h"
 #include "ServiceAccess/Transfer/AppSettingsRequest.h"
+#include "ServiceAccess/Vocabulary/Vocabulary.h"
 #include "Util/NumberText.h"
 #include "Util/StringUtil.h"
 #include "Util/Trace.h"
@@ -84,83 +85,68 @@ void AppSettingManager::Assign(T& field, const T& value, void (AppSettingManager
     emit(this->*changed)();
 }
 
+QString AppSettingManager::Setting(const char* key) const
+{
+    const QString name = QString::fromLatin1(key);
+    Q_ASSERT_X(ServiceAccess::Vocabulary::FindSetting(name), key, "a setting the app reads needs a row");
+    return GetSetting(name, ServiceAccess::Vocabulary::SettingDefault(name));
+}
+
+bool AppSettingManager::Flag(const char* key) const
+{
+    const QString name = QString::fromLatin1(key);
+    Q_ASSERT_X(ServiceAccess::Vocabulary::FindSetting(name), key, "a setting the app reads needs a row");
+    return GetBoolean(name, ServiceAccess::Vocabulary::SettingDefault(name) == u"true");
+}
+
 void AppSettingManager::ApplySettings()
 {
-    _ContentCacheTimeMs =
-        Util::NumberText::Parse(GetSetting(QStringLiteral("ContentCacheTime"), QStringLiteral("300"))) * 1000;
-    Assign(_ViewBGColor, ToColour(GetSetting(QStringLiteral("ViewBGColor"), QStringLiteral("0x6B6663"))),
-           &AppSettingManager::viewBGColorChanged);
-    Assign(_TitleBGColor, ToColour(GetSetting(QStringLiteral("TitleBGColor"), QStringLiteral("0x728BA9"))),
-           &AppSettingManager::titleBGColorChanged);
-    Assign(_IconColor, ToColour(GetSetting(QStringLiteral("IconColor"), QStringLiteral("0xFFFFFF"))),
-           &AppSettingManager::iconColorChanged);
-    Assign(_FontColor, ToColour(GetSetting(QStringLiteral("FontColor"), QStringLiteral("0xFFFFFF"))),
-           &AppSettingManager::fontColorChanged);
-    Assign(_TitleFontColor,
-           ToColour(GetSetting(QStringLiteral("TitleFontColor"), QStringLiteral("0xFFFFFF"))),
-           &AppSettingManager::titleFontColorChanged);
-    Assign(_TitleButtonBGColor,
-           ToColour(GetSetting(QStringLiteral("TitleButtonBGColor"), QStringLiteral("0x3863E6"))),
+    _ContentCacheTimeMs = Util::NumberText::Parse(Setting("ContentCacheTime")) * 1000;
+    Assign(_ViewBGColor, ToColour(Setting("ViewBGColor")), &AppSettingManager::viewBGColorChanged);
+    Assign(_TitleBGColor, ToColour(Setting("TitleBGColor")), &AppSettingManager::titleBGColorChanged);
+    Assign(_IconColor, ToColour(Setting("IconColor")), &AppSettingManager::iconColorChanged);
+    Assign(_FontColor, ToColour(Setting("FontColor")), &AppSettingManager::fontColorChanged);
+    Assign(_TitleFontColor, ToColour(Setting("TitleFontColor")), &AppSettingManager::titleFontColorChanged);
+    Assign(_TitleButtonBGColor, ToColour(Setting("TitleButtonBGColor")),
            &AppSettingManager::titleButtonBGColorChanged);
-    Assign(_TitleButtonFontColor,
-           ToColour(GetSetting(QStringLiteral("TitleButtonFontColor"), QStringLiteral("0xFFFFFF"))),
+    Assign(_TitleButtonFontColor, ToColour(Setting("TitleButtonFontColor")),
            &AppSettingManager::titleButtonFontColorChanged);
-    Assign(_FontFamily, GetSetting(QStringLiteral("FontFamily"), QStringLiteral("Arial")),
-           &AppSettingManager::fontFamilyChanged);
-    Assign(_HeaderFontWeight, GetSetting(QStringLiteral("HeaderFontWeight"), QStringLiteral("bold")),
-           &AppSettingManager::headerFontWeightChanged);
-    Assign(_ViewBGImage, GetSetting(QStringLiteral("ViewBGImage"), QString()),
-           &AppSettingManager::viewBGImageChanged);
-    Assign(_IsMenuImageAnimationEnabled, GetBoolean(QStringLiteral("IsMenuImageAnimationEnabled"), false),
+    Assign(_FontFamily, Setting("FontFamily"), &AppSettingManager::fontFamilyChanged);
+    Assign(_HeaderFontWeight, Setting("HeaderFontWeight"), &AppSettingManager::headerFontWeightChanged);
+    Assign(_ViewBGImage, Setting("ViewBGImage"), &AppSettingManager::viewBGImageChanged);
+    Assign(_IsMenuImageAnimationEnabled, Flag("IsMenuImageAnimationEnabled"),
            &AppSettingManager::isMenuImageAnimationEnabledChanged);
-    Assign(_IsBackgroundMusicEnabled, GetBoolean(QStringLiteral("IsBackgroundMusicEnabled"), false),
+    Assign(_IsBackgroundMusicEnabled, Flag("IsBackgroundMusicEnabled"),
            &AppSettingManager::isBackgroundMusicEnabledChanged);
-    Assign(_BackgroundSoundId,
-           Util::NumberText::Parse(GetSetting(QStringLiteral("BackgroundSoundId"), QStringLiteral("-1"))),
+    Assign(_BackgroundSoundId, Util::NumberText::Parse(Setting("BackgroundSoundId")),
            &AppSettingManager::backgroundSoundIdChanged);
-    Assign(_IsContactMapEnabled, GetBoolean(QStringLiteral("IsContactMapEnabled"), false),
-           &AppSettingManager::isContactMapEnabledChanged);
-    Assign(_IsRoutingEnabled, GetBoolean(QStringLiteral("IsRoutingEnabled"), false),
-           &AppSettingManager::isRoutingEnabledChanged);
-    Assign(_IsFacebookEnabled, GetBoolean(QStringLiteral("IsFacebookEnabled"), false),
-           &AppSettingManager::isFacebookEnabledChanged);
-    Assign(_IsTwitterEnabled, GetBoolean(QStringLiteral("IsTwitterEnabled"), false),
-           &AppSettingManager::isTwitterEnabledChanged);
-    Assign(_IsEmailEnabled, GetBoolean(QStringLiteral("IsEmailEnabled"), false),
-           &AppSettingManager::isEmailEnabledChanged);
-    Assign(_IsNewsletterEnabled, GetBoolean(QStringLiteral("IsNewsletterEnabled"), false),
-           &AppSettingManager::isNewsletterEnabledChanged);
-    Assign(_FacebookTitle, GetSetting(QStringLiteral("FacebookTitle"), QString()),
-           &AppSettingManager::facebookTitleChanged);
-    Assign(_FacebookWebsite, GetSetting(QStringLiteral("FacebookWebsite"), QString()),
-           &AppSettingManager::facebookWebsiteChanged);
+    Assign(_IsContactMapEnabled, Flag("IsContactMapEnabled"), &AppSettingManager::isContactMapEnabledChanged);
+    Assign(_IsRoutingEnabled, Flag("IsRoutingEnabled"), &AppSettingManager::isRoutingEnabledChanged);
+    Assign(_IsFacebookEnabled, Flag("IsFacebookEnabled"), &AppSettingManager::isFacebookEnabledChanged);
+    Assign(_IsTwitterEnabled, Flag("IsTwitterEnabled"), &AppSettingManager::isTwitterEnabledChanged);
+    Assign(_IsEmailEnabled, Flag("IsEmailEnabled"), &AppSettingManager::isEmailEnabledChanged);
+    Assign(_IsNewsletterEnabled, Flag("IsNewsletterEnabled"), &AppSettingManager::isNewsletterEnabledChanged);
+    Assign(_FacebookTitle, Setting("FacebookTitle"), &AppSettingManager::facebookTitleChanged);
+    Assign(_FacebookWebsite, Setting("FacebookWebsite"), &AppSettingManager::facebookWebsiteChanged);
     Assign(_FacebookIcon, GetSetting(QStringLiteral("FacebookIcon"), QStringLiteral("")),
            &AppSettingManager::facebookIconChanged);
     Assign(_FacebookAppID, GetSetting(QStringLiteral("FacebookAppID"), QStringLiteral("")),
            &AppSettingManager::facebookAppIDChanged);
-    Assign(_TwitterTitle, GetSetting(QStringLiteral("TwitterTitle"), QString()),
-           &AppSettingManager::twitterTitleChanged);
-    Assign(_TwitterWebsite, GetSetting(QStringLiteral("TwitterWebsite"), QString()),
-           &AppSettingManager::twitterWebsiteChanged);
+    Assign(_TwitterTitle, Setting("TwitterTitle"), &AppSettingManager::twitterTitleChanged);
+    Assign(_TwitterWebsite, Setting("TwitterWebsite"), &AppSettingManager::twitterWebsiteChanged);
     Assign(_TwitterAppName, GetSetting(QStringLiteral("TwitterAppName"), QStringLiteral("")),
            &AppSettingManager::twitterAppNameChanged);
     Assign(_TwitterConsumerKey, GetSetting(QStringLiteral("TwitterConsumerKey"), QStringLiteral("")),
            &AppSettingManager::twitterConsumerKeyChanged);
     Assign(_TwitterConsumerSecret, GetSetting(QStringLiteral("TwitterConsumerSecret"), QStringLiteral("")),
            &AppSettingManager::twitterConsumerSecretChanged);
-    Assign(_EmailTitle, GetSetting(QStringLiteral("EmailTitle"), QString()),
-           &AppSettingManager::emailTitleChanged);
-    Assign(_EmailWebsite, GetSetting(QStringLiteral("EmailWebsite"), QString()),
-           &AppSettingManager::emailWebsiteChanged);
-    Assign(_NewsletterSender, GetSetting(QStringLiteral("NewsletterConfigSender"), QString()),
-           &AppSettingManager::newsletterSenderChanged);
-    Assign(_NewsletterServer, GetSetting(QStringLiteral("NewsletterConfigServer"), QString()),
-           &AppSettingManager::newsletterServerChanged);
-    Assign(_NewsletterPort, GetSetting(QStringLiteral("NewsletterConfigPort"), QStringLiteral("25")),
-           &AppSettingManager::newsletterPortChanged);
-    Assign(_NewsletterUser, GetSetting(QStringLiteral("NewsletterConfigUser"), QString()),
-           &AppSettingManager::newsletterUserChanged);
-    Assign(_NewsletterPassword, GetSetting(QStringLiteral("NewsletterConfigPassword"), QString()),
+    Assign(_EmailTitle, Setting("EmailTitle"), &AppSettingManager::emailTitleChanged);
+    Assign(_EmailWebsite, Setting("EmailWebsite"), &AppSettingManager::emailWebsiteChanged);
+    Assign(_NewsletterSender, Setting("NewsletterConfigSender"), &AppSettingManager::newsletterSenderChanged);
+    Assign(_NewsletterServer, Setting("NewsletterConfigServer"), &AppSettingManager::newsletterServerChanged);
+    Assign(_NewsletterPort, Setting("NewsletterConfigPort"), &AppSettingManager::newsletterPortChanged);
+    Assign(_NewsletterUser, Setting("NewsletterConfigUser"), &AppSettingManager::newsletterUserChanged);
+    Assign(_NewsletterPassword, Setting("NewsletterConfigPassword"),
            &AppSettingManager::newsletterPasswordChanged);
     Assign(_BingKey, GetSetting(QStringLiteral("BingKey"), DeploymentBingKey()),
            &AppSettingManager::bingKeyChanged);

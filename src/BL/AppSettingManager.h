@@ -196,6 +196,9 @@ signals:
 private:
     AppSettingManager() = default;
     void ApplySettings();
+    // A setting the app reads, or its default from the shared settings table.
+    QString Setting(const char* key) const;
+    bool Flag(const char* key) const;
     static quint32 ToColour(const QString& text);
     static QColor ToQColor(quint32 colour) { return QColor(qRed(colour), qGreen(colour), qBlue(colour)); }
     template <typename T> void Assign(T& field, const T& value, void (AppSettingManager::*changed)());

@@ -10,31 +10,8 @@
 #include "Util/Trace.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/Component/Debug.h"
-#include "Viewer/Controls/Contact/ContactControl.h"
-#include "Viewer/Controls/Contact/EmailAddressControl.h"
-#include "Viewer/Controls/Contact/PhoneNumberControl.h"
-#include "Viewer/Controls/Forms/CouponDetailControl.h"
-#include "Viewer/Controls/Forms/CouponListButtonControl.h"
-#include "Viewer/Controls/Forms/NewsletterControl.h"
-#include "Viewer/Controls/Forms/SweepstakeControl.h"
-#include "Viewer/Controls/Gallery/GalleryControl.h"
-#include "Viewer/Controls/Gallery/WebcamGalleryControl.h"
+#include "Viewer/ControlDescriptors.h"
 #include "Viewer/Controls/Image/ImageControl.h"
-#include "Viewer/Controls/Map/GeoListButtonControl.h"
-#include "Viewer/Controls/Map/MapButtonControl.h"
-#include "Viewer/Controls/Map/MapControl.h"
-#include "Viewer/Controls/Menu/LinkButtonControl.h"
-#include "Viewer/Controls/Menu/MenuButtonControl.h"
-#include "Viewer/Controls/Menu/TextMenuButtonControl.h"
-#include "Viewer/Controls/Quiz/QuizControl.h"
-#include "Viewer/Controls/RSS/RSSControl.h"
-#include "Viewer/Controls/Share/FacebookControl.h"
-#include "Viewer/Controls/Share/ShareBarControl.h"
-#include "Viewer/Controls/Share/TwitterControl.h"
-#include "Viewer/Controls/Text/TextControl.h"
-#include "Viewer/Controls/TitleBar/TitleBarControl.h"
-#include "Viewer/Controls/Weather/WeatherControl.h"
-#include "Viewer/Controls/Web/WebControl.h"
 
 #include <QKeyEvent>
 #include <limits>
@@ -78,35 +55,9 @@ ViewContainer::~ViewContainer()
 
 void ViewContainer::RegisterViewerControls()
 {
-    // In the order of the element list; controls that are not written yet are simply not filed,
-    // so their elements are skipped like any unregistered child.
-    // The share bar is filed under its element name "CommunFeat", where the builder looks for it.
-    _ContentViewBuilder.RegisterContentControl(QString(ContentViewBuilder::SHAREBAR_CLASS),
-                                               [] { return new ShareBarControl(); });
-    _ContentViewBuilder.RegisterContentControl<ContactControl>();
-    _ContentViewBuilder.RegisterContentControl<CouponDetailControl>();
-    _ContentViewBuilder.RegisterContentControl<CouponListButtonControl>();
-    _ContentViewBuilder.RegisterContentControl<EmailAddressControl>();
-    _ContentViewBuilder.RegisterContentControl<FacebookControl>();
-    _ContentViewBuilder.RegisterContentControl<GalleryControl>();
-    _ContentViewBuilder.RegisterContentControl<GeoListButtonControl>();
-    _ContentViewBuilder.RegisterContentControl<ImageControl>();
-    _ContentViewBuilder.RegisterContentControl<LinkButtonControl>();
-    _ContentViewBuilder.RegisterContentControl<MapButtonControl>();
-    _ContentViewBuilder.RegisterContentControl<MapControl>();
-    _ContentViewBuilder.RegisterContentControl<MenuButtonControl>();
-    _ContentViewBuilder.RegisterContentControl<NewsletterControl>();
-    _ContentViewBuilder.RegisterContentControl<PhoneNumberControl>();
-    _ContentViewBuilder.RegisterContentControl<QuizControl>();
-    _ContentViewBuilder.RegisterContentControl<RSSControl>();
-    _ContentViewBuilder.RegisterContentControl<SweepstakeControl>();
-    _ContentViewBuilder.RegisterContentControl<TextControl>();
-    _ContentViewBuilder.RegisterContentControl<TextMenuButtonControl>();
-    _ContentViewBuilder.RegisterContentControl<TitleBarControl>();
-    _ContentViewBuilder.RegisterContentControl<TwitterControl>();
-    _ContentViewBuilder.RegisterContentControl<WeatherControl>();
-    _ContentViewBuilder.RegisterContentControl<WebcamGalleryControl>();
-    _ContentViewBuilder.RegisterContentControl<WebControl>();
+    for (const ControlDescriptor& control : ControlDescriptors())
+        _ContentViewBuilder.RegisterContentControl(control.element + ContentViewBuilder::CONTROL_SUFFIX,
+                                                   control.create);
     _BackgroundImageFactory = [](const QString& reference) -> QQuickItem* {
         // Fetched whole (up to the image service's bound), not at its first box: it is scaled to
         // cover screens of every shape.

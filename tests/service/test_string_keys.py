@@ -13,7 +13,7 @@ import tempfile
 import unittest
 
 import service_harness as h
-from test_import_rules import edit
+from test_import_rules import both, edit
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DEMO = os.path.join(ROOT, "demo")
@@ -40,8 +40,8 @@ CASES = [
      ['strings/en.xml: no "Label_Quiz_Next", which the app reads and strings/de.xml has '
       '(it shows its built-in text)']),
     ("an app key missing in both",
-     lambda root: [edit(f"strings/{code}.xml", '<String key="Dialog_Yes"', '<String key="Dialog_Yes_"')(root)
-                   for code in ("de", "en")],
+     both(edit("strings/de.xml", '  <String key="Dialog_Yes" value="Ja" />\n', ""),
+          edit("strings/en.xml", '  <String key="Dialog_Yes" value="Yes" />\n', "")),
      ['strings/de.xml: no "Dialog_Yes", which the app reads (it shows its built-in text)',
       'strings/en.xml: no "Dialog_Yes", which the app reads (it shows its built-in text)']),
     ("a client's own key in one language only",

@@ -13,6 +13,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <limits>
+#include <optional>
 
 namespace Tavlo::Viewer {
 
@@ -74,6 +75,21 @@ public:
     // Wide content (a gallery, a map, a web page) takes a tablet's whole width; the rest of a
     // screen keeps a readable column.
     virtual bool UsesFullWidth() const { return false; }
+
+    // A tap the control offers to a walk through the app (the crawl): one that opens the content
+    // contentId, or, with subContent, a screen of its own (a sub-content, the web screen); item is
+    // the entry of a list of such taps (-1 for a control of one).
+    struct NavigationTap
+    {
+        double contentId = 0;
+        bool subContent = false;
+        int item = -1;
+    };
+    // Its taps; none (std::nullopt) for a control that offers none of its own, whose text links
+    // the walk taps instead.
+    virtual std::optional<QList<NavigationTap>> NavigationTaps() const { return std::nullopt; }
+    // Makes one of those taps as a guest would; false when the control no longer offers it.
+    virtual bool PerformNavigationTap(const NavigationTap&) { return false; }
 
     // "true" in any letter case, the form of every attribute flag in content XML.
     static bool IsTrue(const QString& text) { return text.compare(u"true", Qt::CaseInsensitive) == 0; }

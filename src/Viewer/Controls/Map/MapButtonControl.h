@@ -27,6 +27,16 @@ public:
     double deviceScale() const;
 
     Q_INVOKABLE void HandleButtonMapClick();
+    // One tap: the map of its controls.
+    std::optional<QList<NavigationTap>> NavigationTaps() const override
+    {
+        return QList<NavigationTap>{{0, true, -1}};
+    }
+    bool PerformNavigationTap(const NavigationTap&) override
+    {
+        HandleButtonMapClick();
+        return true;
+    }
 
 signals:
     void initialized();

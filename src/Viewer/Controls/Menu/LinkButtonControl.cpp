@@ -17,4 +17,10 @@ void LinkButtonControl::ButtonClick()
     WebLink::OpenOutside(QUrl(url));
 }
 
+std::optional<QList<ContentControl::NavigationTap>> LinkButtonControl::NavigationTaps() const
+{
+    if (!isNavigationEnabled()) return std::nullopt;
+    return QList<NavigationTap>{{0, true, -1}};
+}
+
 } // namespace Tavlo::Viewer

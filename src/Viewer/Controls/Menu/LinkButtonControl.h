@@ -17,6 +17,8 @@ public:
     explicit LinkButtonControl(QQuickItem* parent = nullptr) : TextMenuButtonControl(parent) {}
 
     void ButtonClick() override;
+    // Its address, opened in the web screen or outside the app, instead of a content.
+    std::optional<QList<NavigationTap>> NavigationTaps() const override;
 
 protected:
     QString skinClassName() const override { return QStringLiteral("TextMenuButtonControlSkin"); }

@@ -51,4 +51,20 @@ void MenuButtonControl::ConnectButton(QObject* button)
         menuButton->SetMenuButtonClick([this] { ButtonClick(); });
 }
 
+std::optional<QList<ContentControl::NavigationTap>> MenuButtonControl::NavigationTaps() const
+{
+    if (!isNavigationEnabled()) return std::nullopt;
+    return QList<NavigationTap>{{TargetContentId(), false, -1}};
+}
+
+bool MenuButtonControl::PerformNavigationTap(const NavigationTap&)
+{
+    // Through the skin's button, as a tap goes.
+    if (auto* button = qobject_cast<MenuButton*>(skinPart(QStringLiteral("button"))))
+        button->click();
+    else
+        ButtonClick();
+    return true;
+}
+
 } // namespace Tavlo::Viewer

@@ -36,6 +36,9 @@ public:
 
     // The tap, once the button has checked that navigation is on.
     virtual void ButtonClick();
+    // The entry's content while navigation is on; the tap goes through the skin's button.
+    std::optional<QList<NavigationTap>> NavigationTaps() const override;
+    bool PerformNavigationTap(const NavigationTap& tap) override;
     // "paramKeys" split at every comma, untrimmed; none without the attribute.
     static QStringList ParamKeys(const Util::XmlElement& element);
 

@@ -85,4 +85,19 @@ void RSSControl::HandleMenuButtonPressed(const MenuButtonPressedEvent& event)
     handler->SubContentSelected(ItemContent(_Items[size_t(position)]));
 }
 
+std::optional<QList<ContentControl::NavigationTap>> RSSControl::NavigationTaps() const
+{
+    QList<NavigationTap> taps;
+    for (int n = 0; n < int(_Buttons.size()); ++n)
+        taps.append({0, true, n});
+    return taps;
+}
+
+bool RSSControl::PerformNavigationTap(const NavigationTap& tap)
+{
+    if (tap.item < 0 || tap.item >= int(_Buttons.size()) || !_Buttons[size_t(tap.item)]) return false;
+    _Buttons[size_t(tap.item)]->ButtonClick();
+    return true;
+}
+
 } // namespace Tavlo::Viewer

@@ -25,6 +25,9 @@ public:
     explicit RSSControl(QQuickItem* parent = nullptr);
 
     const std::vector<QPointer<MenuButtonControl>>& Buttons() const { return _Buttons; }
+    // A tap per item, each opening the item's sub-content.
+    std::optional<QList<NavigationTap>> NavigationTaps() const override;
+    bool PerformNavigationTap(const NavigationTap& tap) override;
     // Opens the item at the event's position.
     void HandleMenuButtonPressed(const MenuButtonPressedEvent& event);
     // The sub-content of one item: "Image", a "Text" with header and HTML body, a "Text" link.
