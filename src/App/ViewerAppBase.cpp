@@ -113,6 +113,8 @@ void ViewerAppBase::Construct()
         throw std::runtime_error(kNoAppId);
     }
     _Constructed = true;
+    // One client's pictures are never taken for another's.
+    services.SetNetworkCacheScope(QString::number(qint64(_AppId)));
     // Unless the deployment names other imagery, the map shows the content service's own.
     BL::MapSettings::UseServiceDefaults(QUrl(Util::GlobalSettings::ServiceWSDL), _AppId);
     Initialize();

@@ -1,5 +1,6 @@
 #include "QtServices.h"
 
+#include "NetworkDiskCache.h"
 #include "ReplyLimit.h"
 #include "Services.h"
 #include "Util/Transport.h"
@@ -240,8 +241,12 @@ public:
         if (!_Pending || _Sent) return;
         _Sent = true;
         QNetworkRequest request(url);
+        // The service's pictures are asked for again with the kept validators on each load (a redrawn
+        // one is seen at once); other pictures are taken from the cache while it holds them.
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                             _Fresh ? QNetworkRequest::AlwaysNetwork : QNetworkRequest::PreferCache);
+                             _Fresh                               ? QNetworkRequest::AlwaysNetwork
+                             : NetworkDiskCache::Revalidated(url) ? QNetworkRequest::PreferNetwork
+                                                                  : QNetworkRequest::PreferCache);
         const QtBitmapLoader::Limit limit = QtBitmapLoader::LimitFor(url);
         _Reply = Services::Instance().NetworkAccessManager()->get(request);
         ReplyLimit::Apply(_Reply, limit.bytes, QtBitmapLoader::TotalMs);

@@ -12,6 +12,8 @@
 #include "IUniqueId.h"
 #include "IUrlOpener.h"
 
+#include <QString>
+
 #include <memory>
 
 class QNetworkAccessManager;
@@ -47,6 +49,8 @@ public:
     void SetWebViews(std::shared_ptr<IWebViewFactory> s) { _WebViews = std::move(s); }
     void SetGeoLocation(std::shared_ptr<IGeoLocation> s) { _GeoLocation = std::move(s); }
     void SetNetworkAccessManager(QNetworkAccessManager* manager);
+    // The client whose answers the disk cache keeps apart (its app id), also once it is in use.
+    void SetNetworkCacheScope(const QString& scope);
 
     // Back to the Qt implementations.
     void Reset();
@@ -64,6 +68,7 @@ private:
     std::shared_ptr<IWebViewFactory> _WebViews;
     std::shared_ptr<IGeoLocation> _GeoLocation;
     QNetworkAccessManager* _Network = nullptr;
+    QString _CacheScope;
 };
 
 } // namespace Tavlo::Core::Platform
