@@ -115,7 +115,9 @@ void ViewerRunner::ApplyOptions()
         device->SetOSText(QStringLiteral("iPhone OS (simulated)"));
         device->SetRuntimeVersionText(QStringLiteral("IOS ") + QString::fromLatin1(qVersion()));
     }
+    if (!_Options.language.isEmpty()) device->SetPreferredLanguages({_Options.language});
     Core::Platform::Services::Instance().SetDeviceInfo(device);
+    BuildSettings::SetRunAppId(_Options.appId);
     if (!_Options.nmeaFile.isEmpty())
         Core::Platform::Services::Instance().SetGeoLocation(
             std::make_shared<Core::Platform::QtGeoLocation>(_Options.nmeaFile));

@@ -140,7 +140,7 @@ QString QtDeviceInfo::RuntimeVersionText() const
 
 QStringList QtDeviceInfo::PreferredLanguages() const
 {
-    return QLocale::system().uiLanguages();
+    return _Languages.isEmpty() ? QLocale::system().uiLanguages() : _Languages;
 }
 
 int QtDeviceInfo::DensityClassForDpi(double dpi)
