@@ -6,6 +6,7 @@
 #include "BL/AppStringTableManager.h"
 #include "BL/Controller.h"
 #include "BL/GPS/MapSettings.h"
+#include "BL/OfflineStart.h"
 #include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
 #include "Device.h"
@@ -145,6 +146,7 @@ QString ViewerAppBase::LoadDeviceIdentifier()
 void ViewerAppBase::Initialize()
 {
     auto& controller = BL::Controller::Instance();
+    if (BL::OfflineStart::Enabled()) BL::OfflineStart::Instance().Open(_AppId);
     connect(&controller, &BL::Controller::transferComplete, this, &ViewerAppBase::TransferCompleteHandler);
     connect(&controller, &BL::Controller::transferFault, this, &ViewerAppBase::TransferFaultHandler);
 
@@ -300,6 +302,8 @@ void ViewerAppBase::TransferFaultHandler(const QString& errorCode)
         auto* box = new Viewer::MessageBox;
         connect(box, &Viewer::MessageBox::okClick, this, &ViewerAppBase::NavigateToAppStore);
         box->Show(AppTexts::Direct(AppTexts::ErrorOldVersion), Viewer::MessageBox::BUTTON_OK);
+    } else if (BL::OfflineStart::Instance().Offline()) {
+        ShowRetryMessage(AppTexts::NonEmpty(AppTexts::ErrorOffline));
     } else {
         ShowRetryMessage(AppTexts::Direct(AppTexts::ErrorRetryRequest));
     }

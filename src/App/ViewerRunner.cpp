@@ -1,5 +1,7 @@
 #include "ViewerRunner.h"
 
+#include "AppTexts.h"
+#include "BL/Controller.h"
 #include "Core/Platform/QtGeoLocation.h"
 #include "Core/Platform/QtServices.h"
 #include "Core/Platform/Services.h"
@@ -205,6 +207,11 @@ bool ViewerRunner::Start(QString* error)
         new PreviewBadge(_Window->contentItem());
         _Window->setTitle(QStringLiteral("Tavlo (") + PreviewBadge::Text() + u')');
     }
+    // Started from the device's copy: said on every screen of the run.
+    connect(&BL::Controller::Instance(), &BL::Controller::offlineStart, this, [this] {
+        if (_Window && !_Window->contentItem()->findChild<PreviewBadge*>(QStringLiteral("offlineBadge")))
+            new PreviewBadge(_Window->contentItem(), AppTexts::NonEmpty(AppTexts::LabelOffline), true);
+    });
 
     // The application joins the stage once its skin has compiled. Until then the event loop runs:
     // the splash is drawn and the start-up batch goes out as soon as the service description is in.

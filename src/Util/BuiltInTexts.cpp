@@ -23,6 +23,12 @@ constexpr BuiltInText kTexts[] = {
      "einmal.",
      "Sorry, your details could not be accepted. Please check them and try again."},
     {"Label_Preview", "Vorschau", "Preview"},
+    // A start without the service: the device's copy of the last start is shown.
+    {"Label_Offline", "Offline – Stand des letzten Starts", "Offline – as at the last start"},
+    {"Error_Offline",
+     "Der Dienst ist nicht erreichbar. Diese Seite ist offline nicht gespeichert, und es wurde nichts "
+     "gesendet. Erneut versuchen?",
+     "The service cannot be reached. This screen is not kept offline, and nothing was sent. Try again?"},
 
     // Forms of numbers and dates.
     {"Format_Language", "de", "en"},
@@ -129,13 +135,16 @@ constexpr BuiltInText kTexts[] = {
     {"Label_Map_JumpTarget", "Zum Ziel", "Go to the destination"},
     {"Label_Map_JumpMe", "Mein Standort", "My location"},
     {"Label_MapButton_Open", "Karte öffnen", "Open the map"},
-    {"Label_Map_Unavailable", "Die Karte ist derzeit nicht verfügbar.", "The map is not available at the moment."},
+    {"Label_Map_Unavailable", "Die Karte ist derzeit nicht verfügbar.",
+     "The map is not available at the moment."},
     {"Label_GPS_Searching", "Position wird ermittelt …", "Finding your position …"},
-    {"Label_Weather_Unavailable", "Wetterdaten derzeit nicht verfügbar", "Weather data currently unavailable"},
+    {"Label_Weather_Unavailable", "Wetterdaten derzeit nicht verfügbar",
+     "Weather data currently unavailable"},
     {"Label_News_Unavailable", "Nachrichten derzeit nicht verfügbar", "News currently unavailable"},
     {"Label_Webcam_Reloading", "Bild wird aktualisiert …", "Updating the picture …"},
     {"Label_Webcam_Reloaded", "Bild aktualisiert", "Picture updated"},
-    {"Label_Webcam_ReloadFailed", "Das Bild konnte nicht aktualisiert werden.", "The picture could not be updated."},
+    {"Label_Webcam_ReloadFailed", "Das Bild konnte nicht aktualisiert werden.",
+     "The picture could not be updated."},
     {"Label_Link_CannotOpen", "Diese Adresse kann auf diesem Gerät nicht geöffnet werden.",
      "This address cannot be opened on this device."},
 

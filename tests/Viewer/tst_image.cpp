@@ -570,6 +570,14 @@ private slots:
         QVERIFY(server.conditions[0].isEmpty());
         QCOMPARE(server.conditions[1], server.conditions[2]);
 
+        // Shown offline, the kept copy is used without asking: the service is not there.
+        server.close();
+        Services::Instance().SetNetworkOffline(true);
+        QCOMPARE(QColor(LoadedPicture(url).pixel(0, 0)), QColor(Qt::blue));
+        QCOMPARE(server.statuses.size(), 3);
+        Services::Instance().SetNetworkOffline(false);
+        server.listen(QHostAddress::LocalHost, server.serverPort());
+
         // Pictures from elsewhere keep their own headers: not asked for again within the day.
         const QUrl other(QStringLiteral("http://127.0.0.1:%1/picture.png").arg(server.serverPort()));
         QVERIFY(!LoadedPicture(other).isNull());

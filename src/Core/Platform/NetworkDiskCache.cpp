@@ -1,5 +1,7 @@
 #include "NetworkDiskCache.h"
 
+#include "Services.h"
+
 #include <QDateTime>
 
 #include <algorithm>
@@ -45,6 +47,12 @@ QNetworkCacheMetaData NetworkDiskCache::metaData(const QUrl& url)
                                             h.first.compare("Expires", Qt::CaseInsensitive) == 0;
                                  }),
                   headers.end());
+    meta.setRawHeaders(headers);
+    if (Services::Instance().NetworkOffline()) {
+        // Shown offline, the kept answer is used as it is.
+        meta.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+        return meta;
+    }
     // "no-cache" would also stop the answer from being kept; an answer stale at once is asked for again.
     headers.append({QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("max-age=0, must-revalidate")});
     meta.setRawHeaders(headers);

@@ -3,7 +3,8 @@
 // image address are kept, but each use asks the service again with the kept validators (a
 // conditional request: If-None-Match, If-Modified-Since), so a redrawn picture is seen by the next
 // request while an unchanged one costs a 304 and no body. Other answers follow their own headers.
-// Each client's answers live in a folder of their own.
+// Each client's answers live in a folder of their own. While the app shows its offline copy
+// (Services::NetworkOffline), kept answers are used as they are.
 #include <QNetworkDiskCache>
 
 namespace Tavlo::Core::Platform {

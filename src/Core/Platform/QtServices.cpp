@@ -242,11 +242,15 @@ public:
         _Sent = true;
         QNetworkRequest request(url);
         // The service's pictures are asked for again with the kept validators on each load (a redrawn
-        // one is seen at once); other pictures are taken from the cache while it holds them.
+        // one is seen at once); other pictures are taken from the cache while it holds them. Shown
+        // offline, the kept copy is used as it is.
+        const bool service = NetworkDiskCache::Revalidated(url);
+        const bool offline = service && Services::Instance().NetworkOffline();
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                             _Fresh                               ? QNetworkRequest::AlwaysNetwork
-                             : NetworkDiskCache::Revalidated(url) ? QNetworkRequest::PreferNetwork
-                                                                  : QNetworkRequest::PreferCache);
+                             _Fresh    ? QNetworkRequest::AlwaysNetwork
+                             : offline ? QNetworkRequest::AlwaysCache
+                             : service ? QNetworkRequest::PreferNetwork
+                                       : QNetworkRequest::PreferCache);
         const QtBitmapLoader::Limit limit = QtBitmapLoader::LimitFor(url);
         _Reply = Services::Instance().NetworkAccessManager()->get(request);
         ReplyLimit::Apply(_Reply, limit.bytes, QtBitmapLoader::TotalMs);

@@ -51,6 +51,9 @@ public:
     void SetNetworkAccessManager(QNetworkAccessManager* manager);
     // The client whose answers the disk cache keeps apart (its app id), also once it is in use.
     void SetNetworkCacheScope(const QString& scope);
+    // While the app shows its offline copy, the service's pictures come from the disk cache alone.
+    bool NetworkOffline() const { return _NetworkOffline; }
+    void SetNetworkOffline(bool offline) { _NetworkOffline = offline; }
 
     // Back to the Qt implementations.
     void Reset();
@@ -69,6 +72,7 @@ private:
     std::shared_ptr<IGeoLocation> _GeoLocation;
     QNetworkAccessManager* _Network = nullptr;
     QString _CacheScope;
+    bool _NetworkOffline = false;
 };
 
 } // namespace Tavlo::Core::Platform
