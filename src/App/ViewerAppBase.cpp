@@ -303,6 +303,8 @@ void ViewerAppBase::TransferFaultHandler(const QString& errorCode)
         connect(box, &Viewer::MessageBox::okClick, this, &ViewerAppBase::NavigateToAppStore);
         box->Show(AppTexts::Direct(AppTexts::ErrorOldVersion), Viewer::MessageBox::BUTTON_OK);
     } else if (BL::OfflineStart::Instance().Offline()) {
+        Util::Trace::Write(QStringLiteral("ViewerAppBase: offline, the service cannot be reached: ") +
+                           errorCode);
         ShowRetryMessage(AppTexts::NonEmpty(AppTexts::ErrorOffline));
     } else {
         ShowRetryMessage(AppTexts::Direct(AppTexts::ErrorRetryRequest));
