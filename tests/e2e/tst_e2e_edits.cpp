@@ -1,5 +1,6 @@
 // Edits seen at once: the service watches a copy of the demo (serve --watch); a menu icon redrawn
 // between two screenshots of the same device (one disk cache) is the new one in the second.
+#include "E2EPictures.h"
 #include "E2ESupport.h"
 
 #include <QImage>
@@ -11,14 +12,8 @@ namespace {
 // Pure red pixels where the first menu entry's icon is drawn.
 int RedInFirstIcon(const QString& file)
 {
-    const QImage image(file);
-    int count = 0;
-    for (int y = 190; y < 260 && y < image.height(); ++y)
-        for (int x = 0; x < 120 && x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            count += int(c.red() > 230 && c.green() < 30 && c.blue() < 30);
-        }
-    return count;
+    return E2E::CountPixels(file, QRect(0, 190, 120, 70),
+                            [](const QColor& c) { return c.red() > 230 && c.green() < 30 && c.blue() < 30; });
 }
 } // namespace
 

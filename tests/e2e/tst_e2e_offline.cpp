@@ -3,6 +3,7 @@
 // note, a screen it did not keep and a submission say that the service cannot be reached (and
 // nothing is stored or sent later); with the service back the next start is live again. Without the
 // setting nothing is kept.
+#include "E2EPictures.h"
 #include "E2ESupport.h"
 
 #include <QDir>
@@ -15,17 +16,11 @@
 namespace {
 const QString DemoDir = QStringLiteral(TAVLO_DEMO_DIR);
 
-// Pixels of the offline note's red in the bottom right corner, where the note sits.
+// Pixels of the offline note's red in the bottom right corner (of the 480x800 window), where the note sits.
 int NotePixels(const QString& file)
 {
-    const QImage image(file);
-    int count = 0;
-    for (int y = image.height() - 40; y >= 0 && y < image.height(); ++y)
-        for (int x = image.width() / 2; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            count += int(c.red() > 170 && c.green() < 80 && c.blue() < 80);
-        }
-    return count;
+    return E2E::CountPixels(file, QRect(240, 760, 240, 40),
+                            [](const QColor& c) { return c.red() > 170 && c.green() < 80 && c.blue() < 80; });
 }
 } // namespace
 
