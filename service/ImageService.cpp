@@ -10,7 +10,9 @@ namespace Tavlo::Service {
 
 namespace {
 
-constexpr char CacheControl[] = "public, max-age=86400";
+// Kept by the client but asked for again on each use with its ETag: an unchanged picture is a 304
+// without a body, a redrawn one (other bytes, so another tag) is seen by the next request.
+constexpr char CacheControl[] = "public, max-age=0, must-revalidate";
 
 HttpReply Plain(const QByteArray& text, int status)
 {

@@ -1,8 +1,8 @@
 #pragma once
 // ImageService: pictures and media items by id at /Image.ashx. Pictures are cropped, then scaled to
 // the requested pixel size (PictureScaler); originals are delivered as uploaded, with byte ranges so sound
-// streams. Results carry an ETag and may be cached by the client for a day. One instance per worker thread:
-// it reads through that thread's Store.
+// streams. Results carry an ETag made from the stored bytes; clients may keep them but revalidate on each
+// use. One instance per worker thread: it reads through that thread's Store.
 #include "HttpMessage.h"
 #include "Store.h"
 

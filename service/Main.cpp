@@ -4,6 +4,7 @@
 #include "ClientFolderReference.h"
 #include "CsvExport.h"
 #include "Database.h"
+#include "FolderWatch.h"
 #include "HttpServer.h"
 #include "Importer.h"
 #include "Probes.h"
@@ -21,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
@@ -228,6 +230,11 @@ int Serve(QCoreApplication& app, const QStringList& args)
     p.addOption({QStringLiteral("log-format"),
                  QStringLiteral("text (default) or json: one JSON object per log line on stderr."),
                  QStringLiteral("format"), QStringLiteral("text")});
+    p.addOption({QStringLiteral("watch"),
+                 QStringLiteral("Import the client folder DIR at start and again whenever its files change "
+                                "(an edit that does not pass the import's checks is refused with its "
+                                "problems; the last good version stays served)."),
+                 QStringLiteral("dir")});
     p.addOption({QStringLiteral("bench-routes"),
                  QStringLiteral("Add /bench/static, the last SOAP answer as a static page.")});
     Prepare(
@@ -345,11 +352,17 @@ int Serve(QCoreApplication& app, const QStringList& args)
         options.http.tlsKey = tls->key;
     }
     options.origin = origin;
+    const QString watchDir = p.value(QStringLiteral("watch"));
+    if (p.isSet(QStringLiteral("watch")) && !QFileInfo(watchDir).isDir()) {
+        std::fprintf(stderr, "--watch wants a client folder, not %s\n", qPrintable(watchDir));
+        return 2;
+    }
     RaiseDescriptorLimit();
 
-    // Opened here first, so a database that cannot be opened stops the start with its message.
+    // Opened here first, so a database that cannot be opened stops the start with its message. A
+    // watched folder is imported into it, so there it is made when missing, as import makes it.
     const QString dbAddress = p.value(QStringLiteral("db"));
-    Database db(dbAddress, Database::Open::Existing);
+    Database db(dbAddress, watchDir.isEmpty() ? Database::Open::Existing : Database::Open::CreateIfMissing);
     if (feedSettings.weatherUrl.isEmpty())
         for (const auto& [appId, contents] : WeatherPlaces(db)) {
             QStringList ids;
@@ -390,6 +403,11 @@ int Serve(QCoreApplication& app, const QStringList& args)
     if (admin && !(adminBound = admin->Listen(adminAt->first, adminAt->second))) {
         std::fprintf(stderr, "cannot listen on %s\n", qPrintable(p.value(QStringLiteral("admin-listen"))));
         return 1;
+    }
+    std::unique_ptr<FolderWatch> watch;
+    if (!watchDir.isEmpty()) {
+        watch = std::make_unique<FolderWatch>(db, watchDir);
+        watch->Start();
     }
     TermSignal term;
     QObject::connect(&term, &TermSignal::received, &app, [&](int) {

@@ -16,6 +16,9 @@ public:
     static inline const QString DialogUpdate = QStringLiteral("Dialog_Update");
     static inline const QString WebLoadError = QStringLiteral("Error_WebPage");
     static inline const QString LabelPreview = QStringLiteral("Label_Preview");
+    // The note while the device's copy is shown, and what a request it cannot answer says then.
+    static inline const QString LabelOffline = QStringLiteral("Label_Offline");
+    static inline const QString ErrorOffline = QStringLiteral("Error_Offline");
     // Said, without blocking the screen, while a menu entry waits for the device's position.
     static inline const QString GpsSearching = QStringLiteral("Label_GPS_Searching");
     static inline const QString OldVersionCode = ServiceAccess::TransferFaultEvent::OLD_VERSION;

@@ -13,7 +13,18 @@ QString setting(const char* name, const QString& fallback)
     const QString value = qEnvironmentVariable(name);
     return value.isEmpty() ? fallback : value;
 }
+int runAppId = 0;
 } // namespace
+
+double BuildSettings::RunAppId()
+{
+    return runAppId > 0 ? runAppId : AppId;
+}
+
+void BuildSettings::SetRunAppId(int appId)
+{
+    runAppId = appId;
+}
 
 QString BuildSettings::AppleStorePage(const QString& storeId)
 {
@@ -48,7 +59,7 @@ Main_Android::Main_Android(QQuickItem* parent) : ViewerApp(parent)
 
 void Main_Android::InitializeAppParameters()
 {
-    _AppId = BuildSettings::AppId;
+    _AppId = BuildSettings::RunAppId();
     _ErrorStartupImage = StartupImage::LowUrl();
     _StartupBackgroundColor = 0xFFFFFF;
     _ApplicationBackgroundColor = 0xFFFFFF;

@@ -7,12 +7,16 @@ namespace Tavlo::App {
 // The client's store pages are built from its package name and store id (build settings, which
 // TAVLO_ANDROID_PACKAGE and TAVLO_APPLE_STORE_ID replace) in the stores' standard address forms;
 // TAVLO_APPLE_STORE_URL and TAVLO_ANDROID_MARKET_URL replace a whole address for a deployment.
+// The client's values are CMake options of the build (TAVLO_CLIENT_*, see the README).
 class BuildSettings
 {
 public:
-    static constexpr double AppId = 245;
-    static inline const QString AndroidPackageName = QStringLiteral("com.tavlo.client245");
-    static inline const QString AppleStoreId = QStringLiteral("1245000245");
+    static constexpr double AppId = TAVLO_CLIENT_APP_ID;
+    static inline const QString AndroidPackageName = QStringLiteral(TAVLO_CLIENT_ANDROID_PACKAGE);
+    static inline const QString AppleStoreId = QStringLiteral(TAVLO_CLIENT_APPLE_STORE_ID);
+    // The app id this run asks for: the build's, unless a development run names another (0: the build's).
+    static double RunAppId();
+    static void SetRunAppId(int appId);
     static QString AppleStoreAppUrl();
     static QString AndroidMarketAppUrl();
     // The stores' pages of an app.

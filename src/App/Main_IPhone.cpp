@@ -12,7 +12,7 @@ Main_IPhone::Main_IPhone(QQuickItem* parent) : ViewerApp(parent)
 
 void Main_IPhone::InitializeAppParameters()
 {
-    _AppId = BuildSettings::AppId;
+    _AppId = BuildSettings::RunAppId();
     _ErrorStartupImage = StartupImage::HighUrl();
     _StartupBackgroundColor = 0xFFFFFF;
     _ApplicationBackgroundColor = 0xFFFFFF;

@@ -22,21 +22,24 @@ QFont badgeFont()
 }
 } // namespace
 
-PreviewBadge::PreviewBadge(QQuickItem* host) : QQuickPaintedItem(host)
+PreviewBadge::PreviewBadge(QQuickItem* host, const QString& text, bool right)
+    : QQuickPaintedItem(host), _Text(text), _Right(right)
 {
-    setObjectName(QStringLiteral("previewBadge"));
+    setObjectName(right ? QStringLiteral("offlineBadge") : QStringLiteral("previewBadge"));
     setZ(2e7);
     setAntialiasing(true);
-    _Text = Text();
     const QFontMetricsF metrics(badgeFont());
     setSize({metrics.horizontalAdvance(_Text) + 2 * kPaddingX, metrics.height() + 2 * kPaddingY});
     connect(host, &QQuickItem::heightChanged, this, &PreviewBadge::Place);
+    connect(host, &QQuickItem::widthChanged, this, &PreviewBadge::Place);
     Place();
 }
 
 void PreviewBadge::Place()
 {
-    if (QQuickItem* host = parentItem()) setPosition({kMargin, host->height() - height() - kMargin});
+    if (QQuickItem* host = parentItem())
+        setPosition(
+            {_Right ? host->width() - width() - kMargin : kMargin, host->height() - height() - kMargin});
 }
 
 void PreviewBadge::paint(QPainter* painter)

@@ -12,14 +12,16 @@ public:
     // The badge's word, from the string table.
     static QString Text();
 
-    // Placed at the bottom left of host, above everything.
-    explicit PreviewBadge(QQuickItem* host);
+    // Placed at the bottom left of host (right: the bottom right), above everything; it says text
+    // (the preview's word unless another is given).
+    explicit PreviewBadge(QQuickItem* host, const QString& text = Text(), bool right = false);
     void paint(QPainter* painter) override;
 
 private:
     void Place();
 
     QString _Text;
+    bool _Right = false;
 };
 
 } // namespace Tavlo::App

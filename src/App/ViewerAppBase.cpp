@@ -6,6 +6,7 @@
 #include "BL/AppStringTableManager.h"
 #include "BL/Controller.h"
 #include "BL/GPS/MapSettings.h"
+#include "BL/OfflineStart.h"
 #include "Core/Motion.h"
 #include "Core/Platform/Services.h"
 #include "Core/PopUpManager.h"
@@ -114,6 +115,8 @@ void ViewerAppBase::Construct()
         throw std::runtime_error(kNoAppId);
     }
     _Constructed = true;
+    // One client's pictures are never taken for another's.
+    services.SetNetworkCacheScope(QString::number(qint64(_AppId)));
     // Unless the deployment names other imagery, the map shows the content service's own.
     BL::MapSettings::UseServiceDefaults(QUrl(Util::GlobalSettings::ServiceWSDL), _AppId);
     Initialize();
@@ -144,6 +147,7 @@ QString ViewerAppBase::LoadDeviceIdentifier()
 void ViewerAppBase::Initialize()
 {
     auto& controller = BL::Controller::Instance();
+    if (BL::OfflineStart::Enabled()) BL::OfflineStart::Instance().Open(_AppId);
     connect(&controller, &BL::Controller::transferComplete, this, &ViewerAppBase::TransferCompleteHandler);
     connect(&controller, &BL::Controller::transferFault, this, &ViewerAppBase::TransferFaultHandler);
 
@@ -302,6 +306,10 @@ void ViewerAppBase::TransferFaultHandler(const QString& errorCode)
         auto* box = new Viewer::MessageBox;
         connect(box, &Viewer::MessageBox::okClick, this, &ViewerAppBase::NavigateToAppStore);
         box->Show(AppTexts::Direct(AppTexts::ErrorOldVersion), Viewer::MessageBox::BUTTON_OK);
+    } else if (BL::OfflineStart::Instance().Offline()) {
+        Util::Trace::Write(QStringLiteral("ViewerAppBase: offline, the service cannot be reached: ") +
+                           errorCode);
+        ShowRetryMessage(AppTexts::NonEmpty(AppTexts::ErrorOffline));
     } else {
         ShowRetryMessage(AppTexts::Direct(AppTexts::ErrorRetryRequest));
     }

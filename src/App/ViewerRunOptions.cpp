@@ -60,8 +60,16 @@ std::optional<ViewerRunOptions> ViewerRunOptions::Parse(const QStringList& argum
     const QCommandLineOption nmea(QStringLiteral("nmea"),
                                   QStringLiteral("Replays an NMEA log as the device's position."),
                                   QStringLiteral("FILE"));
+    const QCommandLineOption appId(
+        QStringLiteral("app-id"),
+        QStringLiteral("Runs as the client with this app id instead of the build's (development)."),
+        QStringLiteral("N"));
+    const QCommandLineOption language(
+        QStringLiteral("language"),
+        QStringLiteral("Asks for the contents in this language instead of the device's preferred ones."),
+        QStringLiteral("de|en"));
     parser.addOptions({helpOption, wsdl, build, dpi, size, preview, debug, trace, reduceMotion, screenshot,
-                       crawl, compare, script, nmea});
+                       crawl, compare, script, nmea, appId, language});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -107,6 +115,20 @@ std::optional<ViewerRunOptions> ViewerRunOptions::Parse(const QStringList& argum
         options.nmeaFile = parser.value(nmea);
         if (!QFileInfo(options.nmeaFile).isReadable()) {
             *error = QStringLiteral("--nmea: cannot read ") + options.nmeaFile;
+            return std::nullopt;
+        }
+    }
+    if (parser.isSet(appId)) {
+        options.appId = parser.value(appId).toInt(&ok);
+        if (!ok || options.appId < 1) {
+            *error = QStringLiteral("--app-id must be a whole number from 1");
+            return std::nullopt;
+        }
+    }
+    if (parser.isSet(language)) {
+        options.language = parser.value(language).toLower();
+        if (options.language != u"de" && options.language != u"en") {
+            *error = QStringLiteral("--language must be de or en");
             return std::nullopt;
         }
     }

@@ -33,6 +33,8 @@ struct ViewerRunOptions
     QString compareDir; // --crawl: the earlier crawl to compare with (DIR/report.html)
     QString scriptFile;
     QString nmeaFile; // replayed as the device's position source
+    int appId = 0;    // 0: the build's client
+    QString language; // "de" or "en" in place of the device's preferred languages; empty: the device's
 
     // Parses the arguments (argv[0] first). On failure: nullopt and the message in *error; for
     // --help: nullopt and the help text in *help.

@@ -1,5 +1,7 @@
 #include "ViewerRunner.h"
 
+#include "AppTexts.h"
+#include "BL/Controller.h"
 #include "Core/Motion.h"
 #include "Core/Platform/QtGeoLocation.h"
 #include "Core/Platform/QtServices.h"
@@ -117,7 +119,9 @@ void ViewerRunner::ApplyOptions()
         device->SetOSText(QStringLiteral("iPhone OS (simulated)"));
         device->SetRuntimeVersionText(QStringLiteral("IOS ") + QString::fromLatin1(qVersion()));
     }
+    if (!_Options.language.isEmpty()) device->SetPreferredLanguages({_Options.language});
     Core::Platform::Services::Instance().SetDeviceInfo(device);
+    BuildSettings::SetRunAppId(_Options.appId);
     if (!_Options.nmeaFile.isEmpty())
         Core::Platform::Services::Instance().SetGeoLocation(
             std::make_shared<Core::Platform::QtGeoLocation>(_Options.nmeaFile));
@@ -205,6 +209,11 @@ bool ViewerRunner::Start(QString* error)
         new PreviewBadge(_Window->contentItem());
         _Window->setTitle(QStringLiteral("Tavlo (") + PreviewBadge::Text() + u')');
     }
+    // Started from the device's copy: said on every screen of the run.
+    connect(&BL::Controller::Instance(), &BL::Controller::offlineStart, this, [this] {
+        if (_Window && !_Window->contentItem()->findChild<PreviewBadge*>(QStringLiteral("offlineBadge")))
+            new PreviewBadge(_Window->contentItem(), AppTexts::NonEmpty(AppTexts::LabelOffline), true);
+    });
 
     // The application joins the stage once its skin has compiled. Until then the event loop runs:
     // the splash is drawn and the start-up batch goes out as soon as the service description is in.

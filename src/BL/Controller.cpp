@@ -1,12 +1,19 @@
 #include "Controller.h"
 
+#include "Core/Platform/Services.h"
+#include "OfflineStart.h"
 #include "ServiceAccess/Event/TransferFaultEvent.h"
 #include "ServiceAccess/Service/DataService.h"
+#include "ServiceAccess/Transfer/ConfigureLanguageRequest.h"
+#include "ServiceAccess/Transfer/ContentViewRequest.h"
+#include "ServiceAccess/Transfer/ContentViewResponse.h"
 #include "ServiceAccess/Transfer/ErrorResponse.h"
 #include "ServiceAccess/Transfer/SettingsResponse.h"
 #include "Util/GlobalSettings.h"
 #include "Util/Trace.h"
 #include "Util/Transport.h"
+
+#include <QTimer>
 
 #include <exception>
 
@@ -19,6 +26,30 @@ std::unique_ptr<Controller>& instance()
 {
     static std::unique_ptr<Controller> s;
     return s;
+}
+
+// The start-up batch is the one that asks for the language; its shape is its records' kinds.
+bool IsStartup(const TransferDataList& batch)
+{
+    return std::any_of(batch.begin(), batch.end(), [](const TransferDataPtr& r) {
+        return dynamic_cast<const ConfigureLanguageRequest*>(r.get()) != nullptr;
+    });
+}
+
+QString Shape(const TransferDataList& batch)
+{
+    QStringList kinds;
+    for (const TransferDataPtr& r : batch)
+        kinds << r->TransferDataKey();
+    return kinds.join(u',');
+}
+
+// What a content request is kept under: the content and language asked for.
+QString ContentKey(const ContentViewRequest& request)
+{
+    if (!request.HasContentId()) return QStringLiteral("start");
+    return QString::number(request.ContentId(), 'g', 17) + u'/' +
+           (request.HasLanguageId() ? QString::number(request.LanguageId(), 'g', 17) : QString());
 }
 } // namespace
 
@@ -104,6 +135,19 @@ void Controller::SendRequests()
     if (_RequestList.Count() == 0) return;
     if (_RequestList.Count() == 1 && _RequestList.At(0) == _Credentials) return;
     EnsureConnected();
+    if (OfflineStart::Instance().Offline()) {
+        const Util::XmlElement kept = KeptAnswer(_RequestList);
+        if (!kept.IsNull()) {
+            // Answered from the device's copy, later, as the service would be.
+            _SentList = _RequestList;
+            _SentCallbacks = _CallbackList;
+            _SentOutcomeIds = _OutcomeIds;
+            _SentRequiredIds = _RequiredIds;
+            emit requestSent();
+            QTimer::singleShot(0, this, [this, kept] { OnServiceResponse(kept); });
+            return;
+        }
+    }
     try {
         DataService::Instance().ProcessXmlRequest(_RequestList.ToUtf8());
     } catch (const std::exception& e) {
@@ -140,7 +184,60 @@ QString Controller::FailureCode(const QString& message) const
 
 void Controller::FaultHandler(const QString& error)
 {
+    OfflineStart& offline = OfflineStart::Instance();
+    if (OfflineStart::Enabled() && !offline.Offline() && IsStartup(_SentList))
+        if (const auto kept = offline.Startup(Shape(_SentList))) {
+            const Util::XmlElement answer = Util::XmlElement::Parse(*kept);
+            if (!answer.IsNull()) {
+                Util::Trace::Write(QStringLiteral("Controller: the service cannot be reached; started from "
+                                                  "the device's copy (") +
+                                   error + u')');
+                offline.SetOffline(true);
+                Core::Platform::Services::Instance().SetNetworkOffline(true);
+                emit offlineStart();
+                OnServiceResponse(answer);
+                return;
+            }
+        }
     emit transferFault(FailureCode(error));
+}
+
+Util::XmlElement Controller::KeptAnswer(const TransferDataList& batch) const
+{
+    // Only a batch of content requests that are all kept; anything else goes to the service.
+    Util::XmlElement answer = Util::XmlElement::Create("Data");
+    int contents = 0;
+    for (const TransferDataPtr& record : batch) {
+        if (record == _Credentials) continue;
+        const auto* request = dynamic_cast<const ContentViewRequest*>(record.get());
+        const auto kept = request ? OfflineStart::Instance().Content(ContentKey(*request)) : std::nullopt;
+        const Util::XmlElement element = kept ? Util::XmlElement::Parse(*kept) : Util::XmlElement();
+        if (element.IsNull()) return {};
+        answer.AppendCopy(element).SetAttribute("RequestId", QString::number(request->RequestId(), 'g', 17));
+        ++contents;
+    }
+    return contents > 0 ? answer : Util::XmlElement();
+}
+
+void Controller::Keep(const Util::XmlElement& answer, const TransferDataList& records)
+{
+    OfflineStart& offline = OfflineStart::Instance();
+    if (!OfflineStart::Enabled() || offline.Offline()) return;
+    bool kept = false;
+    for (const TransferDataPtr& record : records) {
+        if (!dynamic_cast<const ContentViewResponse*>(record.get())) continue;
+        for (const TransferDataPtr& sent : _SentList)
+            if (const auto* request = dynamic_cast<const ContentViewRequest*>(sent.get());
+                request && request->RequestId() == record->RequestId()) {
+                offline.KeepContent(ContentKey(*request), record->ToXML().ToUtf8());
+                kept = true;
+            }
+    }
+    if (IsStartup(_SentList)) {
+        offline.KeepStartup(Shape(_SentList), answer.ToUtf8());
+        kept = true;
+    }
+    if (kept) offline.Save();
 }
 
 bool Controller::Deliver(const TransferCallback& callback, const TransferDataPtr& record)
@@ -163,6 +260,11 @@ bool Controller::Deliver(const TransferCallback& callback, const TransferDataPtr
 void Controller::OnServiceResponse(const Util::XmlElement& answer)
 {
     const TransferDataList records(answer);
+    // Kept before any callback runs: a callback may send the next batch, which replaces _SentList.
+    const bool anyError = std::any_of(records.begin(), records.end(), [](const TransferDataPtr& r) {
+        return dynamic_cast<const ErrorResponse*>(r.get()) != nullptr;
+    });
+    if (!anyError) Keep(answer, records);
     // Copies: a callback may send the next batch, which replaces the routing table.
     const CallbackMap callbacks = _SentCallbacks;
     QSet<double> unanswered = _SentOutcomeIds;

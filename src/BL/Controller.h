@@ -59,12 +59,19 @@ signals:
     void transferFault(const QString& errorCode);
     void requestSent();
     void transferComplete();
+    // The service could not be reached at start and the device's copy answered instead (see
+    // OfflineStart); later batches are answered from it where it holds what they ask for.
+    void offlineStart();
 
 private:
     Controller();
     void EnsureConnected();
     void OnServiceResponse(const Util::XmlElement& answer);
     QString FailureCode(const QString& message) const;
+    // The answer the device's copy gives a batch; null when it does not hold all of it.
+    Util::XmlElement KeptAnswer(const ServiceAccess::TransferDataList& batch) const;
+    // Keeps the answer of a start-up and the contents of an answer that had no error record.
+    void Keep(const Util::XmlElement& answer, const ServiceAccess::TransferDataList& records);
 
     using CallbackMap = QHash<double, ServiceAccess::TransferCallback>;
     // Calls one callback; false (after a transferFault) when it failed.

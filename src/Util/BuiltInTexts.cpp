@@ -23,6 +23,12 @@ constexpr BuiltInText kTexts[] = {
      "einmal.",
      "Sorry, your details could not be accepted. Please check them and try again."},
     {"Label_Preview", "Vorschau", "Preview"},
+    // A start without the service: the device's copy of the last start is shown.
+    {"Label_Offline", "Offline – Stand des letzten Starts", "Offline – as at the last start"},
+    {"Error_Offline",
+     "Der Dienst ist nicht erreichbar. Diese Seite ist offline nicht gespeichert, und es wurde nichts "
+     "gesendet. Erneut versuchen?",
+     "The service cannot be reached. This screen is not kept offline, and nothing was sent. Try again?"},
 
     // Forms of numbers and dates.
     {"Format_Language", "de", "en"},

@@ -1,9 +1,11 @@
 // Pictures: the address asked of the image service for a table of sizes, scale factors and crops;
 // the one retry; the coding-style error; the animated image's cross-fade order under a driven
-// animation clock; and the disk cache, which keeps a picture once seen (loopback server).
+// animation clock; and the disk cache, which keeps a picture once seen and asks the image service
+// again before each use (loopback servers).
 #include "ViewerTestSupport.h"
 
 #include "Core/Platform/Fakes.h"
+#include "Core/Platform/NetworkDiskCache.h"
 #include "Core/Platform/Services.h"
 #include "Util/GlobalSettings.h"
 #include "Viewer/Controls/Image/AnimatedImageControl.h"
@@ -11,6 +13,8 @@
 
 #include <QAnimationDriver>
 #include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
@@ -24,7 +28,9 @@
 
 using namespace ViewerTest;
 using namespace Tavlo::Viewer;
+using Tavlo::Core::Platform::BitmapRequest;
 using Tavlo::Core::Platform::FakeBitmapLoader;
+using Tavlo::Core::Platform::NetworkDiskCache;
 using Tavlo::Core::Platform::Services;
 using Tavlo::Util::GlobalSettings;
 using Tavlo::Util::ServiceImageData;
@@ -53,6 +59,64 @@ public:
         advance();
     }
 };
+
+// A loopback image service: a PNG of `colour` with an ETag made from its bytes, a 304 when the
+// client's If-None-Match is that tag, and the caching headers of a service that allows a day.
+class TaggedPictureServer : public QTcpServer
+{
+public:
+    QColor colour = Qt::red;
+    QList<int> statuses;
+    QList<QByteArray> conditions; // the If-None-Match of each request
+    TaggedPictureServer()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray head = socket->readAll();
+                    if (!head.contains("\r\n\r\n")) return;
+                    QByteArray condition;
+                    for (const QByteArray& line : head.split('\n'))
+                        if (line.toLower().startsWith("if-none-match:")) condition = line.mid(14).trimmed();
+                    conditions << condition;
+                    QImage image(8, 8, QImage::Format_RGB32);
+                    image.fill(colour);
+                    QByteArray png;
+                    QBuffer buffer(&png);
+                    buffer.open(QIODevice::WriteOnly);
+                    image.save(&buffer, "PNG");
+                    const QByteArray etag =
+                        '"' + QCryptographicHash::hash(png, QCryptographicHash::Sha1).toHex().left(24) + '"';
+                    const bool same = condition == etag;
+                    statuses << (same ? 304 : 200);
+                    const QByteArray body = same ? QByteArray() : png;
+                    socket->write(QByteArray(same ? "HTTP/1.1 304 Not Modified" : "HTTP/1.1 200 OK") +
+                                  "\r\nContent-Type: image/png\r\nETag: " + etag +
+                                  "\r\nCache-Control: public, max-age=86400\r\nContent-Length: " +
+                                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        listen(QHostAddress::LocalHost, 0);
+    }
+};
+
+// The picture the real loader delivers for url (null on a failure).
+QImage LoadedPicture(const QUrl& url)
+{
+    QObject owner;
+    auto* request = Services::Instance().BitmapLoader().Load(url, &owner);
+    QImage image;
+    bool done = false;
+    QObject::connect(request, &BitmapRequest::completed, [&](const QImage& i) {
+        image = i;
+        done = true;
+    });
+    QObject::connect(request, &BitmapRequest::failed, [&] { done = true; });
+    QTest::qWaitFor([&] { return done; }, 5000);
+    return image;
+}
 
 QImage Picture(int w, int h)
 {
@@ -532,7 +596,8 @@ private slots:
         fade.start();
         QTRY_VERIFY(!bitmap->fading());
         if (fades)
-            QVERIFY2(fade.elapsed() >= ImageControlBitmap::FadeInMs / 2, qPrintable(QString::number(fade.elapsed())));
+            QVERIFY2(fade.elapsed() >= ImageControlBitmap::FadeInMs / 2,
+                     qPrintable(QString::number(fade.elapsed())));
         QCOMPARE(bitmap->opacity(), 1.0);
         // Drawn whole: red within a step of rounding (the software renderer blends by 8 bits).
         const auto drawnRed = [&] {
@@ -547,6 +612,54 @@ private slots:
         loader->Answer(loader->pending.takeFirst());
         QTRY_COMPARE(bitmap->status(), int(ImageControlBitmap::Ready));
         QVERIFY(!bitmap->fading());
+    }
+
+    void servicePicturesAreRevalidated()
+    {
+        // Even when told a picture may be kept for a day, the viewer asks the image service again
+        // with the kept tag: a redrawn picture is seen by the next load, an unchanged one is a 304.
+        Services::Instance().Reset();
+        QTemporaryDir cacheDir;
+        QNetworkAccessManager network;
+        network.setCache(new NetworkDiskCache(cacheDir.path(), &network));
+        Services::Instance().SetNetworkAccessManager(&network);
+        TaggedPictureServer server;
+        const QUrl url(QStringLiteral("http://127.0.0.1:%1/Image.ashx?id=1").arg(server.serverPort()));
+        QCOMPARE(QColor(LoadedPicture(url).pixel(0, 0)), QColor(Qt::red));
+        QCOMPARE(QColor(LoadedPicture(url).pixel(0, 0)), QColor(Qt::red));
+        server.colour = Qt::blue;
+        QCOMPARE(QColor(LoadedPicture(url).pixel(0, 0)), QColor(Qt::blue));
+        QCOMPARE(server.statuses, (QList<int>{200, 304, 200}));
+        QVERIFY(server.conditions[0].isEmpty());
+        QCOMPARE(server.conditions[1], server.conditions[2]);
+
+        // Shown offline, the kept copy is used without asking: the service is not there.
+        server.close();
+        Services::Instance().SetNetworkOffline(true);
+        QCOMPARE(QColor(LoadedPicture(url).pixel(0, 0)), QColor(Qt::blue));
+        QCOMPARE(server.statuses.size(), 3);
+        Services::Instance().SetNetworkOffline(false);
+        server.listen(QHostAddress::LocalHost, server.serverPort());
+
+        // Pictures from elsewhere keep their own headers: not asked for again within the day.
+        const QUrl other(QStringLiteral("http://127.0.0.1:%1/picture.png").arg(server.serverPort()));
+        QVERIFY(!LoadedPicture(other).isNull());
+        QVERIFY(!LoadedPicture(other).isNull());
+        QCOMPARE(server.statuses.size(), 4);
+        Services::Instance().SetNetworkAccessManager(nullptr);
+    }
+
+    void diskCacheIsPerClient()
+    {
+        // A client's kept pictures are not another client's: each app id has a folder of its own.
+        QTemporaryDir cacheDir;
+        NetworkDiskCache cache(cacheDir.path());
+        cache.SetScope(QStringLiteral("245"));
+        QVERIFY(cache.cacheDirectory().endsWith(QStringLiteral("/app-245/")));
+        cache.SetScope(QStringLiteral("300"));
+        QVERIFY(cache.cacheDirectory().endsWith(QStringLiteral("/app-300/")));
+        cache.SetScope(QStringLiteral("../x"));
+        QCOMPARE(QDir(cache.cacheDirectory()), QDir(cacheDir.path()));
     }
 };
 

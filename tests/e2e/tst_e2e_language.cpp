@@ -2,7 +2,8 @@
 // each with a German and with an English device, shows no word of the app's own texts in the other
 // language and no key in place of a text; distances carry the content language's decimal
 // separator; with no connection the start-up error screen speaks the device's language. The
-// device's preferred languages are the desktop's, LANGUAGE.
+// device's preferred languages are the desktop's, LANGUAGE, unless --language names one. A second
+// client (the demo under another app id) is crawled with --app-id.
 #include "E2ESupport.h"
 
 #include "Util/BuiltInTexts.h"
@@ -90,14 +91,35 @@ QString MakeEnglishClient(const QString& dir)
     clientFile.write(QJsonDocument(client).toJson());
     return {};
 }
+
+// The demo as another client: app id 300, with its own greeting on the German start screen.
+QString MakeSecondClient(const QString& dir)
+{
+    if (!CopyFolder(DemoDir, dir)) return QStringLiteral("cannot copy the demo");
+    QDir(dir + QStringLiteral("/tools")).removeRecursively();
+    QFile clientFile(dir + QStringLiteral("/client.json"));
+    if (!clientFile.open(QIODevice::ReadWrite)) return QStringLiteral("no client.json");
+    QJsonObject client = QJsonDocument::fromJson(clientFile.readAll()).object();
+    client[QStringLiteral("appId")] = 300;
+    clientFile.resize(0);
+    clientFile.write(QJsonDocument(client).toJson());
+    QFile start(dir + QStringLiteral("/contents/de/1.xml"));
+    if (!start.open(QIODevice::ReadWrite)) return QStringLiteral("no start content");
+    QByteArray xml = start.readAll();
+    if (!xml.contains("Grüß Gott in Sonnwies!")) return QStringLiteral("the demo's greeting moved");
+    xml.replace("Grüß Gott in Sonnwies!", "Grüß Gott in der Backstube!");
+    start.resize(0);
+    start.write(xml);
+    return {};
+}
 } // namespace
 
 class TestE2ELanguage : public QObject
 {
     Q_OBJECT
     QTemporaryDir _Dir;
-    QProcess _Demo, _English;
-    QString _DemoWsdl, _EnglishWsdl;
+    QProcess _Demo, _English, _Second;
+    QString _DemoWsdl, _EnglishWsdl, _SecondWsdl;
 
     QString Serve(QProcess& service, const QString& folder, const QString& name)
     {
@@ -142,10 +164,15 @@ private slots:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         _EnglishWsdl = Serve(_English, english, QStringLiteral("english"));
         QVERIFY(!_EnglishWsdl.isEmpty());
+        const QString second = _Dir.filePath(QStringLiteral("second-client"));
+        const QString secondError = MakeSecondClient(second);
+        QVERIFY2(secondError.isEmpty(), qPrintable(secondError));
+        _SecondWsdl = Serve(_Second, second, QStringLiteral("second"));
+        QVERIFY(!_SecondWsdl.isEmpty());
     }
     void cleanupTestCase()
     {
-        for (QProcess* service : {&_Demo, &_English}) {
+        for (QProcess* service : {&_Demo, &_English, &_Second}) {
             service->terminate();
             if (!service->waitForFinished(5000)) service->kill();
         }
@@ -156,25 +183,40 @@ private slots:
         QTest::addColumn<bool>("englishService");
         QTest::addColumn<QString>("device");  // LANGUAGE
         QTest::addColumn<QString>("content"); // the language the screens are in
+        QTest::addColumn<QString>("chosen");  // --language; empty: none
         QTest::newRow("demo, German device") << false << "de_AT:de"
-                                             << "de";
+                                             << "de"
+                                             << "";
         QTest::newRow("demo, English device") << false << "en_GB:en"
-                                              << "en";
+                                              << "en"
+                                              << "";
+        QTest::newRow("demo, German device, --language en") << false << "de_AT:de"
+                                                            << "en"
+                                                            << "en";
+        QTest::newRow("demo, English device, --language de") << false << "en_GB:en"
+                                                             << "de"
+                                                             << "de";
         QTest::newRow("English client, German device") << true << "de_DE:de"
-                                                       << "en";
+                                                       << "en"
+                                                       << "";
         QTest::newRow("English client, English device") << true << "en_US:en"
-                                                        << "en";
+                                                        << "en"
+                                                        << "";
     }
     void crawlSpeaksOneLanguage()
     {
         QFETCH(bool, englishService);
         QFETCH(QString, device);
         QFETCH(QString, content);
-        const QString out = _Dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
-        const auto [code, err] =
-            RunViewer(device, {QStringLiteral("--wsdl"), englishService ? _EnglishWsdl : _DemoWsdl,
-                               QStringLiteral("--crawl"), out, QStringLiteral("--nmea"),
-                               DemoDir + QStringLiteral("/gps/walk.nmea")});
+        QFETCH(QString, chosen);
+        const QString out =
+            _Dir.filePath(QString::fromLatin1(QTest::currentDataTag())
+                              .replace(QRegularExpression(QStringLiteral("[^A-Za-z]+")), "-"));
+        QStringList arguments{QStringLiteral("--wsdl"),  englishService ? _EnglishWsdl : _DemoWsdl,
+                              QStringLiteral("--crawl"), out,
+                              QStringLiteral("--nmea"),  DemoDir + QStringLiteral("/gps/walk.nmea")};
+        if (!chosen.isEmpty()) arguments << QStringLiteral("--language") << chosen;
+        const auto [code, err] = RunViewer(device, arguments);
         QVERIFY2(code == 0, qPrintable(err));
         const QJsonObject site = ReadSite(out);
         QVERIFY(site.value(QStringLiteral("screens")).toArray().size() > 20);
@@ -211,6 +253,19 @@ private slots:
                 ++distances;
             }
         QVERIFY(distances > 0);
+    }
+
+    void secondClientWithAppId()
+    {
+        // The build asks for the demo's app id; a development run names the other client.
+        const QString out = _Dir.filePath(QStringLiteral("second-crawl"));
+        const auto [code, err] = RunViewer(QStringLiteral("de_DE:de"),
+                                           {QStringLiteral("--wsdl"), _SecondWsdl, QStringLiteral("--crawl"),
+                                            out, QStringLiteral("--app-id"), QStringLiteral("300")});
+        QVERIFY2(code == 0, qPrintable(err));
+        const QJsonObject site = ReadSite(out);
+        QVERIFY(site.value(QStringLiteral("screens")).toArray().size() > 20);
+        QVERIFY(ScreenTexts(site).contains(QStringLiteral("Grüß Gott in der Backstube!")));
     }
 
     void errorScreenSpeaksTheDeviceLanguage_data()

@@ -234,7 +234,7 @@ class ImageTest(unittest.TestCase):
             with self.subTest(query):
                 status, headers, body = self.get(query)
                 etag = headers["ETag"]
-                self.assertIn("max-age=86400", headers["Cache-Control"])
+                self.assertIn("max-age=0, must-revalidate", headers["Cache-Control"])
                 self.assertEqual(self.get(query, {"If-None-Match": etag})[0], 304)
                 self.assertEqual(self.get(query, {"If-None-Match": '"other"'})[0], 200)
         # A different size is a different picture.

@@ -133,9 +133,10 @@ class ReadinessAndRefusalTest(unittest.TestCase):
         sqlite3.connect(self.db).close()  # an empty database file
         svc = h.Service(self.db)
         try:
+            # Not ready from the start ("not checked yet"), then for its reason once checked.
             self.assertTrue(wait_for(lambda: svc.http("GET", "/readyz")[0] == 503))
-            status, _, body = svc.http("GET", "/readyz")
-            self.assertIn(b"no client", body)
+            self.assertTrue(wait_for(lambda: b"no client" in svc.http("GET", "/readyz")[2]))
+            self.assertEqual(svc.http("GET", "/readyz")[0], 503)
             self.assertEqual(svc.http("GET", "/healthz")[0], 200)
             h.run_cli("import", h.FIXTURE, "--db", self.db)
             self.assertTrue(wait_for(lambda: svc.http("GET", "/readyz")[0] == 200))

@@ -76,7 +76,7 @@ class WebcamTest(unittest.TestCase):
             with self.subTest(query):
                 status, headers, _ = self.get(query)
                 self.assertEqual(status, 200)
-                self.assertIn("max-age=86400", headers["Cache-Control"])
+                self.assertIn("max-age=0, must-revalidate", headers["Cache-Control"])
         # Listed but not stored, and malformed requests: the image service's answers.
         self.assertEqual(self.get("id=42")[0], 404)
         self.assertEqual(self.get("id=41&width=5000")[0], 400)

@@ -1,5 +1,6 @@
 #include "QtServices.h"
 
+#include "NetworkDiskCache.h"
 #include "ReplyLimit.h"
 #include "Services.h"
 #include "Util/Transport.h"
@@ -139,7 +140,7 @@ QString QtDeviceInfo::RuntimeVersionText() const
 
 QStringList QtDeviceInfo::PreferredLanguages() const
 {
-    return QLocale::system().uiLanguages();
+    return _Languages.isEmpty() ? QLocale::system().uiLanguages() : _Languages;
 }
 
 int QtDeviceInfo::DensityClassForDpi(double dpi)
@@ -240,8 +241,16 @@ public:
         if (!_Pending || _Sent) return;
         _Sent = true;
         QNetworkRequest request(url);
+        // The service's pictures are asked for again with the kept validators on each load (a redrawn
+        // one is seen at once); other pictures are taken from the cache while it holds them. Shown
+        // offline, the kept copy is used as it is.
+        const bool service = NetworkDiskCache::Revalidated(url);
+        const bool offline = service && Services::Instance().NetworkOffline();
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                             _Fresh ? QNetworkRequest::AlwaysNetwork : QNetworkRequest::PreferCache);
+                             _Fresh    ? QNetworkRequest::AlwaysNetwork
+                             : offline ? QNetworkRequest::AlwaysCache
+                             : service ? QNetworkRequest::PreferNetwork
+                                       : QNetworkRequest::PreferCache);
         const QtBitmapLoader::Limit limit = QtBitmapLoader::LimitFor(url);
         _Reply = Services::Instance().NetworkAccessManager()->get(request);
         ReplyLimit::Apply(_Reply, limit.bytes, QtBitmapLoader::TotalMs);

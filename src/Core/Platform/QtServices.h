@@ -49,6 +49,8 @@ public:
     void SetResolution(const QSize& size) { _Resolution = size; }
     void SetOSText(const QString& os) { _OS = os; }
     void SetRuntimeVersionText(const QString& text) { _Runtime = text; }
+    // Replaces the system's language list (a development run's --language); empty: the system's.
+    void SetPreferredLanguages(const QStringList& languages) { _Languages = languages; }
     // Nearest standard class for a DPI value (120, 160, 240, 320, 480, 640).
     static int DensityClassForDpi(double dpi);
 
@@ -57,6 +59,7 @@ private:
     QSize _Resolution;
     QString _OS;
     QString _Runtime;
+    QStringList _Languages;
 };
 
 class QtUrlOpener : public IUrlOpener

@@ -1,12 +1,12 @@
 #include "Services.h"
 
+#include "NetworkDiskCache.h"
 #include "QtGeoLocation.h"
 #include "QtNativeWebView.h"
 #include "QtServices.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
 #include <QStandardPaths>
 
 namespace Tavlo::Core::Platform {
@@ -42,13 +42,19 @@ QNetworkAccessManager* Services::NetworkAccessManager()
         _Network = new QNetworkAccessManager(QCoreApplication::instance());
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
         if (!dir.isEmpty()) {
-            auto* cache = new QNetworkDiskCache(_Network);
-            cache->setCacheDirectory(dir + QStringLiteral("/network"));
-            cache->setMaximumCacheSize(50 * 1024 * 1024);
+            auto* cache = new NetworkDiskCache(dir + QStringLiteral("/network"), _Network);
+            cache->SetScope(_CacheScope);
             _Network->setCache(cache);
         }
     }
     return _Network;
+}
+
+void Services::SetNetworkCacheScope(const QString& scope)
+{
+    _CacheScope = scope;
+    if (_Network)
+        if (auto* cache = qobject_cast<NetworkDiskCache*>(_Network->cache())) cache->SetScope(scope);
 }
 
 void Services::SetNetworkAccessManager(QNetworkAccessManager* manager)

@@ -12,6 +12,8 @@
 #include "IUniqueId.h"
 #include "IUrlOpener.h"
 
+#include <QString>
+
 #include <memory>
 
 class QNetworkAccessManager;
@@ -47,6 +49,11 @@ public:
     void SetWebViews(std::shared_ptr<IWebViewFactory> s) { _WebViews = std::move(s); }
     void SetGeoLocation(std::shared_ptr<IGeoLocation> s) { _GeoLocation = std::move(s); }
     void SetNetworkAccessManager(QNetworkAccessManager* manager);
+    // The client whose answers the disk cache keeps apart (its app id), also once it is in use.
+    void SetNetworkCacheScope(const QString& scope);
+    // While the app shows its offline copy, the service's pictures come from the disk cache alone.
+    bool NetworkOffline() const { return _NetworkOffline; }
+    void SetNetworkOffline(bool offline) { _NetworkOffline = offline; }
 
     // Back to the Qt implementations.
     void Reset();
@@ -64,6 +71,8 @@ private:
     std::shared_ptr<IWebViewFactory> _WebViews;
     std::shared_ptr<IGeoLocation> _GeoLocation;
     QNetworkAccessManager* _Network = nullptr;
+    QString _CacheScope;
+    bool _NetworkOffline = false;
 };
 
 } // namespace Tavlo::Core::Platform
