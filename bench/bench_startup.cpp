@@ -1,13 +1,13 @@
-// bench-libs: TavloApp
+// bench-libs: TavloHarness
 // Start-up: from process start to the first frame that shows the start content, the viewer
 // against the local service offscreen, against a minimal Qt Quick program that shows one Text.
 // Both are child processes timed the same way: from the spawn to the line they print at their
 // first such frame. Medians of alternating runs. Prints one ratio line.
 #include "bench_viewer_support.h"
 
+#include "App/Harness/ViewerRunOptions.h"
+#include "App/Harness/ViewerRunner.h"
 #include "App/ViewerAppBase.h"
-#include "App/ViewerRunOptions.h"
-#include "App/ViewerRunner.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
