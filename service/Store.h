@@ -4,6 +4,7 @@
 // Every statement with outside input is prepared once and bound.
 #include "ClientSnapshot.h"
 #include "Database.h"
+#include "ServiceAccess/Transfer/SweepstakeEntry.h"
 
 #include <QHash>
 #include <QSet>
@@ -14,11 +15,7 @@
 
 namespace Tavlo::Service {
 
-struct SweepstakeEntry
-{
-    QString firstName, lastName, street, zip, city, email;
-    std::optional<QString> answer;
-};
+using ServiceAccess::SweepstakeEntry;
 
 struct DeviceSighting
 {
