@@ -1,6 +1,5 @@
 #include "Store.h"
 
-#include "DeviceLog.h"
 #include "FeedFiller.h"
 #include "PageService.h"
 
@@ -256,8 +255,8 @@ void Store::RecordDevice(int appId, const QString& identifier, const QString& os
     if (it != _DeviceWritten.constEnd() && now - *it < DeviceRefreshMs) return;
     // The time is written out by the writer, off the request path.
     DeviceSighting sighting{appId, identifier, os, now};
-    if (_DeviceLog)
-        _DeviceLog->Record(std::move(sighting));
+    if (_Sightings)
+        _Sightings->Record(std::move(sighting));
     else
         WriteDevices({sighting});
     if (_DeviceWritten.size() > DevicesRemembered) _DeviceWritten.clear();
