@@ -172,20 +172,21 @@ const QSet<qint64>& BatchProcessor::UsedCoupons(Context& c)
     return *c.usedCoupons;
 }
 
-template <typename Build> void BatchProcessor::Cached(Context& c, const QByteArray& key, const Build& build)
+template <typename Build>
+void BatchProcessor::Cached(Context& c, const Util::XmlElement& request, const QByteArray& key,
+                            const Build& build)
 {
-    if (!c.escape) {
-        c.Emit(*build());
-        return;
-    }
+    if (!c.escape) return c.Answer(*build(), request);
     const QByteArray* hit = _Fragments.object(key);
     Metrics::Global().Lookup(Metrics::Cache::AnswerRecords, hit != nullptr);
     if (hit) {
         c.out->append(*hit);
         return;
     }
+    const auto answer = build();
+    WithRequestId(*answer, request);
     auto* fragment = new QByteArray;
-    Soap::AppendEscaped(*fragment, build()->ToXML().ToUtf8());
+    Soap::AppendEscaped(*fragment, answer->ToXML().ToUtf8());
     c.out->append(*fragment);
     _Fragments.insert(key, fragment, fragment->size() + key.size() + 64);
 }
@@ -386,10 +387,9 @@ void BatchProcessor::HandleLanguage(Context& c, const Util::XmlElement& r)
     ConfigureLanguageRequest request;
     request.FromXML(r);
     c.languageId = c.client->ChooseLanguage(request.PreferredLanguages());
-    Cached(c, c.KeyOf("language", r, {c.languageId}), [&] {
+    Cached(c, r, c.KeyOf("language", r, {c.languageId}), [&] {
         auto answer = std::make_shared<SelectedLanguageResponse>();
         answer->SetSelectedLanguageId(c.languageId);
-        WithRequestId(*answer, r);
         return answer;
     });
 }
@@ -400,7 +400,7 @@ void BatchProcessor::HandleSettings(Context& c, const Util::XmlElement& r)
     AppSettingsRequest request;
     request.FromXML(r);
     if (request.HasAppId() && request.AppId() != client.appId) return c.Error(ErrorCode::WrongApp, r);
-    Cached(c, c.KeyOf("settings", r, {}) + '/' + c.host.toUtf8(), [&] {
+    Cached(c, r, c.KeyOf("settings", r, {}) + '/' + c.host.toUtf8(), [&] {
         auto answer = std::make_shared<SettingsResponse>();
         bool imageUrl = false;
         const QString ownImageUrl = c.host + QStringLiteral("/Image.ashx");
@@ -413,7 +413,6 @@ void BatchProcessor::HandleSettings(Context& c, const Util::XmlElement& r)
             }
         }
         if (!imageUrl) answer->AddSetting(QString::fromLatin1(ImageServiceUrlKey), ownImageUrl);
-        WithRequestId(*answer, r);
         return answer;
     });
 }
@@ -429,12 +428,11 @@ void BatchProcessor::HandleStrings(Context& c, const Util::XmlElement& r)
         request.HasLanguageId() ? LanguageId(request.LanguageId()) : std::nullopt;
     if (asked && client.HasLanguage(*asked)) language = *asked;
     if (!client.strings.contains(language)) language = client.defaultLanguageId;
-    Cached(c, c.KeyOf("strings", r, {language}), [&] {
+    Cached(c, r, c.KeyOf("strings", r, {language}), [&] {
         auto answer = std::make_shared<StringTableResponse>();
         answer->SetLoadedLanguageId(language);
         for (const auto& [k, v] : client.strings.value(language))
             answer->AddString(k, v);
-        WithRequestId(*answer, r);
         return answer;
     });
 }
@@ -475,11 +473,10 @@ void BatchProcessor::HandleContent(Context& c, const Util::XmlElement& r)
                                          : (c.usedCoupons ? *c.usedCoupons : QSet<qint64>()));
         auto answer = std::make_shared<ContentViewResponse>();
         answer->SetContentXML(content);
-        WithRequestId(*answer, r);
         return answer;
     };
     // Where the device is is not cached; what it has used is part of the key.
-    if (geo && position) return c.Emit(*build());
+    if (geo && position) return c.Answer(*build(), r);
     QByteArray k = c.KeyOf("content", r, {language, *contentId});
     if (pages) k += '/' + c.host.toUtf8();
     if (!feeds.empty()) k += "/feeds/" + feedStamp + c.host.toUtf8();
@@ -491,7 +488,7 @@ void BatchProcessor::HandleContent(Context& c, const Util::XmlElement& r)
         for (qint64 u : used)
             k += ',' + QByteArray::number(u);
     }
-    Cached(c, k, build);
+    Cached(c, r, k, build);
 }
 
 void BatchProcessor::HandleSettingsPost(Context& c, const Util::XmlElement& r)

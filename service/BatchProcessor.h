@@ -102,8 +102,10 @@ private:
     static void WithRequestId(ServiceAccess::TransferData& answer, const Util::XmlElement& request);
     // This device's used coupons, read once per batch.
     const QSet<qint64>& UsedCoupons(Context& c);
-    // Emits the answer record kept under key, or builds, keeps and emits it.
-    template <typename Build> void Cached(Context& c, const QByteArray& key, const Build& build);
+    // Emits the answer to request kept under key (its RequestId is part of the key), or builds it,
+    // gives it the RequestId, keeps and emits it.
+    template <typename Build>
+    void Cached(Context& c, const Util::XmlElement& request, const QByteArray& key, const Build& build);
 
     Store& _Store;
     FeedFiller* _Feeds = nullptr;
