@@ -3,9 +3,9 @@
 // service and waited for until its start content is in.
 #include "bench_viewer_support.h"
 
+#include "App/Harness/ViewerRunOptions.h"
+#include "App/Harness/ViewerRunner.h"
 #include "App/ViewerAppBase.h"
-#include "App/ViewerRunOptions.h"
-#include "App/ViewerRunner.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-// bench-libs: TavloApp
+// bench-libs: TavloHarness
 // The view cache: a cached screen shown again, against the same screen requested from the local
 // service and built anew, each from the selection to its first frame, in the real app offscreen
 // against the demo client. Medians of alternating runs. Prints one ratio line.

@@ -1,4 +1,4 @@
-// bench-libs: TavloApp Qt6::WebView
+// bench-libs: TavloHarness Qt6::WebView
 // The crawl: its time per screen of the demo (the tavlo-viewer --crawl program from start to exit,
 // every picture written, divided by the screens it wrote) against building and drawing each of
 // those screens once in the app (selected, requested from the same local service, built, first

@@ -1,4 +1,4 @@
-// bench-libs: TavloApp
+// bench-libs: TavloHarness
 // The viewer's resident memory after opening a gallery of 20 pictures, paging through all of them
 // and going back, against its resident memory on the screen before, in the real app offscreen
 // against the demo client. Both figures are taken once the screen has settled and deleted

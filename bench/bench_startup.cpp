@@ -1,4 +1,4 @@
-// bench-libs: TavloApp
+// bench-libs: TavloHarness
 // Start-up: from process start to the first frame that shows the start content, the viewer
 // against the local service offscreen, against startup_floor, a program of its own that links
 // only Qt Quick and shows one Text. Both are child processes timed the same way: from the spawn
@@ -7,9 +7,9 @@
 // with only its start content replaced. Medians of alternating runs. Prints two ratio lines.
 #include "bench_viewer_support.h"
 
+#include "App/Harness/ViewerRunOptions.h"
+#include "App/Harness/ViewerRunner.h"
 #include "App/ViewerAppBase.h"
-#include "App/ViewerRunOptions.h"
-#include "App/ViewerRunner.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,4 @@
-// bench-libs: TavloApp Qt6::WebView
+// bench-libs: TavloHarness Qt6::WebView
 // Opening an in-app web page: in the viewer, from the tap on a link button of the contact screen to
 // the page's load finished (the service's demo page on 127.0.0.1), against a minimal Qt Quick
 // program with one web view loading the same page from its creation. Each side runs in a child
@@ -7,9 +7,9 @@
 #include "bench_viewer_support.h"
 
 #include "App/Controls/WebControl.h"
+#include "App/Harness/ViewerRunOptions.h"
+#include "App/Harness/ViewerRunner.h"
 #include "App/ViewerAppBase.h"
-#include "App/ViewerRunOptions.h"
-#include "App/ViewerRunner.h"
 #include "App/WebViewSetup.h"
 #include "Viewer/Component/ContentView.h"
 #include "Viewer/Controls/Menu/LinkButtonControl.h"

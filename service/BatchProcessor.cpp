@@ -20,6 +20,7 @@
 #include "ServiceAccess/Transfer/SettingsResponse.h"
 #include "ServiceAccess/Transfer/StringTableResponse.h"
 #include "ServiceAccess/Transfer/SuccessResponse.h"
+#include "ServiceAccess/Transfer/SweepstakeEntry.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -127,7 +128,68 @@ struct BatchProcessor::Context
             out->append(xml);
     }
     void Emit(const TransferData& record) { Append(record.ToXML().ToUtf8()); }
+    // Emits the answer to request, carrying its RequestId.
+    void Answer(TransferData& answer, const Util::XmlElement& request)
+    {
+        WithRequestId(answer, request);
+        Emit(answer);
+    }
+    void Error(const char* code, const Util::XmlElement& request = {})
+    {
+        ErrorResponse e;
+        e.SetCode(QString::fromLatin1(code));
+        Answer(e, request);
+    }
+    void Refuse(const char* reason, const Util::XmlElement& request)
+    {
+        SettingsResponse refusal;
+        refusal.AddSetting(QString::fromLatin1(Refusal::Key), QString::fromLatin1(reason));
+        Answer(refusal, request);
+    }
+    // The key an answer record is kept under: the client's revision, the record's kind and
+    // RequestId (a checked number of at most RequestIdLength digits), and what else it depends on.
+    QByteArray KeyOf(const char* kind, const Util::XmlElement& request,
+                     std::initializer_list<qint64> parts) const
+    {
+        QByteArray k = QByteArray::number(client->appId) + '/' + QByteArray::number(client->revision) + '/' +
+                       kind + '/' + request.AttributeUtf8("RequestId");
+        for (qint64 p : parts)
+            k += '/' + QByteArray::number(p);
+        return k;
+    }
 };
+
+void BatchProcessor::WithRequestId(TransferData& answer, const Util::XmlElement& request)
+{
+    if (request.HasAttribute("RequestId"))
+        answer.SetRequestId(Util::NumberText::Parse(request.AttributeUtf8("RequestId")));
+}
+
+const QSet<qint64>& BatchProcessor::UsedCoupons(Context& c)
+{
+    if (!c.usedCoupons)
+        c.usedCoupons = c.device.isEmpty() ? QSet<qint64>() : _Store.UsedCoupons(c.client->appId, c.device);
+    return *c.usedCoupons;
+}
+
+template <typename Build>
+void BatchProcessor::Cached(Context& c, const Util::XmlElement& request, const QByteArray& key,
+                            const Build& build)
+{
+    if (!c.escape) return c.Answer(*build(), request);
+    const QByteArray* hit = _Fragments.object(key);
+    Metrics::Global().Lookup(Metrics::Cache::AnswerRecords, hit != nullptr);
+    if (hit) {
+        c.out->append(*hit);
+        return;
+    }
+    const auto answer = build();
+    WithRequestId(*answer, request);
+    auto* fragment = new QByteArray;
+    Soap::AppendEscaped(*fragment, answer->ToXML().ToUtf8());
+    c.out->append(*fragment);
+    _Fragments.insert(key, fragment, fragment->size() + key.size() + 64);
+}
 
 int BatchProcessor::BuildNumber(const QString& version)
 {
@@ -218,18 +280,10 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
     };
     c.Append("<Data>");
 
-    auto error = [&](const char* code, const Util::XmlElement& request) {
-        ErrorResponse e;
-        e.SetCode(QString::fromLatin1(code));
-        if (request.HasAttribute("RequestId"))
-            e.SetRequestId(Util::NumberText::Parse(request.AttributeUtf8("RequestId")));
-        c.Emit(e);
-    };
-
     QString parseError;
     const Util::XmlElement batch = Util::XmlElement::Parse(batchText, &parseError);
     if (!batch) {
-        error(ErrorCode::MalformedBatch, {});
+        c.Error(ErrorCode::MalformedBatch);
         return finish();
     }
     const std::vector<Util::XmlElement> records = batch.Children();
@@ -239,11 +293,11 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
             return !r.HasAttribute("RequestId") || ValidRequestId(r.AttributeUtf8("RequestId"));
         });
     if (!wellFormed) {
-        error(ErrorCode::MalformedBatch, {});
+        c.Error(ErrorCode::MalformedBatch);
         return finish();
     }
     if (records.empty() || std::strcmp(records.front().NameUtf8(), "DeviceCredentials") != 0) {
-        error(ErrorCode::MissingCredentials, {});
+        c.Error(ErrorCode::MissingCredentials);
         return finish();
     }
 
@@ -258,18 +312,18 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
         } catch (const std::exception& e) {
             Util::Trace::Write(QStringLiteral("Batch: storage failure: ") + QString::fromUtf8(e.what()));
             LogRefusal("DeviceCredentials", e);
-            error(ErrorCode::StorageFailure, {});
+            c.Error(ErrorCode::StorageFailure);
             c.reusable = false;
             return finish();
         }
         if (!c.client) {
-            error(ErrorCode::UnknownApp, {});
+            c.Error(ErrorCode::UnknownApp);
             return finish();
         }
         c.device = credentials.Identifier().left(FieldLimit);
         c.os = credentials.OS().left(FieldLimit);
         c.languageId = c.client->defaultLanguageId;
-        if (BuildNumber(credentials.Version()) < c.client->minimumBuild) error(ErrorCode::OldVersion, {});
+        if (BuildNumber(credentials.Version()) < c.client->minimumBuild) c.Error(ErrorCode::OldVersion);
         if (!c.device.isEmpty()) {
             try {
                 _Store.RecordDevice(c.client->appId, c.device, c.os);
@@ -280,202 +334,176 @@ void BatchProcessor::Process(const QByteArray& batchText, const QString& host, Q
             }
         }
     }
-    const ClientSnapshot& client = *c.client;
-    if (_Feeds) _Feeds->Warm(client);
-
-    auto withId = [](TransferData& answer, const Util::XmlElement& request) -> TransferData& {
-        if (request.HasAttribute("RequestId"))
-            answer.SetRequestId(Util::NumberText::Parse(request.AttributeUtf8("RequestId")));
-        return answer;
-    };
-    // Emits a cached fragment, or builds, caches and emits it.
-    auto cached = [&](const QByteArray& key, const auto& build) {
-        if (!c.escape) {
-            c.Emit(*build());
-            return;
-        }
-        const QByteArray* hit = _Fragments.object(key);
-        Metrics::Global().Lookup(Metrics::Cache::AnswerRecords, hit != nullptr);
-        if (hit) {
-            out.append(*hit);
-            return;
-        }
-        auto* fragment = new QByteArray;
-        Soap::AppendEscaped(*fragment, build()->ToXML().ToUtf8());
-        out.append(*fragment);
-        _Fragments.insert(key, fragment, fragment->size() + key.size() + 64);
-    };
-    auto keyOf = [&](const char* kind, const Util::XmlElement& request, std::initializer_list<qint64> parts) {
-        // The RequestId is a checked number of at most RequestIdLength digits.
-        QByteArray k = QByteArray::number(client.appId) + '/' + QByteArray::number(client.revision) + '/' +
-                       kind + '/' + request.AttributeUtf8("RequestId");
-        for (qint64 p : parts)
-            k += '/' + QByteArray::number(p);
-        return k;
-    };
+    if (_Feeds) _Feeds->Warm(*c.client);
 
     for (size_t i = 1; i < records.size(); ++i) {
         const Util::XmlElement& r = records[i];
         const char* kind = r.NameUtf8();
         c.record = i;
         try {
-            if (std::strcmp(kind, "DeviceCredentials") == 0) {
-                // Answered by nothing of its own; only the first one counts.
-            } else if (std::strcmp(kind, "ConfigureLanguageRequest") == 0) {
-                ConfigureLanguageRequest request;
-                request.FromXML(r);
-                c.languageId = client.ChooseLanguage(request.PreferredLanguages());
-                cached(keyOf("language", r, {c.languageId}), [&] {
-                    auto answer = std::make_shared<SelectedLanguageResponse>();
-                    answer->SetSelectedLanguageId(c.languageId);
-                    withId(*answer, r);
-                    return answer;
-                });
-            } else if (std::strcmp(kind, "AppSettingsRequest") == 0) {
-                AppSettingsRequest request;
-                request.FromXML(r);
-                if (request.HasAppId() && request.AppId() != client.appId) {
-                    error(ErrorCode::WrongApp, r);
-                    continue;
-                }
-                QByteArray key = keyOf("settings", r, {}) + '/' + host.toUtf8();
-                cached(key, [&] {
-                    auto answer = std::make_shared<SettingsResponse>();
-                    bool imageUrl = false;
-                    const QString ownImageUrl = host + QStringLiteral("/Image.ashx");
-                    for (const auto& [k, v] : client.settings) {
-                        if (k == QLatin1String(ImageServiceUrlKey)) {
-                            imageUrl = true;
-                            answer->AddSetting(k, v.isEmpty() || v == QLatin1String(AutoValue) ? ownImageUrl
-                                                                                               : v);
-                        } else if (k != QLatin1String(MailPasswordKey)) {
-                            answer->AddSetting(k, v);
-                        }
-                    }
-                    if (!imageUrl) answer->AddSetting(QString::fromLatin1(ImageServiceUrlKey), ownImageUrl);
-                    withId(*answer, r);
-                    return answer;
-                });
-            } else if (std::strcmp(kind, "AppStringTableRequest") == 0) {
-                AppStringTableRequest request;
-                request.FromXML(r);
-                if (request.AppId() != 0 && request.AppId() != client.appId) {
-                    error(ErrorCode::WrongApp, r);
-                    continue;
-                }
-                int language = c.languageId;
-                const std::optional<int> asked =
-                    request.HasLanguageId() ? LanguageId(request.LanguageId()) : std::nullopt;
-                if (asked && client.HasLanguage(*asked)) language = *asked;
-                if (!client.strings.contains(language)) language = client.defaultLanguageId;
-                cached(keyOf("strings", r, {language}), [&] {
-                    auto answer = std::make_shared<StringTableResponse>();
-                    answer->SetLoadedLanguageId(language);
-                    for (const auto& [k, v] : client.strings.value(language))
-                        answer->AddString(k, v);
-                    withId(*answer, r);
-                    return answer;
-                });
-            } else if (std::strcmp(kind, "ContentViewRequest") == 0) {
-                ContentViewRequest request;
-                request.FromXML(r);
-                int language = c.languageId;
-                const std::optional<int> asked = LanguageId(request.LanguageId());
-                if (asked && client.HasLanguage(*asked)) language = *asked;
-                const auto contentId = request.HasContentId() ? WholeId(request.ContentId())
-                                                              : std::optional<qint64>(client.startContentId);
-                const qint64 key = contentId ? client.ResolveKey(language, *contentId) : -1;
-                if (key < 0) {
-                    error(ErrorCode::UnknownContent, r);
-                    continue;
-                }
-                const std::optional<GeoPoint> position = ContentShaper::DevicePosition(request.Parameters());
-                const bool geo = client.withGeoButtons.contains(key);
-                const bool coupons = client.withCouponButtons.contains(key);
-                const bool pages = client.withPageLinks.contains(key);
-                std::vector<FeedRef> feeds;
-                QByteArray feedStamp;
-                if (_Feeds && client.withFeeds.contains(key)) {
-                    feeds = _Feeds->Refs(client.contents.value(key), client.appId);
-                    if (!c.feedDeadline) c.feedDeadline = _Feeds->DeadlineFromNow();
-                    feedStamp = _Feeds->Prepare(feeds, *c.feedDeadline);
-                    c.feeds.insert(c.feeds.end(), feeds.begin(), feeds.end());
-                    c.feedStamp += feedStamp;
-                }
-                auto build = [&] {
-                    Util::XmlElement content = client.contents.value(key);
-                    if (!feeds.empty() || geo || coupons || pages) content = content.DeepCopy();
-                    if (!feeds.empty())
-                        _Feeds->Fill(content, client.appId, client.LanguageCode(language), host);
-                    if (pages)
-                        PageService::ExpandPageLinks(content, PageService::PagesBase(c.host, client.appId));
-                    if (geo || coupons) {
-                        if (coupons && !c.usedCoupons)
-                            c.usedCoupons = c.device.isEmpty() ? QSet<qint64>()
-                                                               : _Store.UsedCoupons(client.appId, c.device);
-                        ContentShaper::Shape(content, client, language, position,
-                                             c.usedCoupons ? *c.usedCoupons : QSet<qint64>());
-                    }
-                    auto answer = std::make_shared<ContentViewResponse>();
-                    answer->SetContentXML(content);
-                    withId(*answer, r);
-                    return answer;
-                };
-                // Where the device is is not cached; what it has used is part of the key.
-                if (geo && position) {
-                    c.Emit(*build());
-                } else {
-                    QByteArray k = keyOf("content", r, {language, *contentId});
-                    if (pages) k += '/' + c.host.toUtf8();
-                    if (!feeds.empty()) k += "/feeds/" + feedStamp + host.toUtf8();
-                    if (coupons) {
-                        if (!c.usedCoupons)
-                            c.usedCoupons = c.device.isEmpty() ? QSet<qint64>()
-                                                               : _Store.UsedCoupons(client.appId, c.device);
-                        QList<qint64> used(c.usedCoupons->begin(), c.usedCoupons->end());
-                        std::sort(used.begin(), used.end());
-                        k += "/used";
-                        for (qint64 u : used)
-                            k += ',' + QByteArray::number(u);
-                    }
-                    cached(k, build);
-                }
-            } else if (std::strcmp(kind, "AppClientDataPostRequest") == 0) {
-                c.reusable = false;
-                HandlePost(c, r);
-            } else if (std::strcmp(kind, "AppSettingsPostRequest") == 0) {
-                c.reusable = false;
-                // No device may change a client's settings.
-                SettingsResponse refusal;
-                refusal.AddSetting(QString::fromLatin1(Refusal::Key), QString::fromLatin1(Refusal::ReadOnly));
-                c.Emit(withId(refusal, r));
-            } else {
-                error(ErrorCode::UnknownRequest, r);
-            }
+            const Handler handle = HandlerFor(kind);
+            if (handle)
+                (this->*handle)(c, r);
+            else
+                c.Error(ErrorCode::UnknownRequest, r);
         } catch (const std::exception& e) {
             Util::Trace::Write(QStringLiteral("Batch: storage failure: ") + QString::fromUtf8(e.what()));
             LogRefusal(kind, e);
-            error(ErrorCode::StorageFailure, r);
+            c.Error(ErrorCode::StorageFailure, r);
             c.reusable = false;
         }
     }
     finish();
 }
 
+BatchProcessor::Handler BatchProcessor::HandlerFor(const char* kind)
+{
+    struct Row
+    {
+        const char* kind;
+        Handler handle;
+    };
+    static constexpr Row rows[] = {
+        {"DeviceCredentials", &BatchProcessor::HandleCredentials},
+        {"ConfigureLanguageRequest", &BatchProcessor::HandleLanguage},
+        {"AppSettingsRequest", &BatchProcessor::HandleSettings},
+        {"AppStringTableRequest", &BatchProcessor::HandleStrings},
+        {"ContentViewRequest", &BatchProcessor::HandleContent},
+        {"AppClientDataPostRequest", &BatchProcessor::HandlePost},
+        {"AppSettingsPostRequest", &BatchProcessor::HandleSettingsPost},
+    };
+    for (const Row& row : rows)
+        if (std::strcmp(kind, row.kind) == 0) return row.handle;
+    return nullptr;
+}
+
+void BatchProcessor::HandleCredentials(Context&, const Util::XmlElement&)
+{
+    // Answered by nothing of its own; only the first one counts.
+}
+
+void BatchProcessor::HandleLanguage(Context& c, const Util::XmlElement& r)
+{
+    ConfigureLanguageRequest request;
+    request.FromXML(r);
+    c.languageId = c.client->ChooseLanguage(request.PreferredLanguages());
+    Cached(c, r, c.KeyOf("language", r, {c.languageId}), [&] {
+        auto answer = std::make_shared<SelectedLanguageResponse>();
+        answer->SetSelectedLanguageId(c.languageId);
+        return answer;
+    });
+}
+
+void BatchProcessor::HandleSettings(Context& c, const Util::XmlElement& r)
+{
+    const ClientSnapshot& client = *c.client;
+    AppSettingsRequest request;
+    request.FromXML(r);
+    if (request.HasAppId() && request.AppId() != client.appId) return c.Error(ErrorCode::WrongApp, r);
+    Cached(c, r, c.KeyOf("settings", r, {}) + '/' + c.host.toUtf8(), [&] {
+        auto answer = std::make_shared<SettingsResponse>();
+        bool imageUrl = false;
+        const QString ownImageUrl = c.host + QStringLiteral("/Image.ashx");
+        for (const auto& [k, v] : client.settings) {
+            if (k == QLatin1String(ImageServiceUrlKey)) {
+                imageUrl = true;
+                answer->AddSetting(k, v.isEmpty() || v == QLatin1String(AutoValue) ? ownImageUrl : v);
+            } else if (k != QLatin1String(MailPasswordKey)) {
+                answer->AddSetting(k, v);
+            }
+        }
+        if (!imageUrl) answer->AddSetting(QString::fromLatin1(ImageServiceUrlKey), ownImageUrl);
+        return answer;
+    });
+}
+
+void BatchProcessor::HandleStrings(Context& c, const Util::XmlElement& r)
+{
+    const ClientSnapshot& client = *c.client;
+    AppStringTableRequest request;
+    request.FromXML(r);
+    if (request.AppId() != 0 && request.AppId() != client.appId) return c.Error(ErrorCode::WrongApp, r);
+    int language = c.languageId;
+    const std::optional<int> asked =
+        request.HasLanguageId() ? LanguageId(request.LanguageId()) : std::nullopt;
+    if (asked && client.HasLanguage(*asked)) language = *asked;
+    if (!client.strings.contains(language)) language = client.defaultLanguageId;
+    Cached(c, r, c.KeyOf("strings", r, {language}), [&] {
+        auto answer = std::make_shared<StringTableResponse>();
+        answer->SetLoadedLanguageId(language);
+        for (const auto& [k, v] : client.strings.value(language))
+            answer->AddString(k, v);
+        return answer;
+    });
+}
+
+void BatchProcessor::HandleContent(Context& c, const Util::XmlElement& r)
+{
+    const ClientSnapshot& client = *c.client;
+    ContentViewRequest request;
+    request.FromXML(r);
+    int language = c.languageId;
+    const std::optional<int> asked = LanguageId(request.LanguageId());
+    if (asked && client.HasLanguage(*asked)) language = *asked;
+    const auto contentId =
+        request.HasContentId() ? WholeId(request.ContentId()) : std::optional<qint64>(client.startContentId);
+    const qint64 key = contentId ? client.ResolveKey(language, *contentId) : -1;
+    if (key < 0) return c.Error(ErrorCode::UnknownContent, r);
+    const std::optional<GeoPoint> position = ContentShaper::DevicePosition(request.Parameters());
+    const bool geo = client.withGeoButtons.contains(key);
+    const bool coupons = client.withCouponButtons.contains(key);
+    const bool pages = client.withPageLinks.contains(key);
+    std::vector<FeedRef> feeds;
+    QByteArray feedStamp;
+    if (_Feeds && client.withFeeds.contains(key)) {
+        feeds = _Feeds->Refs(client.contents.value(key), client.appId);
+        if (!c.feedDeadline) c.feedDeadline = _Feeds->DeadlineFromNow();
+        feedStamp = _Feeds->Prepare(feeds, *c.feedDeadline);
+        c.feeds.insert(c.feeds.end(), feeds.begin(), feeds.end());
+        c.feedStamp += feedStamp;
+    }
+    auto build = [&] {
+        Util::XmlElement content = client.contents.value(key);
+        if (!feeds.empty() || geo || coupons || pages) content = content.DeepCopy();
+        if (!feeds.empty()) _Feeds->Fill(content, client.appId, client.LanguageCode(language), c.host);
+        if (pages) PageService::ExpandPageLinks(content, PageService::PagesBase(c.host, client.appId));
+        if (geo || coupons)
+            ContentShaper::Shape(content, client, language, position,
+                                 coupons ? UsedCoupons(c)
+                                         : (c.usedCoupons ? *c.usedCoupons : QSet<qint64>()));
+        auto answer = std::make_shared<ContentViewResponse>();
+        answer->SetContentXML(content);
+        return answer;
+    };
+    // Where the device is is not cached; what it has used is part of the key.
+    if (geo && position) return c.Answer(*build(), r);
+    QByteArray k = c.KeyOf("content", r, {language, *contentId});
+    if (pages) k += '/' + c.host.toUtf8();
+    if (!feeds.empty()) k += "/feeds/" + feedStamp + c.host.toUtf8();
+    if (coupons) {
+        const QSet<qint64>& usedSet = UsedCoupons(c);
+        QList<qint64> used(usedSet.begin(), usedSet.end());
+        std::sort(used.begin(), used.end());
+        k += "/used";
+        for (qint64 u : used)
+            k += ',' + QByteArray::number(u);
+    }
+    Cached(c, r, k, build);
+}
+
+void BatchProcessor::HandleSettingsPost(Context& c, const Util::XmlElement& r)
+{
+    c.reusable = false;
+    // No device may change a client's settings.
+    c.Refuse(Refusal::ReadOnly, r);
+}
+
 void BatchProcessor::HandlePost(Context& c, const Util::XmlElement& r)
 {
+    c.reusable = false;
     AppClientDataPostRequest request;
     request.FromXML(r);
-    auto answerWith = [&](TransferData& answer) {
-        if (r.HasAttribute("RequestId"))
-            answer.SetRequestId(Util::NumberText::Parse(r.AttributeUtf8("RequestId")));
-        c.Emit(answer);
-    };
-    auto refuse = [&](const char* reason) {
-        SettingsResponse refusal;
-        refusal.AddSetting(QString::fromLatin1(Refusal::Key), QString::fromLatin1(reason));
-        answerWith(refusal);
-    };
+    auto refuse = [&](const char* reason) { c.Refuse(reason, r); };
     const int appId = c.client->appId;
     // What names this submission when the same batch comes again from the same device (the device is
     // part of the batch). A batch of a device without an identifier may be another guest's.
@@ -499,7 +527,7 @@ void BatchProcessor::HandlePost(Context& c, const Util::XmlElement& r)
 
     // The app cuts blanks an autocomplete left at the end of an address; so does the service.
     auto email = [&](QString* value) {
-        if (!field("Email", value)) return false;
+        if (!field(SweepstakeEntry::EmailElement, value)) return false;
         *value = Util::EmailAddress::Normalized(*value);
         return IsEmailAddress(*value);
     };
@@ -510,17 +538,17 @@ void BatchProcessor::HandlePost(Context& c, const Util::XmlElement& r)
         if (_Store.AddUsedCoupon(appId, contentId, c.device, *coupon, mark) == Store::Outcome::AlreadyUsed)
             return refuse(Refusal::AlreadyUsed);
         if (c.usedCoupons) c.usedCoupons->insert(*coupon);
-    } else if (std::strcmp(form, "Sweepstake") == 0) {
+    } else if (std::strcmp(form, SweepstakeEntry::Element) == 0) {
         SweepstakeEntry e;
-        QString answer;
-        const bool complete = field("FirstName", &e.firstName) && field("LastName", &e.lastName) &&
-                              field("Street", &e.street) && field("ZIP", &e.zip) && field("City", &e.city) &&
-                              email(&e.email);
-        if (!complete || e.firstName.isEmpty() || e.lastName.isEmpty() || e.street.isEmpty() ||
-            e.zip.isEmpty() || e.city.isEmpty())
-            return refuse(Refusal::InvalidData);
-        if (data.FirstChild("Answer")) {
-            if (!field("Answer", &answer) || answer.isEmpty()) return refuse(Refusal::InvalidData);
+        for (const SweepstakeEntry::Field& f : SweepstakeEntry::Fields) {
+            QString& value = e.*f.value;
+            const bool valid = f.value == &SweepstakeEntry::email ? email(&value) : field(f.element, &value);
+            if (!valid || value.isEmpty()) return refuse(Refusal::InvalidData);
+        }
+        if (data.FirstChild(SweepstakeEntry::AnswerElement)) {
+            QString answer;
+            if (!field(SweepstakeEntry::AnswerElement, &answer) || answer.isEmpty())
+                return refuse(Refusal::InvalidData);
             e.answer = answer;
         }
         _Store.AddSweepstakeEntry(appId, contentId, c.device, e, mark);
@@ -534,7 +562,7 @@ void BatchProcessor::HandlePost(Context& c, const Util::XmlElement& r)
         return refuse(Refusal::UnknownForm);
     }
     SuccessResponse ok;
-    answerWith(ok);
+    c.Answer(ok, r);
 }
 
 } // namespace Tavlo::Service

@@ -11,6 +11,10 @@
 #include <QString>
 #include <optional>
 
+namespace Tavlo::ServiceAccess {
+class TransferData;
+}
+
 namespace Tavlo::Service {
 
 // Error codes of ours, sent in ErrorResponse "Code".
@@ -82,8 +86,26 @@ public:
 private:
     struct Context;
     void Process(const QByteArray& batchText, const QString& host, QByteArray& out, AnswerBasis* basis);
+
+    // One handler per record kind; each answers its request (or leaves it unanswered).
+    using Handler = void (BatchProcessor::*)(Context& c, const Util::XmlElement& request);
+    static Handler HandlerFor(const char* kind); // nullptr for a kind nobody answers
+    void HandleCredentials(Context& c, const Util::XmlElement& request);
+    void HandleLanguage(Context& c, const Util::XmlElement& request);
+    void HandleSettings(Context& c, const Util::XmlElement& request);
+    void HandleStrings(Context& c, const Util::XmlElement& request);
+    void HandleContent(Context& c, const Util::XmlElement& request);
     // Validates and stores one submission; answers SuccessResponse only once the row is committed.
     void HandlePost(Context& c, const Util::XmlElement& request);
+    void HandleSettingsPost(Context& c, const Util::XmlElement& request);
+
+    static void WithRequestId(ServiceAccess::TransferData& answer, const Util::XmlElement& request);
+    // This device's used coupons, read once per batch.
+    const QSet<qint64>& UsedCoupons(Context& c);
+    // Emits the answer to request kept under key (its RequestId is part of the key), or builds it,
+    // gives it the RequestId, keeps and emits it.
+    template <typename Build>
+    void Cached(Context& c, const Util::XmlElement& request, const QByteArray& key, const Build& build);
 
     Store& _Store;
     FeedFiller* _Feeds = nullptr;

@@ -17,7 +17,7 @@
 
 namespace Tavlo::Service {
 
-class DeviceLog
+class DeviceLog : public SightingSink
 {
 public:
     static constexpr int FlushMs = 25;
@@ -26,12 +26,12 @@ public:
 
     // dbAddress: as for Database; the writer opens its own connection to it.
     explicit DeviceLog(QString dbAddress);
-    ~DeviceLog();
+    ~DeviceLog() override;
     DeviceLog(const DeviceLog&) = delete;
     DeviceLog& operator=(const DeviceLog&) = delete;
 
     // On any thread; returns at once.
-    void Record(DeviceSighting sighting);
+    void Record(DeviceSighting sighting) override;
     // Writes what is queued and ends the writer; later sightings are dropped.
     void Stop();
     qint64 Dropped() const { return _Dropped.load(); }

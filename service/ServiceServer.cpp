@@ -61,12 +61,12 @@ HttpReply Kept(const AnswerMemo::Hit& hit)
 // What a worker thread needs of its own: Qt Sql connections belong to the thread that made them.
 struct ServiceServer::Worker
 {
-    explicit Worker(const QString& address)
-        : db(address, Database::Open::Lazy), store(db), batches(store), images(store), pages(db),
+    explicit Worker(const ServiceContext& context)
+        : db(context.dbAddress, Database::Open::Lazy), store(db), batches(store), images(store), pages(db),
           webcam(store), maps(db), files([this](int appId) { return store.Client(appId); })
     {
-        batches.SetFeeds(sFeeds);
-        store.SetDeviceLog(sDevices);
+        batches.SetFeeds(context.feeds);
+        store.SetSightingSink(context.sightings);
     }
     Database db;
     Store store;
@@ -79,13 +79,10 @@ struct ServiceServer::Worker
 };
 
 thread_local std::unique_ptr<ServiceServer::Worker> ServiceServer::tWorker;
-QString ServiceServer::sDbAddress;
-FeedFiller* ServiceServer::sFeeds = nullptr;
-DeviceLog* ServiceServer::sDevices = nullptr;
 
 ServiceServer::Worker& ServiceServer::ThisWorker()
 {
-    if (!tWorker) tWorker = std::make_unique<Worker>(sDbAddress); // retried when it failed
+    if (!tWorker) tWorker = std::make_unique<Worker>(_Context); // retried when it failed
     return *tWorker;
 }
 
@@ -95,12 +92,11 @@ Store& ServiceServer::ThreadStore()
 }
 
 ServiceServer::ServiceServer(QString dbAddress, ServeOptions options)
-    : _DbAddress(std::move(dbAddress)), _Options(options), _Http(options.http), _Origin(options.origin),
+    : _Context{std::move(dbAddress)}, _Options(options), _Http(options.http), _Origin(options.origin),
       _Memo(MemoBudget)
 {
-    sDbAddress = _DbAddress;
-    _Devices = std::make_unique<DeviceLog>(_DbAddress);
-    sDevices = _Devices.get();
+    _Devices = std::make_unique<DeviceLog>(_Context.dbAddress);
+    _Context.sightings = _Devices.get();
     auto end = [] {
         PictureScaler::ThreadEnd();
         tWorker.reset(); // closes the thread's connection on its own thread
@@ -126,7 +122,7 @@ ServiceServer::ServiceServer(QString dbAddress, ServeOptions options)
                         Xml(Soap::Fault(QStringLiteral("The request is larger than 1 MiB"), true), 413));
     Route(
         "GET", QStringLiteral("/Image.ashx"),
-        [](const HttpRequest& request) {
+        [this](const HttpRequest& request) {
             Worker& worker = ThisWorker();
             // A client's live webcam pictures are drawn anew for every request.
             if (auto live = worker.webcam.Answer(request)) return std::move(*live);
@@ -139,11 +135,11 @@ ServiceServer::ServiceServer(QString dbAddress, ServeOptions options)
         Pool::Pictures, HttpServer::Match::Prefix);
     Route(
         "GET", QString::fromLatin1(PageService::RoutePrefix),
-        [](const HttpRequest& request) { return ThisWorker().pages.Handle(request); }, Pool::Content,
+        [this](const HttpRequest& request) { return ThisWorker().pages.Handle(request); }, Pool::Content,
         HttpServer::Match::Prefix);
     Route(
         "GET", QString::fromLatin1(ClientFiles::PathPrefix),
-        [](const HttpRequest& request) { return ThisWorker().files.Handle(request); }, Pool::Content,
+        [this](const HttpRequest& request) { return ThisWorker().files.Handle(request); }, Pool::Content,
         HttpServer::Match::Prefix);
     if (_Options.benchRoutes) {
         Route(
@@ -171,7 +167,7 @@ ServiceServer::~ServiceServer()
     _Http.Stop();
     // Kept answers on the network threads record sightings too: the log is written last.
     _Devices->Stop();
-    sDevices = nullptr;
+    _Context.sightings = nullptr;
 }
 
 WorkerPool* ServiceServer::PoolOf(Pool pool)
@@ -201,13 +197,13 @@ quint16 ServiceServer::Listen(const QHostAddress& address, quint16 port)
                               ? u'[' + address.toString() + u']'
                               : address.toString();
         _OwnHost = a + u':' + QString::number(bound);
-        if (sFeeds) sFeeds->SetOwnAddress(OwnScheme() + _OwnHost);
+        if (_Context.feeds) _Context.feeds->SetOwnAddress(OwnScheme() + _OwnHost);
     });
 }
 
 void ServiceServer::SetFeeds(FeedFiller* feeds)
 {
-    sFeeds = feeds;
+    _Context.feeds = feeds;
     if (!feeds) return;
     if (!_OwnHost.isEmpty()) feeds->SetOwnAddress(OwnScheme() + _OwnHost);
     // The service's own feed files are read in place rather than fetched from itself.

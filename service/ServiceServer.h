@@ -22,6 +22,15 @@ namespace Tavlo::Service {
 
 class DeviceLog;
 
+// What the server hands its workers: where they open their connections, what their batches fill
+// contents from and where their Stores queue sightings.
+struct ServiceContext
+{
+    QString dbAddress;
+    FeedFiller* feeds = nullptr;
+    SightingSink* sightings = nullptr;
+};
+
 struct ServeOptions
 {
     HttpLimits http;
@@ -68,15 +77,14 @@ public:
     QString Origin(const HttpRequest& request) const;
 
     // The Store of the worker thread the caller runs on; throws when its database cannot be opened.
-    static Store& ThreadStore();
+    Store& ThreadStore();
 
 private:
     struct Worker;
-    static Worker& ThisWorker();
-    static thread_local std::unique_ptr<Worker> tWorker; // made on first use, gone with its thread
-    static QString sDbAddress;                           // what the workers open (one server a process)
-    static FeedFiller* sFeeds;                           // what the workers' batches fill contents from
-    static DeviceLog* sDevices;                          // where the workers' Stores queue sightings
+    // The worker of the calling thread, made from this server's context on first use. A thread
+    // answers for one server only (its pools' threads and its network threads are its own).
+    Worker& ThisWorker();
+    static thread_local std::unique_ptr<Worker> tWorker; // gone with its thread
     WorkerPool* PoolOf(Pool pool);
     // The kept answer of a request while it is still valid, else nullopt. On any thread.
     std::optional<HttpReply> KeptSoapAnswer(const HttpRequest& request);
@@ -86,7 +94,7 @@ private:
     QString OwnScheme() const; // "http://" or "https://"
     HttpReply HandleSoap(const HttpRequest& request);
 
-    QString _DbAddress;
+    ServiceContext _Context;
     ServeOptions _Options;
     HttpServer _Http;
     std::unique_ptr<DeviceLog> _Devices;

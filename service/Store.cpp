@@ -1,6 +1,5 @@
 #include "Store.h"
 
-#include "DeviceLog.h"
 #include "FeedFiller.h"
 #include "PageService.h"
 
@@ -256,8 +255,8 @@ void Store::RecordDevice(int appId, const QString& identifier, const QString& os
     if (it != _DeviceWritten.constEnd() && now - *it < DeviceRefreshMs) return;
     // The time is written out by the writer, off the request path.
     DeviceSighting sighting{appId, identifier, os, now};
-    if (_DeviceLog)
-        _DeviceLog->Record(std::move(sighting));
+    if (_Sightings)
+        _Sightings->Record(std::move(sighting));
     else
         WriteDevices({sighting});
     if (_DeviceWritten.size() > DevicesRemembered) _DeviceWritten.clear();
@@ -483,12 +482,13 @@ void Store::AddNewsletterRequest(int appId, qint64 contentId, const QString& dev
     // other, so the row left is the one committed last. The same request again (a resend whose
     // first answer was lost) leaves the same one row, so it needs no mark: one statement.
     const Database::WriteTurn turn = _Db.TakeWriteTurn();
-    QSqlQuery& q = Prepared(
-        "newsletter",
-        QStringLiteral("INSERT INTO newsletter_requests (app_id, content_id, device, action, email, created_at)"
-                       " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (app_id, lower(email)) DO UPDATE SET"
-                       " content_id = excluded.content_id, device = excluded.device, action = excluded.action,"
-                       " email = excluded.email, created_at = excluded.created_at"));
+    QSqlQuery& q =
+        Prepared("newsletter",
+                 QStringLiteral(
+                     "INSERT INTO newsletter_requests (app_id, content_id, device, action, email, created_at)"
+                     " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (app_id, lower(email)) DO UPDATE SET"
+                     " content_id = excluded.content_id, device = excluded.device, action = excluded.action,"
+                     " email = excluded.email, created_at = excluded.created_at"));
     Bind(q, appId, contentId, device, action, email, Database::Now());
     Write(q);
     q.finish();

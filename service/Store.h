@@ -4,6 +4,7 @@
 // Every statement with outside input is prepared once and bound.
 #include "ClientSnapshot.h"
 #include "Database.h"
+#include "ServiceAccess/Transfer/SweepstakeEntry.h"
 
 #include <QHash>
 #include <QSet>
@@ -14,11 +15,7 @@
 
 namespace Tavlo::Service {
 
-struct SweepstakeEntry
-{
-    QString firstName, lastName, street, zip, city, email;
-    std::optional<QString> answer;
-};
+using ServiceAccess::SweepstakeEntry;
 
 struct DeviceSighting
 {
@@ -27,7 +24,14 @@ struct DeviceSighting
     qint64 atMs = 0; // UTC, ms since the epoch; written as Database::Now() writes it
 };
 
-class DeviceLog;
+// Where a Store hands the device sightings it does not write itself (a writer off the request path).
+class SightingSink
+{
+public:
+    virtual ~SightingSink() = default;
+    // On any thread; returns at once.
+    virtual void Record(DeviceSighting sighting) = 0;
+};
 
 struct MediaInfo
 {
@@ -47,9 +51,9 @@ public:
     std::shared_ptr<const ClientSnapshot> Client(int appId);
 
     // First and last sighting of a device; the last is refreshed at most once a minute per device.
-    // Queued on the log when one is set (written a moment later), else written at once.
+    // Handed to the sink when one is set (written a moment later), else written at once.
     void RecordDevice(int appId, const QString& identifier, const QString& os);
-    void SetDeviceLog(DeviceLog* log) { _DeviceLog = log; }
+    void SetSightingSink(SightingSink* sink) { _Sightings = sink; }
     // The sightings in one transaction; throws on failure.
     void WriteDevices(const std::vector<DeviceSighting>& sightings);
 
@@ -108,7 +112,7 @@ private:
     QHash<QByteArray, QSqlQuery*> _Queries;
     std::vector<std::unique_ptr<QSqlQuery>> _Owned;
     QHash<int, std::shared_ptr<const ClientSnapshot>> _Clients;
-    DeviceLog* _DeviceLog = nullptr;
+    SightingSink* _Sightings = nullptr;
     QHash<QString, qint64> _DeviceWritten;     // device key -> ms of the last write
     QString _DeviceKey;                        // where the key of a device is written to look it up
     QHash<QString, QSet<qint64>> _UsedCoupons; // app and device -> coupons, while nobody else writes

@@ -1,5 +1,5 @@
 // tavlo-viewer: the client's app on a desktop (a window, or offscreen without a display).
-#include "ViewerRunner.h"
+#include "Harness/ViewerRunner.h"
 #include "WebViewSetup.h"
 
 #include <QGuiApplication>

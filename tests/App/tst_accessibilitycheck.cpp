@@ -2,7 +2,7 @@
 // and without a role and name, contrast at and around its limits (body and large text, measured
 // from the drawn pixels, text hidden under a fill), tap targets at and below 44 units, and a
 // picture with and without its text alternative.
-#include "App/AccessibilityCheck.h"
+#include "App/Harness/AccessibilityCheck.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -1,5 +1,5 @@
 // The form of a journey's steps: what each kind takes, with the limits of its values.
-#include "App/JourneyRunner.h"
+#include "App/Harness/JourneyRunner.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -1,6 +1,6 @@
 // The development options of tavlo-viewer: the client (--app-id) and the language (--language),
 // with the values each takes and refuses.
-#include "App/ViewerRunOptions.h"
+#include "App/Harness/ViewerRunOptions.h"
 
 #include <QTest>
 

@@ -2,8 +2,8 @@
 // in the real web engine: the welcome screen's share bar, a tweet with the PIN sign-in, a post
 // with the Graph sign-in, and a mail; each ends in its message box over the screen that shared.
 // With TAVLO_SHARING_PICTURES=DIR the steps are also written there as pictures.
+#include "App/Harness/ViewerRunner.h"
 #include "App/ViewerAppBase.h"
-#include "App/ViewerRunner.h"
 #include "App/WebViewSetup.h"
 #include "Core/Platform/Fakes.h"
 #include "Core/Platform/QtNativeWebView.h"

@@ -3,8 +3,8 @@
 #include "E2ESupport.h"
 
 #include "App/ErrorStartupScreen.h"
+#include "App/Harness/ViewerRunner.h"
 #include "App/ViewerAppBase.h"
-#include "App/ViewerRunner.h"
 #include "SoapTestServer.h"
 #include "Util/GlobalSettings.h"
 #include "Viewer/Component/ContentView.h"

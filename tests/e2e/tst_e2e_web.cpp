@@ -5,8 +5,8 @@
 #include "E2ESupport.h"
 
 #include "App/Controls/WebControl.h"
+#include "App/Harness/ViewerRunner.h"
 #include "App/ViewerAppBase.h"
-#include "App/ViewerRunner.h"
 #include "App/WebViewSetup.h"
 #include "Core/Platform/Fakes.h"
 #include "Core/Platform/QtNativeWebView.h"

@@ -1,6 +1,7 @@
 #include "SweepstakeControl.h"
 
 #include "BL/AppStringTableManager.h"
+#include "ServiceAccess/Transfer/SweepstakeEntry.h"
 #include "Util/EmailAddress.h"
 #include "Util/GlobalSettings.h"
 #include "Viewer/Component/FormFlow.h"
@@ -9,15 +10,21 @@
 namespace Tavlo::Viewer {
 
 namespace {
-// The inputs in reading order (Next and Return walk it) and the element each fills.
+// The inputs in reading order (Next and Return walk it) and the field each fills; the answer is the
+// entry's optional last field.
+using Entry = ServiceAccess::SweepstakeEntry;
 struct Field
 {
     const char* part;
-    const char* element;
+    QString Entry::*value;
 };
-constexpr Field kFields[] = {
-    {"txtFirstName", "FirstName"}, {"txtLastName", "LastName"}, {"txtStreet", "Street"}, {"txtZIP", "ZIP"},
-    {"txtCity", "City"},           {"txtEmail", "Email"},       {"txtAnswer", "Answer"}};
+constexpr Field kFields[] = {{"txtFirstName", &Entry::firstName},
+                             {"txtLastName", &Entry::lastName},
+                             {"txtStreet", &Entry::street},
+                             {"txtZIP", &Entry::zip},
+                             {"txtCity", &Entry::city},
+                             {"txtEmail", &Entry::email},
+                             {"txtAnswer", nullptr}};
 const QString kAnswerPart = QStringLiteral("txtAnswer");
 const QString kEmailPart = QStringLiteral("txtEmail");
 const QString kGroupAnswer = QStringLiteral("groupAnswer");
@@ -104,16 +111,16 @@ bool SweepstakeControl::Validate()
 
 Util::XmlElement SweepstakeControl::EntryXML() const
 {
-    Util::XmlElement entry = Util::XmlElement::Create("Sweepstake");
-    for (const Field& f : kFields) {
-        const QString part = QString::fromLatin1(f.part);
-        if (part == kAnswerPart && !_ShowAnswerGroup) continue;
+    auto text = [this](const QString& part) {
         MobileTextInput* input = Input(part);
-        QString text = input ? input->text() : QString();
-        if (part == kEmailPart) text = Util::EmailAddress::Normalized(text);
-        entry.AppendChild(f.element).SetText(text);
-    }
-    return entry;
+        return input ? input->text() : QString();
+    };
+    Entry entry;
+    for (const Field& f : kFields)
+        if (f.value) entry.*f.value = text(QString::fromLatin1(f.part));
+    entry.email = Util::EmailAddress::Normalized(entry.email);
+    if (_ShowAnswerGroup) entry.answer = text(kAnswerPart);
+    return entry.ToXML();
 }
 
 void SweepstakeControl::HandleButtonSendClick()

@@ -5,8 +5,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QOAuth2AuthorizationCodeFlow>
 #include <QUrlQuery>
 
@@ -96,22 +95,16 @@ void FacebookControl::Post()
     add("description", data.Description);
     add("picture", data.Picture);
 
-    QNetworkRequest request(_Endpoints.Feed);
-    PrepareRequest(request);
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArrayLiteral("application/x-www-form-urlencoded"));
-    _Flow->prepareRequest(&request, QByteArrayLiteral("POST"), body);
-    QNetworkReply* reply = Network()->post(request, body);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-        const bool published = reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299 &&
-                               !answer.value(QStringLiteral("id")).toString().isEmpty();
-        Finish(published, published ? TEXT_SUCCESS : TEXT_FAIL,
-               published ? QStringLiteral("posted")
-                         : QStringLiteral("post refused, HTTP ") + QString::number(status));
-    });
+    // The network names the post it made; an answer without an id made none.
+    PostForm(
+        _Endpoints.Feed, body,
+        [flow = _Flow](QNetworkRequest& request, const QByteArray& form) {
+            flow->prepareRequest(&request, QByteArrayLiteral("POST"), form);
+        },
+        [](const QByteArray& answer) {
+            return !QJsonDocument::fromJson(answer).object().value(QStringLiteral("id")).toString().isEmpty();
+        },
+        TEXT_SUCCESS, QStringLiteral("posted"), QStringLiteral("post refused"));
 }
 
 void FacebookControl::SignOut()

@@ -8,8 +8,6 @@
 #include "Viewer/Component/MessageBox.h"
 
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
 #include <QQuickWindow>
 
 namespace Tavlo::Viewer {
@@ -37,7 +35,7 @@ void installLoggingFilter()
 } // namespace
 
 SocialPostingControl::SocialPostingControl(const QString& initialState, QQuickItem* parent)
-    : ContentControl(parent), _CurrentState(initialState)
+    : ContentControl(parent), _CurrentState(initialState), _Poster(new BL::SocialPoster(this))
 {
     installLoggingFilter();
     SetFitHeightToContainer(true);
@@ -105,7 +103,7 @@ void SocialPostingControl::UnloadControl()
 {
     SetSignInURL({});
     SignOut();
-    if (_Network) _Network->deleteLater();
+    _Poster->Release();
 }
 
 void SocialPostingControl::SetState(const QString& state)
@@ -168,22 +166,15 @@ void SocialPostingControl::UpdateWebView()
     _WebView->SetVisible(isVisible() && Core::PopUpManager::Instance().Count() == 0);
 }
 
-QNetworkAccessManager* SocialPostingControl::Network()
+void SocialPostingControl::PostForm(const QUrl& url, const QByteArray& body,
+                                    const BL::SocialPoster::Sign& sign,
+                                    const BL::SocialPoster::Accepts& accepts, const QString& successKey,
+                                    const QString& done, const QString& refused)
 {
-    if (!_Network) {
-        _Network = new QNetworkAccessManager(this);
-        _Network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        _Network->setTransferTimeout(RequestTimeoutMs);
-    }
-    return _Network;
-}
-
-void SocialPostingControl::PrepareRequest(QNetworkRequest& request) const
-{
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setTransferTimeout(RequestTimeoutMs);
+    _Poster->PostForm(url, body, sign, accepts, [this, successKey, done, refused](bool posted, int status) {
+        Finish(posted, posted ? successKey : FailTextKey(),
+               posted ? done : refused + QStringLiteral(", HTTP ") + QString::number(status));
+    });
 }
 
 bool SocialPostingControl::HandleSignInNavigation(const QUrl& url)

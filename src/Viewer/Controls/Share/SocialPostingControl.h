@@ -1,9 +1,9 @@
 #pragma once
 // SocialPostingControl: what the two posting screens share. The post data from the sub-content,
 // the sign-in page the skin shows in its web view (below the title bar and the control's own
-// parts), a network manager of the screen's own (no cookies, cache or tokens outlive the screen;
-// redirects are not followed, so nothing is sent to an address that was not configured), and the
+// parts), the poster that makes the post (with a network manager of the screen's own), and the
 // one outcome a guest sees: a message box, then back to the content that opened the screen.
+#include "BL/SocialPoster.h"
 #include "Core/Platform/INativeWebView.h"
 #include "Viewer/Component/ContentControl.h"
 #include "Viewer/Data/CommunFeatPostData.h"
@@ -22,7 +22,7 @@ class SocialPostingControl : public Tavlo::Viewer::ContentControl
     Q_PROPERTY(QUrl signInURL READ signInURL NOTIFY signInURLChanged FINAL)
 
 public:
-    static constexpr int RequestTimeoutMs = 30000;
+    static constexpr int RequestTimeoutMs = BL::SocialPoster::RequestTimeoutMs;
 
     // initialState: the skin state until the control moves on.
     explicit SocialPostingControl(const QString& initialState, QQuickItem* parent = nullptr);
@@ -69,8 +69,13 @@ protected:
     virtual QString FailTextKey() const = 0;
 
     void SetSignInURL(const QUrl& url);
-    QNetworkAccessManager* Network();
-    void PrepareRequest(QNetworkRequest& request) const;
+    QNetworkAccessManager* Network() { return _Poster->Network(); }
+    BL::SocialPoster& Poster() { return *_Poster; }
+    // Posts the form body to url, signed by the flow, and finishes with its outcome: the text under
+    // successKey and the trace line done, or the failure text and refused with the HTTP status.
+    void PostForm(const QUrl& url, const QByteArray& body, const BL::SocialPoster::Sign& sign,
+                  const BL::SocialPoster::Accepts& accepts, const QString& successKey, const QString& done,
+                  const QString& refused);
     // The message box with the string-table text, sign-out, and back. Only the first outcome counts.
     void Finish(bool success, const QString& textKey, const QString& traceLine);
 
@@ -87,7 +92,7 @@ private:
     QUrl _ShownURL; // the page loaded into _WebView
     QMetaObject::Connection _FrameConnection;
     QUrl _SignInURL;
-    QPointer<QNetworkAccessManager> _Network;
+    BL::SocialPoster* _Poster;
     bool _Finished = false;
 };
 

@@ -5,8 +5,7 @@
 #include "OAuthReplyHandler.h"
 #include "Viewer/Component/MessageBoxButton.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QOAuth1>
 
 namespace Tavlo::Viewer {
@@ -120,20 +119,12 @@ void TwitterControl::Tweet()
     // The form is encoded here, every reserved character included: Qt's own form encoding leaves
     // "+" as it is, which the network reads as a blank (and the signature then no longer matches).
     const QByteArray body = "status=" + QUrl::toPercentEncoding(PostData().toStringTwitter());
-    QNetworkRequest request(_Endpoints.StatusUpdate);
-    PrepareRequest(request);
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArrayLiteral("application/x-www-form-urlencoded"));
-    _TwitterService->prepareRequest(&request, QByteArrayLiteral("POST"), body);
-    QNetworkReply* reply = Network()->post(request, body);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool sent = reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299;
-        Finish(sent, sent ? TEXT_SUCCESS : TEXT_FAIL,
-               sent ? QStringLiteral("tweeted")
-                    : QStringLiteral("tweet refused, HTTP ") + QString::number(status));
-    });
+    PostForm(
+        _Endpoints.StatusUpdate, body,
+        [service = _TwitterService](QNetworkRequest& request, const QByteArray& form) {
+            service->prepareRequest(&request, QByteArrayLiteral("POST"), form);
+        },
+        {}, TEXT_SUCCESS, QStringLiteral("tweeted"), QStringLiteral("tweet refused"));
 }
 
 void TwitterControl::SignOut()
