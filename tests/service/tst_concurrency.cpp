@@ -94,8 +94,12 @@ private slots:
                 }
             });
         QTest::qWait(50);
-        pool.Stop();
-        stopped = true;
+        // Stopped from a thread of its own, as the service's main thread stops it, and apart from
+        // the test library's thread.
+        std::thread([&] {
+            pool.Stop();
+            stopped = true;
+        }).join();
         for (std::thread& t : submitters)
             t.join();
         QVERIFY(taken.load() > 0);
