@@ -8,6 +8,8 @@
 # machine it says so and prints no ratio. Usage: bench/cluster.bench.sh BUILD_DIR
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=service-common.sh
+source "$root/bench/service-common.sh"
 build=$(cd "${1:?usage: cluster.bench.sh BUILD_DIR}" && pwd)
 cores=$(nproc)
 if ((cores < 15)); then
@@ -32,10 +34,7 @@ import socket, sys
 s = socket.socket(socket.AF_UNIX); s.connect(sys.argv[1]); s.sendall(sys.argv[2].encode() + b"\n"); s.recv(4096)
 ' "$HAPROXY_SOCKET" "$1"; }
 
-app_id=245
-batch="<Data><DeviceCredentials ApplicationKey=\"App\" AppId=\"$app_id\" OS=\"Linux\" Version=\"1.2.4825 - 11.09.2012\" Identifier=\"bench-device\"/><ConfigureLanguageRequest AppId=\"$app_id\" PreferredLanguages=\"de-AT;en\" RequestId=\"2\"/><AppSettingsRequest AppId=\"$app_id\" RequestId=\"3\"/><AppStringTableRequest AppId=\"$app_id\" RequestId=\"4\"/><ContentViewRequest RequestId=\"5\"/></Data>"
-escaped=$(printf '%s' "$batch" | sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g')
-printf '%s' "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><ProcessXmlRequest xmlns=\"http://tempuri.org/\"><xmlRequest>$escaped</xmlRequest></ProcessXmlRequest></soap:Body></soap:Envelope>" >"$tmp/envelope.xml"
+bench_envelope "$(bench_startup_batch 245)" "$tmp/envelope.xml"
 export TAVLO_BENCH_ENVELOPE=$tmp/envelope.xml
 code=$(curl -s --cacert "$CA" -o "$tmp/answer.xml" -w '%{http_code}' -H 'Content-Type: text/xml; charset=utf-8' \
   --data-binary @"$tmp/envelope.xml" "$URL/Service.asmx")

@@ -5,6 +5,8 @@
 # Usage: bench/pg_submit.bench.sh BUILD_DIR
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=service-common.sh
+source "$root/bench/service-common.sh"
 build=$(cd "${1:?usage: pg_submit.bench.sh BUILD_DIR}" && pwd)
 exe=$build/bin/tavlo-service
 pg_bin=/usr/lib/postgresql/15/bin
@@ -18,9 +20,9 @@ as_pg() { if [[ $(id -u) -eq 0 ]]; then runuser -u postgres -- "$@"; else "$@"; 
 tmp=$(mktemp -d)
 pgdir=$(mktemp -d)
 [[ $(id -u) -eq 0 ]] && chown postgres:postgres "$pgdir"
-pid=
+pids=()
 cleanup() {
-  [[ -n $pid ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null && wait "$p" 2>/dev/null; done
   as_pg "$pg_bin/pg_ctl" -D "$pgdir/data" -m fast -w stop >/dev/null 2>&1 || true
   rm -rf "$tmp" "$pgdir"
 }
@@ -38,17 +40,9 @@ echo "INSERT INTO one_row (app_id, email, created_at) VALUES (245, 'n' || :clien
 
 client=$root/demo
 "$exe" import "$client" --db "$db" >/dev/null
-"$exe" serve --listen 127.0.0.1:0 --db "$db" >"$tmp/serve.out" 2>"$tmp/serve.err" &
-pid=$!
-for _ in $(seq 100); do
-  grep -q '^listening on ' "$tmp/serve.out" 2>/dev/null && break
-  sleep 0.1
-done
-base=$(sed -n 's/^listening on //p' "$tmp/serve.out")
-[[ -n $base ]] || { echo "pg_submit.bench.sh: the service did not start" >&2; cat "$tmp/serve.err" >&2; exit 1; }
-batch='<Data><DeviceCredentials ApplicationKey="App" AppId="245" OS="Linux" Version="1.2.4825 - 11.09.2012" Identifier="bench-device"/><AppClientDataPostRequest ContentId="65" RequestId="2"><Data><Newsletter type="signin"><Email>bench@example.org</Email></Newsletter></Data></AppClientDataPostRequest></Data>'
-escaped=$(printf '%s' "$batch" | sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g')
-printf '%s' "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><ProcessXmlRequest xmlns=\"http://tempuri.org/\"><xmlRequest>$escaped</xmlRequest></ProcessXmlRequest></soap:Body></soap:Envelope>" >"$tmp/envelope.xml"
+bench_serve base "$exe" "$db" "$tmp" serve
+bench_envelope '<Data><DeviceCredentials ApplicationKey="App" AppId="245" OS="Linux" Version="1.2.4825 - 11.09.2012" Identifier="bench-device"/><AppClientDataPostRequest ContentId="65" RequestId="2"><Data><Newsletter type="signin"><Email>bench@example.org</Email></Newsletter></Data></AppClientDataPostRequest></Data>' \
+  "$tmp/envelope.xml"
 export TAVLO_BENCH_ENVELOPE=$tmp/envelope.xml
 curl -s -H 'Content-Type: text/xml; charset=utf-8' --data-binary @"$tmp/envelope.xml" "$base/Service.asmx" |
   tee "$tmp/first.xml" | grep -q "SuccessResponse" || { echo "pg_submit.bench.sh: a sign-in was not stored" >&2; head -c 600 "$tmp/first.xml" >&2; exit 1; }

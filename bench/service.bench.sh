@@ -5,6 +5,8 @@
 # memory; and scaled pictures per second for a 480-pixel-wide request. Usage: bench/service.bench.sh BUILD_DIR
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=service-common.sh
+source "$root/bench/service-common.sh"
 build=$(cd "${1:?usage: service.bench.sh BUILD_DIR}" && pwd)
 exe=$build/bin/tavlo-service
 [[ -x $exe ]] || { echo "service.bench.sh: $exe not built" >&2; exit 1; }
@@ -14,27 +16,17 @@ seconds=${TAVLO_BENCH_SECONDS:-10}
 client=$root/demo
 [[ -f $client/client.json ]] || client=$root/tests/service/fixtures/client
 tmp=$(mktemp -d)
-pid=
+pids=()
 cleanup() {
-  [[ -n $pid ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null && wait "$p" 2>/dev/null; done
   rm -rf "$tmp"
 }
 trap cleanup EXIT
 
 "$exe" import "$client" --db "$tmp/bench.db" >/dev/null
 app_id=$(sed -n 's/.*"appId"[[:space:]]*:[[:space:]]*\([0-9]*\).*/\1/p' "$client/client.json" | head -1)
-"$exe" serve --listen 127.0.0.1:0 --db "$tmp/bench.db" --bench-routes >"$tmp/serve.out" 2>"$tmp/serve.err" &
-pid=$!
-for _ in $(seq 100); do
-  grep -q '^listening on ' "$tmp/serve.out" 2>/dev/null && break
-  sleep 0.1
-done
-base=$(sed -n 's/^listening on //p' "$tmp/serve.out")
-[[ -n $base ]] || { echo "service.bench.sh: the service did not start" >&2; cat "$tmp/serve.err" >&2; exit 1; }
-
-batch="<Data><DeviceCredentials ApplicationKey=\"App\" AppId=\"$app_id\" OS=\"Linux\" Version=\"1.2.4825 - 11.09.2012\" Identifier=\"bench-device\"/><ConfigureLanguageRequest AppId=\"$app_id\" PreferredLanguages=\"de-AT;en\" RequestId=\"2\"/><AppSettingsRequest AppId=\"$app_id\" RequestId=\"3\"/><AppStringTableRequest AppId=\"$app_id\" RequestId=\"4\"/><ContentViewRequest RequestId=\"5\"/></Data>"
-escaped=$(printf '%s' "$batch" | sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g')
-printf '%s' "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><ProcessXmlRequest xmlns=\"http://tempuri.org/\"><xmlRequest>$escaped</xmlRequest></ProcessXmlRequest></soap:Body></soap:Envelope>" >"$tmp/envelope.xml"
+bench_serve base "$exe" "$tmp/bench.db" "$tmp" serve --bench-routes
+bench_envelope "$(bench_startup_batch "$app_id")" "$tmp/envelope.xml"
 export TAVLO_BENCH_ENVELOPE=$tmp/envelope.xml
 
 # One answer first: it must be a real one, and /bench/static then serves its bytes.

@@ -4,6 +4,8 @@
 # same database, measured in turns in one run. Usage: bench/tls.bench.sh BUILD_DIR
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=service-common.sh
+source "$root/bench/service-common.sh"
 build=$(cd "${1:?usage: tls.bench.sh BUILD_DIR}" && pwd)
 exe=$build/bin/tavlo-service
 [[ -x $exe ]] || { echo "tls.bench.sh: $exe not built" >&2; exit 1; }
@@ -31,26 +33,9 @@ chmod 600 "$tmp/server.key"
 
 "$exe" import "$client" --db "$tmp/bench.db" >/dev/null
 app_id=$(sed -n 's/.*"appId"[[:space:]]*:[[:space:]]*\([0-9]*\).*/\1/p' "$client/client.json" | head -1)
-start() { # $1: name, then serve's extra options; sets base_$1
-  local name=$1
-  shift
-  "$exe" serve --listen 127.0.0.1:0 --db "$tmp/bench.db" "$@" >"$tmp/$name.out" 2>"$tmp/$name.err" &
-  pids+=($!)
-  for _ in $(seq 100); do
-    grep -q '^listening on ' "$tmp/$name.out" 2>/dev/null && break
-    sleep 0.1
-  done
-  local b
-  b=$(sed -n 's/^listening on //p' "$tmp/$name.out")
-  [[ -n $b ]] || { echo "tls.bench.sh: the $name service did not start" >&2; cat "$tmp/$name.err" >&2; exit 1; }
-  printf -v "base_$name" '%s' "$b"
-}
-start plain
-start tls --tls-cert "$tmp/server.pem" --tls-key "$tmp/server.key"
-
-batch="<Data><DeviceCredentials ApplicationKey=\"App\" AppId=\"$app_id\" OS=\"Linux\" Version=\"1.2.4825 - 11.09.2012\" Identifier=\"bench-device\"/><ConfigureLanguageRequest AppId=\"$app_id\" PreferredLanguages=\"de-AT;en\" RequestId=\"2\"/><AppSettingsRequest AppId=\"$app_id\" RequestId=\"3\"/><AppStringTableRequest AppId=\"$app_id\" RequestId=\"4\"/><ContentViewRequest RequestId=\"5\"/></Data>"
-escaped=$(printf '%s' "$batch" | sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g')
-printf '%s' "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><ProcessXmlRequest xmlns=\"http://tempuri.org/\"><xmlRequest>$escaped</xmlRequest></ProcessXmlRequest></soap:Body></soap:Envelope>" >"$tmp/envelope.xml"
+bench_serve base_plain "$exe" "$tmp/bench.db" "$tmp" plain
+bench_serve base_tls "$exe" "$tmp/bench.db" "$tmp" tls --tls-cert "$tmp/server.pem" --tls-key "$tmp/server.key"
+bench_envelope "$(bench_startup_batch "$app_id")" "$tmp/envelope.xml"
 export TAVLO_BENCH_ENVELOPE=$tmp/envelope.xml
 
 # One real answer from each first, the TLS one with its certificate checked against the CA (wrk

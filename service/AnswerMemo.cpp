@@ -140,18 +140,23 @@ QByteArrayView Fixed(qsizetype n, char (&out)[8])
 }
 } // namespace
 
+std::array<QByteArrayView, 8> AnswerMemo::RawKey::Parts(Sizes& sizes) const
+{
+    return {"R",
+            Fixed(host.size(), sizes.host),
+            host,
+            Fixed(action.size(), sizes.action),
+            action,
+            Fixed(start, sizes.where),
+            body.first(start),
+            body.sliced(start + size)};
+}
+
 QByteArray AnswerMemo::RawKey::Key() const
 {
     if (IsEmpty()) return {};
-    char hostSize[8], actionSize[8], where[8];
-    const QByteArrayView parts[] = {"R",
-                                    Fixed(host.size(), hostSize),
-                                    host,
-                                    Fixed(action.size(), actionSize),
-                                    action,
-                                    Fixed(start, where),
-                                    body.first(start),
-                                    body.sliced(start + size)};
+    Sizes sizes;
+    const auto parts = Parts(sizes);
     QByteArray key;
     qsizetype total = 0;
     for (QByteArrayView p : parts)
@@ -165,15 +170,8 @@ QByteArray AnswerMemo::RawKey::Key() const
 bool AnswerMemo::RawKey::Matches(const QByteArray& key) const
 {
     if (IsEmpty()) return false;
-    char hostSize[8], actionSize[8], where[8];
-    const QByteArrayView parts[] = {"R",
-                                    Fixed(host.size(), hostSize),
-                                    host,
-                                    Fixed(action.size(), actionSize),
-                                    action,
-                                    Fixed(start, where),
-                                    body.first(start),
-                                    body.sliced(start + size)};
+    Sizes sizes;
+    const auto parts = Parts(sizes);
     qsizetype total = 0;
     for (QByteArrayView p : parts)
         total += p.size();

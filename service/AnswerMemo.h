@@ -14,6 +14,7 @@
 #include <QCache>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -55,6 +56,14 @@ public:
         bool IsEmpty() const { return size == 0; }
         QByteArray Key() const;
         bool Matches(const QByteArray& key) const; // the same as Key() == key, without making it
+
+    private:
+        struct Sizes
+        {
+            char host[8], action[8], where[8];
+        };
+        // The pieces of the key in order; the length fields are written into sizes.
+        std::array<QByteArrayView, 8> Parts(Sizes& sizes) const;
     };
     static constexpr qsizetype RawHostLimit = 300; // a longer Host header is not part of a raw key
     static RawKey RawKeyOf(QByteArrayView hostHeader, QByteArrayView soapAction, QByteArrayView body);
