@@ -36,7 +36,7 @@ struct DemoViewer
 };
 
 // Until the app has settled, drawn a frame, deleted what it let go of and drawn again.
-inline void Settle(Tavlo::App::ViewerRunner& runner)
+inline void SettleAndCollect(Tavlo::App::ViewerRunner& runner)
 {
     bool done = false;
     runner.WhenSettled(10000, [&] { done = true; });
@@ -49,7 +49,7 @@ inline void Settle(Tavlo::App::ViewerRunner& runner)
 // Settled, with free heap pages handed back to the system (malloc_trim): what the app still holds.
 inline double SettledResidentMegabytes(Tavlo::App::ViewerRunner& runner)
 {
-    Settle(runner);
+    SettleAndCollect(runner);
     malloc_trim(0);
     return ResidentMegabytes();
 }

@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     for (int page = 0; page < int(std::size(kIds)); ++page) {
         strip->setProperty("currentIndex", page);
         strip->setProperty("contentX", strip->width() * page);
-        Bench::Settle(runner);
+        Bench::SettleAndCollect(runner);
         peak = std::max(peak, Bench::ResidentMegabytes());
     }
 

@@ -1,4 +1,4 @@
-// bench-libs: TavloApp
+// bench-libs: TavloHarness
 // A screen change: frames drawn per second while a screen slides in (a screen of the demo taken
 // from the view cache, so no building comes into it), against frames per second redrawing the
 // same screen standing still, in the real app offscreen (software renderer, 480x800 at 1.2).

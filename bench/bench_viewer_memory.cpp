@@ -1,4 +1,4 @@
-// bench-libs: TavloApp
+// bench-libs: TavloHarness
 // A long visit: the viewer's resident memory after 200 distinct screens (each followed by going
 // back to the start menu), against its resident memory after the first 10 of them, in the real
 // app offscreen against the demo client. Each screen is a text and four menu entries with
@@ -40,10 +40,10 @@ int main(int argc, char** argv)
     auto visit = [&](int n) {
         viewer->ShowContent(Tavlo::Util::XmlElement::Parse(Screen(n)));
         if (!Bench::Shows(viewer, 6000 + n)()) return false;
-        Bench::Settle(runner);
+        Bench::SettleAndCollect(runner);
         viewer->ContentSelected(kMenu); // back, from the view cache
         if (!Bench::WaitUntil(Bench::Shows(viewer, kMenu))) return false;
-        Bench::Settle(runner);
+        Bench::SettleAndCollect(runner);
         return true;
     };
 
