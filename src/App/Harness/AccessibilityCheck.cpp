@@ -10,7 +10,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace Tavlo::App::AccessibilityCheck {
 
@@ -122,6 +124,21 @@ QRectF TextRect(const QQuickItem* text)
     return QRectF(x, y, w, h);
 }
 
+// A pixel's relative luminance, its channels made linear by a table.
+double PixelLuminance(QRgb pixel)
+{
+    static const std::array<double, 256> linear = [] {
+        std::array<double, 256> table{};
+        for (int i = 0; i < 256; ++i) {
+            const double c = i / 255.0;
+            table[size_t(i)] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return table;
+    }();
+    return 0.2126 * linear[size_t(qRed(pixel))] + 0.7152 * linear[size_t(qGreen(pixel))] +
+           0.0722 * linear[size_t(qBlue(pixel))];
+}
+
 QColor Blend(const QColor& over, double alpha, const QColor& under)
 {
     return QColor::fromRgbF(float(over.redF() * alpha + under.redF() * (1 - alpha)),
@@ -156,9 +173,15 @@ double MeasuredContrast(const QQuickItem* text, const QImage& picture, double pi
         if (apart > 24) behind.append(p);
     }
     if (behind.size() * 10 < all.size() * 3) behind = all;
-    std::sort(behind.begin(), behind.end(),
-              [](QRgb a, QRgb b) { return Luminance(QColor(a)) < Luminance(QColor(b)); });
-    const QColor background(behind.at(behind.size() / 2));
+    // The median by luminance, each pixel's worked out once (a long text covers many of them).
+    std::vector<std::pair<double, QRgb>> keyed;
+    keyed.reserve(size_t(behind.size()));
+    for (QRgb p : std::as_const(behind))
+        keyed.emplace_back(PixelLuminance(p), p);
+    const auto middle = keyed.begin() + std::ptrdiff_t(keyed.size() / 2);
+    std::nth_element(keyed.begin(), middle, keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const QColor background(middle->second);
     return Contrast(Blend(declared, alpha, background), background);
 }
 
