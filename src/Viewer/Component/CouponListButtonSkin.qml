@@ -11,7 +11,9 @@ Item {
     implicitHeight: Math.max(74, labels.implicitHeight + 24)
     Accessible.role: Accessible.Button
     Accessible.name: skin.hostComponent.text
-    Accessible.description: [skin.hostComponent.info, skin.hostComponent.text2].filter(t => t !== "").join(", ")
+    Accessible.description: skin.hostComponent.info !== "" && skin.hostComponent.text2 !== ""
+                            ? skin.hostComponent.info + ", " + skin.hostComponent.text2
+                            : skin.hostComponent.info + skin.hostComponent.text2
 
     readonly property color baseColor: skin.appSettings ? skin.appSettings.titleButtonBGQColor : "#3863e6"
     readonly property color textColor: skin.appSettings ? skin.appSettings.titleButtonFontQColor : "#ffffff"

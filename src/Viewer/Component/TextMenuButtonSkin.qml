@@ -9,7 +9,10 @@ Item {
     implicitHeight: Math.max(82, labels.implicitHeight + 30)
     Accessible.role: Accessible.Button
     Accessible.name: skin.hostComponent.text
-    Accessible.description: [skin.hostComponent.info, skin.hostComponent.text2].filter(t => t !== "").join(", ")
+    // The two smaller lines, as one (a plain expression: compiled ahead of time, unlike a script).
+    Accessible.description: skin.hostComponent.info !== "" && skin.hostComponent.text2 !== ""
+                            ? skin.hostComponent.info + ", " + skin.hostComponent.text2
+                            : skin.hostComponent.info + skin.hostComponent.text2
 
     readonly property color baseColor: skin.appSettings ? skin.appSettings.titleButtonBGQColor : "#3863e6"
     readonly property color textColor: skin.appSettings ? skin.appSettings.titleButtonFontQColor : "#ffffff"
