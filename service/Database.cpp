@@ -23,7 +23,6 @@ namespace Tavlo::Service {
 namespace {
 
 QAtomicInt connectionCounter;
-QAtomicInteger<quint64> reconnects;
 // A server that is away is asked again at most this often by each connection.
 constexpr qint64 ReopenSpacingMs = 1000;
 
@@ -224,7 +223,6 @@ void Database::Reopen()
     ++_Generation; // whatever was prepared on the old connection is dropped by its owner
     _Db.close();
     Connect();
-    reconnects.fetchAndAddRelaxed(1);
     Metrics::Global().Add(Metrics::Counter::DatabaseReconnects);
     Util::Trace::Write(QStringLiteral("Database: connection to %1 opened again").arg(_Description));
 }
@@ -239,11 +237,6 @@ bool Database::ReopenIfDead()
         Util::Trace::Write(QStringLiteral("Database: %1").arg(QString::fromUtf8(e.what())));
         return false;
     }
-}
-
-quint64 Database::Reconnects()
-{
-    return quint64(reconnects.loadRelaxed());
 }
 
 Database::~Database()

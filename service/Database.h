@@ -80,8 +80,6 @@ public:
     }
     // After a failed write: replaces the connection when it is dead. True when it was replaced.
     bool ReopenIfDead();
-    // Connections opened again in this process since it started.
-    static quint64 Reconnects();
 
     // Held around a write to a SQLite file: the connections of this process to one file write in
     // turn, in the order they asked. Left to SQLite's lock, a waiting writer polls with sleeps of up

@@ -33,10 +33,4 @@ QByteArray SharedFiles::Get(const QByteArray& key, const std::function<QByteArra
     return bytes;
 }
 
-qsizetype SharedFiles::Held() const
-{
-    std::lock_guard lock(_Mutex);
-    return _Held;
-}
-
 } // namespace Tavlo::Service

@@ -23,14 +23,13 @@ public:
     // The bytes kept under key, else load()'s, kept for the next caller. The key must change with
     // the bytes (a revision or a digest in it). load() runs without the lock held.
     QByteArray Get(const QByteArray& key, const std::function<QByteArray()>& load);
-    qsizetype Held() const;
 
 private:
     struct Entry
     {
         QByteArray key, bytes;
     };
-    mutable std::mutex _Mutex;
+    std::mutex _Mutex;
     std::list<Entry> _Order; // most recently used first
     QHash<QByteArray, std::list<Entry>::iterator> _Index;
     qsizetype _Held = 0;
